@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Scene.h"
+
+// Values the start-up routine reads from the parameter panel as designed.
+struct StartupParameters {
+    float Friction = 2;      // the text "2" of the friction box
+    float LinkStiffness = 1; // the text "1" of the stiffness box
+    float Gravity = 0.0004f; // (60 - 100 / 2) / 25000 from the gravity bar
+};
+
+// Gravity from the gravity bar: (value - maximum / 2) / 25000, the halving fractional.
+float GravityFromBar(int value, int maximum);
+
+// Fills `scene` with the 3 x 6 block of 18 points in which every pair of points is linked
+// (153 links, the higher index first), every record alive, rest lengths from the design.
+void BuildDefaultBlock(Scene& scene, float linkStiffness);
+
+// The start-up routine on the scene state: parameters, editor state, the default block.
+// The window does the rest (controls, captions, drawing).
+void RunStartup(Scene& scene, const StartupParameters& parameters);

@@ -1,0 +1,68 @@
+#pragma once
+
+// The drawing surface of a picture box: a persistent image with a user coordinate scale,
+// pen state, and device-pixel calls for the scene view's direct drawing.
+
+#include "scene/Scene.h"
+
+#include <cstdint>
+
+// A colour in the host's 0x00BBGGRR encoding: 0x0000FF is red, 0xFF0000 blue.
+using Color = std::uint32_t;
+inline constexpr Color Rgb(int r, int g, int b) {
+    return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+inline constexpr Color kBlack = 0x000000;
+inline constexpr Color kBlue = 0xFF0000;
+inline constexpr Color kRed = 0x0000FF;
+
+enum class DrawMode { CopyPen = 13, Invert = 6 };
+enum class FillStyle { Solid = 0, Transparent = 1 };
+
+class Surface {
+  public:
+    virtual ~Surface() = default;
+
+    // Erases the image to the background.
+    virtual void Clear() = 0;
+
+    // Pen state.
+    virtual void SetDrawWidth(int pixels) = 0;
+    virtual int DrawWidth() const = 0;
+    virtual void SetSolidLineStyle() = 0;
+    virtual void SetDrawMode(DrawMode mode) = 0;
+    virtual void SetFillStyle(FillStyle style) = 0;
+    virtual void SetForeColor(Color color) = 0;
+    virtual Color ForeColor() const = 0;
+
+    // Drawing in user coordinates; without a colour the foreground colour is used.
+    virtual void Point(float x, float y) = 0;
+    virtual void Line(float x1, float y1, float x2, float y2) = 0;
+    virtual void Line(float x1, float y1, float x2, float y2, Color color) = 0;
+    virtual void Circle(float x, float y, float radius) = 0; // radius measured along x
+    virtual void Circle(float x, float y, float radius, Color color) = 0;
+
+    // The dots of a grid at (i + 0.5, j + 0.5) for i = 0 .. columns - 1 and j = 0 .. rows - 1,
+    // each a Point in the foreground colour. One call, so that a surface may cache it.
+    virtual void GridDots(int columns, int rows) = 0;
+
+    // The width of the user scale.
+    virtual float ScaleWidth() const = 0;
+
+    // With persistent drawing off, drawing goes to the screen only; the next Refresh erases it.
+    virtual void SetPersistentDrawing(bool on) = 0;
+    // Copies the persistent image to the screen.
+    virtual void Refresh() = 0;
+
+    // Device-pixel drawing with the current pen and, for Polygon, the fill.
+    virtual void MoveToEx(int x, int y) = 0;
+    virtual void LineTo(int x, int y) = 0;
+    virtual void Polygon(const PixelPoint* corners, int count) = 0;
+};
+
+// The scene view's pixels per user unit, which the device-pixel calls use.
+inline constexpr double kScenePixelsPerUnitX = 6.87;
+inline constexpr double kScenePixelsPerUnitY = 6.49;
+
+// A scene position as a device pixel of the scene view, rounded to nearest with ties to even.
+PixelPoint ScenePixel(float x, float y);
