@@ -21,9 +21,9 @@ inline constexpr std::size_t kHeaderSlots = 3;
 inline constexpr std::size_t kSlotsPerPoint = 2;
 inline constexpr std::size_t kSlotsPerLink = 6;
 
-// The most links a file may hold: far beyond anything drawn by hand (a full mesh of the
-// 2048 points that fit the grid needs 2 million), and small enough that loading the largest
-// allowed file (about 200 MB) stays within reason.
+// The most links a file may hold (four million, a full mesh of about 2,900 points): far beyond
+// anything built by hand, and small enough that the largest file allowed (about 200 MB) loads
+// within reason. It bounds what a header can make the reader allocate or read.
 inline constexpr int kMaxProjectLinks = 1 << 22;
 
 // Bytes a file with these upper indices occupies: 8 x (3 + 2 NP + 6 NL).

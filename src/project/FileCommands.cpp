@@ -1,0 +1,68 @@
+#include "FileCommands.h"
+
+#include "ProjectFile.h"
+
+std::string CurrentFile::title() const {
+    return ProjectFileTitle(path_);
+}
+
+void NewProject(Scene& scene) {
+    scene.Points.rebuild(-1);
+    scene.Links.rebuild(-1);
+    ResetAfterLoad(scene);
+}
+
+void ResetAfterLoad(Scene& scene) {
+    scene.SelectedLink = -1;
+    scene.HotPoint = -1;
+    scene.HotLink = -1;
+    scene.Holding = kFalse;
+}
+
+std::string NewCommand(Scene& scene, CurrentFile& current) {
+    NewProject(scene);
+    current.forget();
+    return kNewProjectCaption;
+}
+
+FileCommandResult LoadCommand(Scene& scene, CurrentFile& current, const std::string& chosen) {
+    if (!CurrentFile::NamesFile(chosen)) {
+        return {};
+    }
+    LoadResult loaded = LoadProjectFile(chosen);
+    if (!loaded.ok) {
+        return {false, {}, std::move(loaded.message)};
+    }
+    InstallDesign(scene, std::move(loaded.design));
+    ResetAfterLoad(scene);
+    current.set(chosen);
+    return {true, CaptionForFile(current.title()), {}};
+}
+
+FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current) {
+    if (!current.isSet()) {
+        return {};
+    }
+    SaveResult saved = SaveProjectFile(current.path(), scene);
+    if (!saved.ok) {
+        return {false, {}, std::move(saved.message)};
+    }
+    return {true, {}, {}};
+}
+
+FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
+                                const std::string& chosen) {
+    if (!CurrentFile::NamesFile(chosen)) {
+        return {};
+    }
+    SaveResult saved = SaveProjectFile(chosen, scene);
+    if (!saved.ok) {
+        return {false, {}, std::move(saved.message)};
+    }
+    current.set(chosen);
+    return {true, CaptionForFile(current.title()), {}};
+}
+
+float MuscleRateShownValue(float muscleRate) {
+    return static_cast<float>(static_cast<double>(muscleRate) * 2000.0);
+}

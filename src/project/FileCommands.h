@@ -1,0 +1,64 @@
+#pragma once
+
+// The scene side of the New, Load, Save and Save As commands. The window shows the dialogs,
+// then calls these and applies the result: polygon removal, rate controls, redraw, caption,
+// message box.
+
+#include "scene/Scene.h"
+
+#include <string>
+#include <utility>
+
+inline constexpr const char* kProgramCaption = "Брусвит";
+inline constexpr const char* kNewProjectCaption = "Новый.sv2 - Брусвит";
+
+// The current project file. The file dialog leaves "" or ".sv2" when nothing was chosen;
+// both mean that there is no current file.
+class CurrentFile {
+  public:
+    CurrentFile() = default;
+    explicit CurrentFile(std::string path) { set(std::move(path)); }
+
+    static bool NamesFile(const std::string& path) { return !path.empty() && path != ".sv2"; }
+
+    bool isSet() const { return NamesFile(path_); }
+    const std::string& path() const { return path_; }
+    std::string title() const;
+
+    void set(std::string path) { path_ = NamesFile(path) ? std::move(path) : std::string(); }
+    void forget() { path_.clear(); }
+
+  private:
+    std::string path_;
+};
+
+struct FileCommandResult {
+    // The command did its work; the window then applies the steps listed with each command.
+    bool done = false;
+    std::string caption; // the new caption, empty to keep the old one
+    std::string message; // Russian text for a message box, empty when there is nothing to say
+};
+
+// New: both arrays rebuilt empty, SelectedLink, HotPoint, HotLink -1, Holding false.
+void NewProject(Scene& scene);
+
+// The hover, selection and chain state a freshly loaded design starts with.
+void ResetAfterLoad(Scene& scene);
+
+// New with the current file forgotten; returns the caption "Новый.sv2 - Брусвит".
+std::string NewCommand(Scene& scene, CurrentFile& current);
+
+// Load of the file the dialog chose ("" or ".sv2" when cancelled). A cancelled dialog or a
+// refused file changes nothing: scene, rate and current file stay.
+FileCommandResult LoadCommand(Scene& scene, CurrentFile& current, const std::string& chosen);
+
+// Save to the current file; without one nothing happens and nothing is said.
+FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current);
+
+// Save As to the file the dialog chose; on success it becomes the current file.
+FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
+                                const std::string& chosen);
+
+// The value Text4 shows for a rate: MuscleRate x 2000, rounded to single.
+// (ScrollBar3's value is MuscleRateBarValue in ProjectFile.h.)
+float MuscleRateShownValue(float muscleRate);

@@ -1,0 +1,84 @@
+#include "ProjectHeader.h"
+
+#include "ProjectFile.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// An upper index is stored as a single; it must be a whole number in [-1, maximum].
+bool CheckUpperIndex(float value, int maximum, const char* what, int& upper, std::string& reason) {
+    const std::string text = NumberText(value);
+    if (!std::isfinite(value)) {
+        reason = std::string(what) + " записан не числом (" + text + ")";
+    } else if (std::trunc(value) != value) {
+        reason = std::string(what) + " " + text + " — не целое число";
+    } else if (value < -1) {
+        reason = std::string(what) + " " + text + " меньше −1";
+    } else if (value > static_cast<float>(maximum)) {
+        reason = std::string(what) + " " + text + " больше " + std::to_string(maximum);
+    } else {
+        upper = static_cast<int>(value);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+HeaderCheck CheckProjectHeader(SlotReader& reader) {
+    HeaderCheck check;
+    const float lastPoint = reader.single(1);
+    const float lastLink = reader.single(2);
+    const float rate = reader.single(3);
+    if (reader.failed()) {
+        check.reason = "файл слишком короткий: " + std::to_string(reader.size()) +
+                       " байт, а один только заголовок занимает " +
+                       std::to_string(kHeaderSlots * kSlotBytes);
+        return check;
+    }
+    ProjectHeader& header = check.header;
+    // Link endpoints are 16-bit, so no file can use more than 32768 points.
+    if (!CheckUpperIndex(lastPoint, kMaxPoints - 1, "верхний индекс точек", header.lastPoint,
+                         check.reason) ||
+        !CheckUpperIndex(lastLink, kMaxProjectLinks - 1, "верхний индекс связей", header.lastLink,
+                         check.reason)) {
+        return check;
+    }
+    if (!std::isfinite(rate)) {
+        check.reason = "скорость мышц записана не числом (" + NumberText(rate) + ")";
+        return check;
+    }
+    const int bar = MuscleRateBarValue(rate);
+    if (bar < 0 || bar > 200) {
+        check.reason = "скорость мышц " + NumberText(rate) +
+                       " не помещается на ползунок (допустимо от −0,05 до 0,05)";
+        return check;
+    }
+    header.muscleRate = rate;
+    check.ok = true;
+    return check;
+}
+
+std::string LoadFailureMessage(const std::string& name, const std::string& reason) {
+    return "Не удалось открыть проект «" + name + "»: " + reason + ".";
+}
+
+std::string NumberText(float value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "+∞" : "−∞";
+    }
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string text(buffer, end);
+    for (char& c : text) {
+        if (c == '.') {
+            c = ',';
+        }
+    }
+    return text;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Byte-level access to the 8-byte slots of a project file. Values are assembled byte by byte,
+// so the file is little-endian whatever the host's byte order.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Reads slots from an untrusted image. A read outside the image gives 0 and sets a flag that
+// stays set, so a run of reads can be checked once at the end.
+class SlotReader {
+  public:
+    explicit SlotReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    // Slots are numbered from 1, as the format counts them.
+    float single(std::size_t slot) { return std::bit_cast<float>(word(slot, 4)); }
+    std::int16_t int16(std::size_t slot) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(word(slot, 2)));
+    }
+
+    bool failed() const { return failed_; }
+    std::size_t size() const { return bytes_.size(); }
+
+  private:
+    std::uint32_t word(std::size_t slot, std::size_t width) {
+        const std::size_t slots = bytes_.size() / 8;
+        if (failed_ || slot < 1 || slot > slots) {
+            failed_ = true;
+            return 0;
+        }
+        const std::uint8_t* p = bytes_.data() + (slot - 1) * 8;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+        }
+        return value;
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    bool failed_ = false;
+};
+
+// Appends whole slots, the bytes after the value zero.
+class SlotWriter {
+  public:
+    explicit SlotWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void single(float value) { put(std::bit_cast<std::uint32_t>(value), 4); }
+    void int16(std::int16_t value) { put(static_cast<std::uint16_t>(value), 2); }
+
+  private:
+    void put(std::uint32_t value, std::size_t width) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            out_.push_back(i < width ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
+        }
+    }
+
+    std::vector<std::uint8_t>& out_;
+};
