@@ -41,7 +41,9 @@ template <typename T> class IndexedArray {
         return upper();
     }
 
-    void reserve(int upperCapacity) { records_.reserve(static_cast<std::size_t>(upperCapacity + 2)); }
+    void reserve(int upperCapacity) {
+        records_.reserve(static_cast<std::size_t>(upperCapacity + 2));
+    }
 
     T* begin() { return records_.data() + 1; }
     T* end() { return records_.data() + records_.size(); }

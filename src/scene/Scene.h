@@ -12,7 +12,9 @@
 using Bool16 = std::int16_t;
 inline constexpr Bool16 kTrue = -1;
 inline constexpr Bool16 kFalse = 0;
-inline constexpr Bool16 ToBool16(bool value) { return value ? kTrue : kFalse; }
+inline constexpr Bool16 ToBool16(bool value) {
+    return value ? kTrue : kFalse;
+}
 
 // Link endpoints are 16-bit, so a scene holds at most this many points.
 inline constexpr int kMaxPoints = 32768;
@@ -23,9 +25,9 @@ inline constexpr std::uint8_t kLinkMode = 1;
 inline constexpr std::uint8_t kPolygonMode = 2;
 
 struct ScenePoint {
-    float X = 0;    // design position, changed only in the editor
-    float PosX = 0; // predicted position of the current sub-step
-    float VelX = 0; // displacement per sub-step
+    float X = 0;     // design position, changed only in the editor
+    float PosX = 0;  // predicted position of the current sub-step
+    float VelX = 0;  // displacement per sub-step
     float GoalX = 0; // sum of link proposals, then the resolved position
     float Y = 0;
     float PosY = 0;
@@ -93,5 +95,9 @@ struct Scene {
 
 // An index held outside the arrays (HotLink, SelectedLink, polygon corners) may name a record
 // that compaction has removed; such an index counts as none.
-inline bool IsLivePoint(const Scene& scene, int index) { return scene.Points.contains(index); }
-inline bool IsLiveLink(const Scene& scene, int index) { return scene.Links.contains(index); }
+inline bool IsLivePoint(const Scene& scene, int index) {
+    return scene.Points.contains(index);
+}
+inline bool IsLiveLink(const Scene& scene, int index) {
+    return scene.Links.contains(index);
+}
