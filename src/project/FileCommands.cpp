@@ -62,7 +62,3 @@ FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
     current.set(chosen);
     return {true, CaptionForFile(current.title()), {}};
 }
-
-float MuscleRateShownValue(float muscleRate) {
-    return static_cast<float>(static_cast<double>(muscleRate) * 2000.0);
-}

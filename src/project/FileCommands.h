@@ -58,7 +58,3 @@ FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current);
 // Save As to the file the dialog chose; on success it becomes the current file.
 FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
                                 const std::string& chosen);
-
-// The value Text4 shows for a rate: MuscleRate x 2000, rounded to single.
-// (ScrollBar3's value is MuscleRateBarValue in ProjectFile.h.)
-float MuscleRateShownValue(float muscleRate);

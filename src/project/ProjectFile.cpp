@@ -3,7 +3,6 @@
 #include "ProjectHeader.h"
 #include "ProjectSlots.h"
 
-#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -11,23 +10,6 @@ std::size_t ProjectFileBytes(int lastPoint, int lastLink) {
     const std::size_t points = static_cast<std::size_t>(lastPoint + 1);
     const std::size_t links = static_cast<std::size_t>(lastLink + 1);
     return kSlotBytes * (kHeaderSlots + kSlotsPerPoint * points + kSlotsPerLink * links);
-}
-
-int MuscleRateBarValue(float muscleRate) {
-    double value = 100.0 - 2000.0 * static_cast<double>(muscleRate);
-    if (!(value > INT_MIN)) {
-        return INT_MIN;
-    }
-    if (value >= INT_MAX) {
-        return INT_MAX;
-    }
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    double rounded = floor;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) {
-        rounded = floor + 1;
-    }
-    return static_cast<int>(rounded);
 }
 
 namespace {

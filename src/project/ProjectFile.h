@@ -29,10 +29,6 @@ inline constexpr int kMaxProjectLinks = 1 << 22;
 // Bytes a file with these upper indices occupies: 8 x (3 + 2 NP + 6 NL).
 std::size_t ProjectFileBytes(int lastPoint, int lastLink);
 
-// Scroll-bar value that shows a muscle rate: 100 - 2000 x rate, halves to even.
-// Computed in double, so any finite rate gives a finite answer (clamped to the int range).
-int MuscleRateBarValue(float muscleRate);
-
 // The part of a scene a project file holds. Every record is alive; other fields are zero.
 struct ProjectDesign {
     IndexedArray<ScenePoint> Points;

@@ -7,6 +7,18 @@
 
 namespace {
 
+// The muscle-rate bar position that would show `rate`: 100 - 2000 x rate in double, halves to
+// even, without clamping (the window's conversion clamps; here a rate off the bar is refused).
+double RateBarPosition(float rate) {
+    const double value = 100.0 - 2000.0 * static_cast<double>(rate);
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) {
+        return floor + 1;
+    }
+    return floor;
+}
+
 // An upper index is stored as a single; it must be a whole number in [-1, maximum].
 bool CheckUpperIndex(float value, int maximum, const char* what, int& upper, std::string& reason) {
     const std::string text = NumberText(value);
@@ -50,7 +62,7 @@ HeaderCheck CheckProjectHeader(SlotReader& reader) {
         check.reason = "скорость мышц записана не числом (" + NumberText(rate) + ")";
         return check;
     }
-    const int bar = MuscleRateBarValue(rate);
+    const double bar = RateBarPosition(rate);
     if (bar < 0 || bar > 200) {
         check.reason = "скорость мышц " + NumberText(rate) +
                        " не помещается на ползунок (допустимо от −0,05 до 0,05)";
