@@ -1,0 +1,169 @@
+#include "EditorView.h"
+
+#include "EditorColors.h"
+#include "MusclePanel.h"
+
+#include <algorithm>
+
+namespace {
+
+// The scene view's grid: one dot at the centre of every unit cell, where points are placed.
+constexpr int kGridColumns = 131;
+constexpr int kGridRows = 100;
+
+bool HasLiveEnds(const Scene& scene, const SceneLink& link) {
+    return IsLivePoint(scene, link.P1) && IsLivePoint(scene, link.P2);
+}
+
+void LinkLine(const Scene& scene, const SceneLink& link, Surface& pic, Color color) {
+    const ScenePoint& a = scene.Points[link.P1];
+    const ScenePoint& b = scene.Points[link.P2];
+    pic.Line(a.X, a.Y, b.X, b.Y, color);
+}
+
+void MidpointCircle(const Scene& scene, const SceneLink& link, Surface& pic, float radius,
+                    Color color) {
+    const ScenePoint& a = scene.Points[link.P1];
+    const ScenePoint& b = scene.Points[link.P2];
+    pic.Circle(static_cast<float>((static_cast<double>(a.X) + b.X) / 2),
+               static_cast<float>((static_cast<double>(a.Y) + b.Y) / 2), radius, color);
+}
+
+void DrawDesign(const Scene& scene, Surface& pic) {
+    const int lastLink = scene.LastLink();
+    pic.SetDrawWidth(1);
+    // A selected link shows as a green band under its grey line.
+    for (int k = 0; k <= lastLink; ++k) {
+        const SceneLink& link = scene.Links[k];
+        if (!HasLiveEnds(scene, link)) {
+            continue;
+        }
+        if (link.Selected == kTrue) {
+            pic.SetDrawWidth(2);
+            LinkLine(scene, link, pic, kGreen);
+            pic.SetDrawWidth(1);
+        }
+        LinkLine(scene, link, pic, kLinkGrey);
+    }
+    for (int k = 0; k <= lastLink; ++k) {
+        const SceneLink& link = scene.Links[k];
+        if (link.IsMuscle == kTrue && HasLiveEnds(scene, link)) {
+            LinkLine(scene, link, pic, kBlue);
+        }
+    }
+    pic.SetDrawWidth(2);
+    const int lastPoint = scene.LastPoint();
+    for (int k = 0; k <= lastPoint; ++k) {
+        const ScenePoint& point = scene.Points[k];
+        pic.Circle(point.X, point.Y, 1, point.Selected != kFalse ? kGreen : kBlack);
+    }
+}
+
+void DrawHotPointLinks(const Scene& scene, Surface& pic) {
+    const int hot = scene.HotPoint;
+    const int lastLink = scene.LastLink();
+    for (int k = 0; k <= lastLink; ++k) {
+        const SceneLink& link = scene.Links[k];
+        if ((link.P1 == hot || link.P2 == hot) && HasLiveEnds(scene, link)) {
+            LinkLine(scene, link, pic, kRed);
+        }
+    }
+    pic.SetDrawWidth(6);
+    const ScenePoint& point = scene.Points[hot];
+    pic.Circle(point.X, point.Y, 0.6f, kDarkRed);
+    pic.SetDrawWidth(2);
+}
+
+void DrawMuscleRings(const Scene& scene, Surface& pic) {
+    pic.SetDrawWidth(3);
+    const int lastLink = scene.LastLink();
+    for (int k = 0; k <= lastLink; ++k) {
+        const SceneLink& link = scene.Links[k];
+        if (link.IsMuscle == kTrue && HasLiveEnds(scene, link)) {
+            MidpointCircle(scene, link, pic, 0.3f, kBlue);
+        }
+    }
+    pic.SetDrawWidth(2);
+}
+
+// A hovered or selected link: a red line and a ring at its midpoint.
+void MarkLink(const Scene& scene, int index, Surface& pic, Color ringColor) {
+    if (!IsLiveLink(scene, index)) {
+        return;
+    }
+    const SceneLink& link = scene.Links[index];
+    if (!HasLiveEnds(scene, link)) {
+        return;
+    }
+    LinkLine(scene, link, pic, kRed);
+    MidpointCircle(scene, link, pic, 0.5f, ringColor);
+}
+
+// The polygon from its corners' design positions; corners that name no point are left out.
+void DrawPolygon(Scene& scene, Surface& pic) {
+    const int count =
+        std::min<int>(scene.PolygonCount, static_cast<int>(scene.PolygonVertices.size()));
+    if (static_cast<int>(scene.PolygonScreen.size()) < count) {
+        scene.PolygonScreen.resize(static_cast<std::size_t>(std::max(count, 0)));
+    }
+    int corners = 0;
+    for (int k = 0; k < count; ++k) {
+        const int vertex = scene.PolygonVertices[static_cast<std::size_t>(k)];
+        if (IsLivePoint(scene, vertex)) {
+            const ScenePoint& point = scene.Points[vertex];
+            scene.PolygonScreen[static_cast<std::size_t>(corners++)] = ScenePixel(point.X, point.Y);
+        }
+    }
+    pic.SetFillStyle(FillStyle::Solid);
+    if (corners > 0) {
+        pic.Polygon(scene.PolygonScreen.data(), corners);
+    }
+    pic.SetFillStyle(FillStyle::Transparent);
+}
+
+} // namespace
+
+void Draw(Scene& scene, Surface& pic, Surface& grafik) {
+    pic.SetSolidLineStyle();
+    pic.Clear();
+    grafik.Clear();
+    pic.SetDrawWidth(1);
+
+    pic.SetForeColor(kBlack);
+    pic.GridDots(kGridColumns, kGridRows);
+
+    if (scene.SceneReady == kTrue) {
+        DrawDesign(scene, pic);
+    }
+
+    DrawMusclePanelFirstPart(scene, grafik);
+
+    const bool hotPoint = IsLivePoint(scene, scene.HotPoint);
+    if (scene.EditMode == kPointMode && hotPoint) {
+        DrawHotPointLinks(scene, pic);
+    }
+
+    DrawMuscleRings(scene, pic);
+
+    DrawMusclePanelDots(scene, grafik);
+
+    if (scene.EditMode == kLinkMode) {
+        MarkLink(scene, scene.HotLink, pic, kDarkRed);
+        // Drawn last, so a link both hovered and selected shows as selected.
+        MarkLink(scene, scene.SelectedLink, pic, kRed);
+        DrawMusclePanelLinkMarks(scene, grafik);
+    }
+
+    if (scene.EditMode == kPolygonMode) {
+        if (scene.PolygonShown == kTrue) {
+            DrawPolygon(scene, pic);
+        }
+        if (hotPoint) {
+            const ScenePoint& point = scene.Points[scene.HotPoint];
+            pic.Circle(point.X, point.Y, 0.6f, kDarkRed);
+        }
+    }
+
+    pic.Refresh();
+    grafik.Refresh();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The editor picture: the grid, the design, the highlights of the current edit mode on the scene
+// view, and the muscle panel. Drawn from scratch into both persistent images and shown once at
+// the end, so the user never sees a half-drawn picture.
+
+#include "Surface.h"
+#include "scene/Scene.h"
+
+// Redraws the scene view `pic` and the muscle panel `grafik` from the design positions. Changes
+// only the surfaces' pen settings and, in polygon mode, scene.PolygonScreen. Indices held
+// outside the arrays (HotPoint, HotLink, SelectedLink, polygon corners) that name no record
+// count as none.
+void Draw(Scene& scene, Surface& pic, Surface& grafik);
