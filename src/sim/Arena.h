@@ -1,0 +1,75 @@
+#pragma once
+
+// The arena: the rectangle 0 <= x <= 130, 0 <= y <= 99 (y down, so 99 is the floor) with its
+// right-hand end rounded off by a circle of radius 80 about (50, 49.5). Every contact divides
+// motion by the friction. Each test is strict, so a goal exactly on an edge is no contact.
+
+#include "Geometry.h"
+#include "scene/Scene.h"
+
+inline constexpr float kArenaRight = 130;
+inline constexpr float kArenaFloor = 99;
+inline constexpr float kArenaCircleX = 50;
+inline constexpr float kArenaCircleY = 49.5f;
+inline constexpr float kArenaCircleRadius = 80;
+
+// A friction of 0 would divide by zero; no control sets it, and it acts as no friction.
+inline float ContactFriction(float friction) {
+    return friction == 0 ? 1.0f : friction;
+}
+
+// Beyond the circle the goal is mirrored along its ray from the centre, from 80 + e to 80 - e;
+// the velocity keeps its direction and is divided by the friction. (GoalX - 50) * 80 is a
+// single; its y counterpart is not.
+inline bool CircleContact(ScenePoint& p, float friction) {
+    const double d = Distance(kArenaCircleX, kArenaCircleY, p.GoalX, p.GoalY);
+    if (!(d > kArenaCircleRadius)) {
+        return false;
+    }
+    const float scaledX = static_cast<float>((static_cast<double>(p.GoalX) - 50) * 80);
+    p.GoalX = static_cast<float>(2 * (50 + scaledX / d) - p.GoalX);
+    p.GoalY =
+        static_cast<float>(2 * (49.5 + (static_cast<double>(p.GoalY) - 49.5) * 80 / d) - p.GoalY);
+    p.VelX = static_cast<float>(static_cast<double>(p.VelX) / friction);
+    p.VelY = static_cast<float>(static_cast<double>(p.VelY) / friction);
+    return true;
+}
+
+// At the floor or the ceiling y returns to the prediction and its velocity reverses without
+// loss; the motion along the edge over this sub-step, GoalX - PosX, and VelX are divided by the
+// friction. The restored y is not tested again: a prediction beyond the edge leaves the goal
+// there for this sub-step, and the reversed velocity brings it back in the next.
+inline void ResolveAcrossY(ScenePoint& p, float friction) {
+    p.GoalX =
+        static_cast<float>(((static_cast<double>(friction) - 1) * p.PosX + p.GoalX) / friction);
+    p.GoalY = p.PosY;
+    p.VelY = -p.VelY;
+    p.VelX = static_cast<float>(static_cast<double>(p.VelX) / friction);
+}
+
+// The walls, as ResolveAcrossY with the axes swapped.
+inline void ResolveAcrossX(ScenePoint& p, float friction) {
+    p.GoalY =
+        static_cast<float>(((static_cast<double>(friction) - 1) * p.PosY + p.GoalY) / friction);
+    p.GoalX = p.PosX;
+    p.VelX = -p.VelX;
+    p.VelY = static_cast<float>(static_cast<double>(p.VelY) / friction);
+}
+
+// The five edges in order, each seeing what the ones before it did.
+inline void ApplyArena(ScenePoint& p, float friction) {
+    const float f = ContactFriction(friction);
+    CircleContact(p, f);
+    if (p.GoalY > kArenaFloor) {
+        ResolveAcrossY(p, f);
+    }
+    if (p.GoalX > kArenaRight) {
+        ResolveAcrossX(p, f);
+    }
+    if (p.GoalY < 0) {
+        ResolveAcrossY(p, f);
+    }
+    if (p.GoalX < 0) {
+        ResolveAcrossX(p, f);
+    }
+}

@@ -1,0 +1,296 @@
+// The per-record arithmetic of a sub-step, from tables of hand-computed cases.
+
+#include "sim/Arena.h"
+#include "sim/Geometry.h"
+#include "sim/Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+ScenePoint MakePoint(float posX, float posY, float goalX, float goalY, float velX = 0,
+                     float velY = 0) {
+    ScenePoint p;
+    p.PosX = posX;
+    p.PosY = posY;
+    p.GoalX = goalX;
+    p.GoalY = goalY;
+    p.VelX = velX;
+    p.VelY = velY;
+    return p;
+}
+
+TEST(Geometry, DistanceAndPolar) {
+    EXPECT_EQ(Distance(0, 0, 3, 4), 5.0);
+    EXPECT_EQ(Distance(3, 4, 0, 0), 5.0);
+    EXPECT_EQ(PolarX(0, 80), 80.0);
+    EXPECT_EQ(PolarY(0, 80), 0.0);
+    EXPECT_NEAR(PolarY(static_cast<float>(kPi / 2), 80), 80.0, 1e-12);
+}
+
+TEST(MuscleTargetLength, FollowsTheClockOnlyForMuscles) {
+    struct Case {
+        Bool16 isMuscle;
+        float bias;
+        double angle; // MusclePhase + SimTime, split as phase = angle, time = 0
+        float expected;
+    };
+    const Case cases[] = {
+        {kFalse, 0.5f, kPi / 2, 10}, // plain link: rest length whatever the clock says
+        {1, 0.5f, kPi / 2, 10},      // only -1 makes a muscle
+        {kTrue, 0.5f, 0, 10},        // factor 1.5 - 0.5
+        {kTrue, 0.5f, kPi / 2, 15},  // factor 2 - 0.5
+        {kTrue, 0.5f, 3 * kPi / 2, 5}, {kTrue, 0.0f, kPi / 2, 20}, // bias 0: once to twice
+        {kTrue, 1.0f, 3 * kPi / 2, 0},                             // bias 1: zero to once
+        {kTrue, 2.0f, 0, -5}, // a bias past the factor's swing gives a negative length
+    };
+    for (const Case& c : cases) {
+        SceneLink link;
+        link.IsMuscle = c.isMuscle;
+        link.MuscleBias = c.bias;
+        link.MusclePhase = static_cast<float>(c.angle);
+        link.RestLength = 10;
+        EXPECT_NEAR(MuscleTargetLength(link, 0), c.expected, 1e-6) << "angle " << c.angle;
+    }
+}
+
+TEST(MuscleTargetLength, AddsPhaseAndClockInDouble) {
+    SceneLink link;
+    link.IsMuscle = kTrue;
+    link.MusclePhase = 1.0f;
+    link.MuscleBias = 0.25f;
+    link.RestLength = 7.5f;
+    const float simTime = 1e-7f; // lost if the sum were a single
+    const double angle = 1.0 + static_cast<double>(simTime);
+    EXPECT_EQ(MuscleTargetLength(link, simTime),
+              static_cast<float>((0.5 * std::sin(angle) - 0.25 + 1.5) * 7.5));
+}
+
+TEST(PullTowardPointer, MovesPredictionAndGoalTowardTarget) {
+    struct Case {
+        float pos, target, vel;
+        float expectedPos, expectedGoal, expectedVel;
+    };
+    const Case cases[] = {
+        {0, 201, 1.3f, 1, static_cast<float>(401.0 / 201.0), static_cast<float>(1.3f / 1.3)},
+        {7.5f, 7.5f, 0, 7.5f, 7.5f, 0}, // on the target: stays, the goal joins it
+        {201, 0, -2.6f, 200, static_cast<float>(40000.0 / 201.0), static_cast<float>(-2.6f / 1.3)},
+    };
+    for (const Case& c : cases) {
+        // The old goal is ignored: both positions come from the prediction.
+        ScenePoint p = MakePoint(c.pos, c.pos, 1234, -99, c.vel, c.vel);
+        PullTowardPointer(p, c.target, c.target);
+        EXPECT_EQ(p.PosX, c.expectedPos);
+        EXPECT_EQ(p.PosY, c.expectedPos);
+        EXPECT_EQ(p.GoalX, c.expectedGoal);
+        EXPECT_EQ(p.GoalY, c.expectedGoal);
+        EXPECT_EQ(p.VelX, c.expectedVel);
+        EXPECT_EQ(p.VelY, c.expectedVel);
+    }
+}
+
+TEST(IntegratePoint, VelocityIsTheLastMoveClampedToTwo) {
+    struct Case {
+        float vel, goal, pos;
+        float expectedVel, expectedPos;
+    };
+    const Case cases[] = {
+        {0.25f, 10, 9.5f, 0.75f, 10.75f}, // V + G - P, then P = G + V
+        {0, 3.5f, 0, 2, 5.5f},            // 3.5 clamps to 2
+        {0, -2.5f, 0, -2, -4.5f},         // -2.5 clamps to -2
+        {0, 2, 0, 2, 4},                  // exactly 2 stays
+        {1.0f, 0, 3.5f, -2, -2},          // -2.5 clamped from below
+    };
+    for (const Case& c : cases) {
+        ScenePoint p = MakePoint(c.pos, -c.pos, c.goal, -c.goal, c.vel, -c.vel);
+        IntegratePoint(p);
+        EXPECT_EQ(p.VelX, c.expectedVel);
+        EXPECT_EQ(p.PosX, c.expectedPos);
+        EXPECT_EQ(p.VelY, -c.expectedVel);
+        EXPECT_EQ(p.PosY, -c.expectedPos);
+    }
+}
+
+TEST(IntegratePoint, RoundsVelocityPlusGoalBeforeSubtracting) {
+    ScenePoint p = MakePoint(1, 0, 1, 0, 1e-8f, 0);
+    IntegratePoint(p);
+    // 1e-8 is lost in the single 1 + 1e-8, so nothing is left after subtracting PosX...
+    EXPECT_EQ(p.VelX, 0.0f);
+    // ...while V + G - P evaluated in double alone would keep it.
+    EXPECT_NE(static_cast<float>(1e-8f + 1.0 - 1.0), 0.0f);
+}
+
+struct LinkCase {
+    const char* name;
+    float ax, ay, bx, by, length, stiffness;
+    double goalAx, goalAy, goalBx, goalBy;
+};
+
+TEST(AddLinkGoals, ProposesEachEndFromTheOther) {
+    const LinkCase cases[] = {
+        {"stiffness 1", 0, 0, 12, 0, 10, 1, 12.0 / 11, 0, 120.0 / 11, 0},
+        {"stiffness 0 overshoots", 0, 0, 12, 0, 10, 0, 2, 0, 10, 0},
+        {"at target length", 1, 2, 7, 10, 10, 3.5f, 1, 2, 7, 10},
+        {"at target, stiffness 0", 1, 2, 7, 10, 10, 0, 1, 2, 7, 10},
+        {"compressed", 0, 0, 0, 4, 8, 0, 0, -4, 0, 8},
+        {"blend length 0: own predictions", 3, 4, 3, 4, 0, 1, 3, 4, 3, 4},
+        {"blend length 0 from stiffness 0", 3, 4, 3, 4, 5, 0, 3, 4, 3, 4},
+    };
+    for (const LinkCase& c : cases) {
+        ScenePoint a = MakePoint(c.ax, c.ay, 0, 0);
+        ScenePoint b = MakePoint(c.bx, c.by, 0, 0);
+        AddLinkGoals(a, b, c.length, c.stiffness);
+        EXPECT_FLOAT_EQ(a.GoalX, static_cast<float>(c.goalAx)) << c.name;
+        EXPECT_FLOAT_EQ(a.GoalY, static_cast<float>(c.goalAy)) << c.name;
+        EXPECT_FLOAT_EQ(b.GoalX, static_cast<float>(c.goalBx)) << c.name;
+        EXPECT_FLOAT_EQ(b.GoalY, static_cast<float>(c.goalBy)) << c.name;
+        EXPECT_EQ(a.GoalCount, 1) << c.name;
+        EXPECT_EQ(b.GoalCount, 1) << c.name;
+    }
+}
+
+TEST(AddLinkGoals, LinkFromAPointToItselfAddsItsPositionTwice) {
+    ScenePoint p = MakePoint(3, 4, 1, 1);
+    AddLinkGoals(p, p, 2, 1);
+    EXPECT_EQ(p.GoalX, 7.0f);
+    EXPECT_EQ(p.GoalY, 9.0f);
+    EXPECT_EQ(p.GoalCount, 2);
+}
+
+// The relaxation's rounding written out with single arithmetic where the values are singles.
+void MirrorLinkGoals(ScenePoint& a, ScenePoint& b, float l, float s) {
+    const double dx = static_cast<double>(b.PosX) - a.PosX;
+    const double dy = static_cast<double>(b.PosY) - a.PosY;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const float ls = l * s;
+    const float s1 = s + 1;
+    const double h = (d + ls) / s1;
+    const float ax = a.PosX, ay = a.PosY, bx = b.PosX, by = b.PosY;
+    a.GoalX = static_cast<float>((a.GoalX + bx) + ((ax - bx) * l) / h);
+    a.GoalY = static_cast<float>((a.GoalY + by) + ((ay - by) * l) / h);
+    b.GoalX = static_cast<float>((b.GoalX + ax) + ((bx - ax) * l) / h);
+    b.GoalY = static_cast<float>((b.GoalY + ay) + ((by - ay) * l) / h);
+}
+
+TEST(AddLinkGoals, MatchesTheRoundingRuleBitForBit) {
+    // The differences of singles are exact in double, so the mirror's single subtractions and
+    // products, rounded once each, are the rule's roundings.
+    std::uint32_t state = 12345;
+    auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        ScenePoint a = MakePoint(next(-60, 60), next(-60, 60), next(-60, 60), next(-60, 60));
+        ScenePoint b = MakePoint(next(-60, 60), next(-60, 60), next(-60, 60), next(-60, 60));
+        const float l = next(0.5f, 30);
+        const float s = next(0, 3);
+        ScenePoint ma = a, mb = b;
+        AddLinkGoals(a, b, l, s);
+        MirrorLinkGoals(ma, mb, l, s);
+        ASSERT_EQ(a.GoalX, ma.GoalX) << i;
+        ASSERT_EQ(a.GoalY, ma.GoalY) << i;
+        ASSERT_EQ(b.GoalX, mb.GoalX) << i;
+        ASSERT_EQ(b.GoalY, mb.GoalY) << i;
+    }
+}
+
+TEST(AddLinkGoals, RoundingElsewhereGivesAnotherSingle) {
+    ScenePoint a = MakePoint(-56.7134895f, 4.12966919f, -9.92342377f, 0);
+    ScenePoint b = MakePoint(20.4561005f, 49.6754379f, 0, 0);
+    const float l = 13.9875422f;
+    const float s = 1.6760695f;
+    const ScenePoint a0 = a;
+    AddLinkGoals(a, b, l, s);
+    EXPECT_EQ(a.GoalX, -15.0182714f);
+    // The whole contribution in double, rounded only at the store:
+    const double d = Distance(a0.PosX, a0.PosY, b.PosX, b.PosY);
+    const double h = (d + static_cast<double>(l) * s) / (static_cast<double>(s) + 1);
+    const float allDouble = static_cast<float>(a0.GoalX + static_cast<double>(b.PosX) +
+                                               (static_cast<double>(a0.PosX) - b.PosX) * l / h);
+    EXPECT_EQ(allDouble, -15.0182734f);
+}
+
+TEST(AverageGoal, MeanOfProposalsPlusGravity) {
+    ScenePoint linked = MakePoint(100, 100, 3 + 6 + 9, 1 + 2 + 6);
+    linked.GoalCount = 3;
+    AverageGoal(linked, 0.5f);
+    EXPECT_EQ(linked.GoalX, 6.0f);
+    EXPECT_EQ(linked.GoalY, 3.5f);
+
+    ScenePoint loose = MakePoint(7, 8, 0, 0);
+    AverageGoal(loose, 0.5f);
+    EXPECT_EQ(loose.GoalX, 7.0f);
+    EXPECT_EQ(loose.GoalY, 8.5f);
+}
+
+struct ArenaCase {
+    const char* name;
+    ScenePoint before;
+    float friction;
+    float goalX, goalY, velX, velY;
+};
+
+TEST(ApplyArena, ContactsInOrder) {
+    const ArenaCase cases[] = {
+        {"circle mirrors along the ray", MakePoint(0, 0, 140, 49.5f, 1, 3), 2, 120, 49.5f, 0.5f,
+         1.5f},
+        {"floor with friction 2", MakePoint(10, 98, 12, 100, 1, 2), 2, 11, 98, 0.5f, -2},
+        {"floor with friction 1", MakePoint(10, 98, 12, 100, 1, 2), 1, 12, 98, 1, -2},
+        {"friction 0 acts as 1", MakePoint(10, 98, 12, 100, 1, 2), 0, 12, 98, 1, -2},
+        {"ceiling", MakePoint(20, 1, 22, -1, 1, -2), 2, 21, 1, 0.5f, 2},
+        {"left wall only", MakePoint(0.5f, 49, -0.5f, 50, -1, 1), 2, 0.5f, 49.5f, 1, 0.5f},
+        {"on the floor", MakePoint(1, 1, 50, 99, 1, 1), 2, 50, 99, 1, 1},
+        {"on the right wall and the circle", MakePoint(1, 1, 130, 49.5f, 1, 1), 2, 130, 49.5f, 1,
+         1},
+        {"on the ceiling", MakePoint(1, 1, 50, 0, 1, 1), 2, 50, 0, 1, 1},
+        {"on the left wall", MakePoint(1, 1, 0, 49.5f, 1, 1), 2, 0, 49.5f, 1, 1},
+        // 170 beyond the rim lands 90 past the centre, then the left wall restores x.
+        {"circle through the centre, then left wall", MakePoint(3, 40, 300, 49.5f, 1, 1), 2, 3,
+         static_cast<float>((40 + 49.5) / 2), -0.5f, 0.25f},
+    };
+    for (const ArenaCase& c : cases) {
+        ScenePoint p = c.before;
+        ApplyArena(p, c.friction);
+        EXPECT_EQ(p.GoalX, c.goalX) << c.name;
+        EXPECT_EQ(p.GoalY, c.goalY) << c.name;
+        EXPECT_EQ(p.VelX, c.velX) << c.name;
+        EXPECT_EQ(p.VelY, c.velY) << c.name;
+        EXPECT_EQ(p.PosX, c.before.PosX) << c.name;
+        EXPECT_EQ(p.PosY, c.before.PosY) << c.name;
+    }
+}
+
+TEST(ApplyArena, CircleMirrorComesFirstAndTheWallsThenSeeNothing) {
+    ScenePoint p = MakePoint(1, 2, 135, 100, 1, 1);
+    ApplyArena(p, 2);
+    EXPECT_NEAR(p.GoalX, 102.55, 0.005);
+    EXPECT_NEAR(p.GoalY, 80.72, 0.005);
+    EXPECT_EQ(p.VelX, 0.5f); // divided once, by the circle only
+    EXPECT_EQ(p.VelY, 0.5f);
+}
+
+TEST(CircleContact, RoundsOnlyTheXProduct) {
+    ScenePoint p = MakePoint(0, 0, 222.607513f, -110.854332f);
+    const ScenePoint before = p;
+    ASSERT_TRUE(CircleContact(p, 1));
+    const double d = Distance(50, 49.5f, before.GoalX, before.GoalY);
+    const float product = (before.GoalX - 50) * 80;
+    EXPECT_EQ(p.GoalX, static_cast<float>(2 * (50 + product / d) - before.GoalX));
+    EXPECT_EQ(p.GoalX, -5.3862648f);
+    // Without that rounding the single comes out differently.
+    EXPECT_EQ(static_cast<float>(2 * (50 + (static_cast<double>(before.GoalX) - 50) * 80 / d) -
+                                 before.GoalX),
+              -5.38626909f);
+    EXPECT_EQ(p.GoalY,
+              static_cast<float>(2 * (49.5 + (static_cast<double>(before.GoalY) - 49.5) * 80 / d) -
+                                 before.GoalY));
+}
+
+} // namespace
