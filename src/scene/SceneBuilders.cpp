@@ -1,0 +1,88 @@
+#include "SceneBuilders.h"
+
+#include "Startup.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// A small fixed generator (SplitMix32-style mixing of a counter), independent of the
+// program's own random sequence so that building scenes never disturbs it.
+class BuilderRandom {
+  public:
+    explicit BuilderRandom(unsigned seed) : state_(seed) {}
+    std::uint32_t Next() {
+        std::uint32_t z = (state_ += 0x9E3779B9u);
+        z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+        z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+        return z ^ (z >> 16);
+    }
+    // Uniform in [0, 1) with 24 bits, exact in single precision.
+    double Unit() { return (Next() >> 8) / 16777216.0; }
+
+  private:
+    std::uint32_t state_;
+};
+
+} // namespace
+
+Scene EmptyScene() {
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    scene.Points.rebuild(-1);
+    scene.Links.rebuild(-1);
+    return scene;
+}
+
+Scene GridScene(int columns, int rows, float spacing) {
+    Scene scene = EmptyScene();
+    columns = std::clamp(columns, 0, kMaxBuilderPoints);
+    rows = std::clamp(rows, 0, columns == 0 ? 0 : kMaxBuilderPoints / columns);
+    scene.Points.reserve(columns * rows - 1);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            AddPoint(scene, static_cast<float>(c * static_cast<double>(spacing) + 0.5),
+                     static_cast<float>(r * static_cast<double>(spacing) + 0.5));
+        }
+    }
+    return scene;
+}
+
+Scene RandomPointsScene(int count, unsigned seed, PointPlacement placement) {
+    Scene scene = EmptyScene();
+    count = std::clamp(count, 0, kMaxBuilderPoints);
+    scene.Points.reserve(count - 1);
+    BuilderRandom random(seed);
+    for (int i = 0; i < count; ++i) {
+        double x = random.Unit() * 130;
+        double y = random.Unit() * 100;
+        if (placement == PointPlacement::CellCentres) {
+            x = static_cast<int>(x) + 0.5;
+            y = static_cast<int>(y) + 0.5;
+        }
+        AddPoint(scene, static_cast<float>(x), static_cast<float>(y));
+    }
+    return scene;
+}
+
+int AddPoint(Scene& scene, float x, float y) {
+    const int index = scene.Points.append();
+    ScenePoint& p = scene.Points[index];
+    p.X = p.PosX = p.GoalX = x;
+    p.Y = p.PosY = p.GoalY = y;
+    p.Alive = kTrue;
+    return index;
+}
+
+int AddLink(Scene& scene, int p1, int p2) {
+    if (p1 < INT16_MIN || p1 > INT16_MAX || p2 < INT16_MIN || p2 > INT16_MAX) {
+        return -1;
+    }
+    const int index = scene.Links.append();
+    SceneLink& link = scene.Links[index];
+    link.P1 = static_cast<std::int16_t>(p1);
+    link.P2 = static_cast<std::int16_t>(p2);
+    link.Alive = kTrue;
+    return index;
+}
