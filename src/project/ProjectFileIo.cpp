@@ -13,10 +13,13 @@
 
 namespace {
 
-std::string ErrorReason(int error) {
+enum class Action { Load, Save };
+
+std::string ErrorReason(int error, Action action = Action::Load) {
     switch (error) {
     case ENOENT:
-        return "файл или папка не найдены";
+        // Creating a file fails this way only when its folder is missing.
+        return action == Action::Save ? "папка не найдена" : "файл не найден";
     case ENOTDIR:
         return "в пути есть имя, которое не является папкой";
     case EACCES:
@@ -96,7 +99,8 @@ int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 
 SaveResult SaveFailure(const std::string& path, int error) {
-    return {false, "Не удалось сохранить проект «" + path + "»: " + ErrorReason(error) + "."};
+    return {false, "Не удалось сохранить проект «" + path +
+                       "»: " + ErrorReason(error, Action::Save) + "."};
 }
 
 // A symbolic link is replaced through, so the link itself stays.

@@ -52,9 +52,9 @@ HeaderCheck CheckProjectHeader(SlotReader& reader) {
     }
     ProjectHeader& header = check.header;
     // Link endpoints are 16-bit, so no file can use more than 32768 points.
-    if (!CheckUpperIndex(lastPoint, kMaxPoints - 1, "верхний индекс точек", header.lastPoint,
+    if (!CheckUpperIndex(lastPoint, kMaxPoints - 1, "номер последней точки", header.lastPoint,
                          check.reason) ||
-        !CheckUpperIndex(lastLink, kMaxProjectLinks - 1, "верхний индекс связей", header.lastLink,
+        !CheckUpperIndex(lastLink, kMaxProjectLinks - 1, "номер последней связи", header.lastLink,
                          check.reason)) {
         return check;
     }
