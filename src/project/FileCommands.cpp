@@ -2,6 +2,20 @@
 
 #include "ProjectFile.h"
 
+#include <utility>
+
+CurrentFile::CurrentFile(std::string path) {
+    set(std::move(path));
+}
+
+bool CurrentFile::NamesFile(std::string_view path) {
+    return !path.empty() && path != ".sv2";
+}
+
+void CurrentFile::set(std::string path) {
+    path_ = NamesFile(path) ? std::move(path) : std::string();
+}
+
 std::string CurrentFile::title() const {
     return ProjectFileTitle(path_);
 }

@@ -7,7 +7,7 @@
 #include "scene/Scene.h"
 
 #include <string>
-#include <utility>
+#include <string_view>
 
 inline constexpr const char* kProgramCaption = "Брусвит";
 inline constexpr const char* kNewProjectCaption = "Новый.sv2 - Брусвит";
@@ -17,15 +17,16 @@ inline constexpr const char* kNewProjectCaption = "Новый.sv2 - Брусви
 class CurrentFile {
   public:
     CurrentFile() = default;
-    explicit CurrentFile(std::string path) { set(std::move(path)); }
+    explicit CurrentFile(std::string path);
 
-    static bool NamesFile(const std::string& path) { return !path.empty() && path != ".sv2"; }
+    // Whether a dialog's file name names a file at all.
+    static bool NamesFile(std::string_view path);
 
     bool isSet() const { return NamesFile(path_); }
     const std::string& path() const { return path_; }
     std::string title() const;
 
-    void set(std::string path) { path_ = NamesFile(path) ? std::move(path) : std::string(); }
+    void set(std::string path);
     void forget() { path_.clear(); }
 
   private:
