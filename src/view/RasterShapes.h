@@ -1,0 +1,305 @@
+#pragma once
+
+// Scan conversion of the shapes a raster surface draws, clipped to a width × height buffer.
+// Each shape hands its pixels to a sink, either one pixel at a time (plot(x, y)) or as
+// horizontal runs (span(y, x0, x1), both ends included); every run a shape emits lies inside
+// the buffer and no pixel is emitted twice by one shape, so a sink may invert what it is given.
+//
+// Pixel (x, y) covers [x, x + 1) × [y, y + 1); its centre is (x + 0.5, y + 0.5). Work is
+// bounded by the buffer, never by the coordinates: lines are clipped before they are stepped
+// and round shapes are visited row by row over the visible rows only.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace raster {
+
+// Coordinates farther than this outside the buffer are clipped away in floating point
+// first, so that the exact integer stepping below never overflows.
+inline constexpr double kClipMargin = 1 << 20;
+
+// Clips the segment (x0, y0)–(x1, y1) to [xmin, xmax] × [ymin, ymax] (Liang–Barsky).
+// Returns false when nothing of it lies inside or a coordinate is not finite.
+inline bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin,
+                        double xmax, double ymax) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+        return false;
+    }
+    double t0 = 0, t1 = 1;
+    int k0 = -1, k1 = -1; // the edges that cut each end
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0 && t > t0) {
+            t0 = t;
+            k0 = k;
+        } else if (p[k] > 0 && t < t1) {
+            t1 = t;
+            k1 = k;
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    // A cut end lies exactly on its edge; the other coordinate is interpolated along the
+    // axis that was cut, which keeps far horizontal and vertical lines exact.
+    const double edges[4] = {xmin, xmax, ymin, ymax};
+    const double ax = x0, ay = y0, bx = x1, by = y1;
+    const auto cut = [&](int k, double& x, double& y) {
+        if (k < 2) {
+            x = edges[k];
+            y = ay + (by - ay) * ((x - ax) / (bx - ax));
+        } else {
+            y = edges[k];
+            x = ax + (bx - ax) * ((y - ay) / (by - ay));
+        }
+    };
+    if (k0 >= 0) {
+        cut(k0, x0, y0);
+    }
+    if (k1 >= 0) {
+        cut(k1, x1, y1);
+    }
+    return true;
+}
+
+// Brings a segment given in (unrounded) pixel coordinates into integer range: rounds its
+// ends to the nearest pixel, halves to even, after clipping it to the buffer widened by
+// kClipMargin when an end lies beyond that. Returns false when nothing of it can be seen.
+inline bool RoundSegment(double x0, double y0, double x1, double y1, int width, int height,
+                         std::int64_t out[4]) {
+    const double lo = -kClipMargin;
+    const double hiX = width + kClipMargin, hiY = height + kClipMargin;
+    const auto inside = [&](double x, double y) {
+        return x >= lo && x <= hiX && y >= lo && y <= hiY;
+    };
+    if (!(inside(x0, y0) && inside(x1, y1)) && !ClipSegment(x0, y0, x1, y1, lo, lo, hiX, hiY)) {
+        return false;
+    }
+    out[0] = static_cast<std::int64_t>(std::nearbyint(x0));
+    out[1] = static_cast<std::int64_t>(std::nearbyint(y0));
+    out[2] = static_cast<std::int64_t>(std::nearbyint(x1));
+    out[3] = static_cast<std::int64_t>(std::nearbyint(y1));
+    return true;
+}
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+// A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
+// pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
+// the visible steps are visited; the first is found by solving for it, not by stepping.
+// Both ends are within kClipMargin of the buffer (see RoundSegment).
+template <class Plot>
+void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool includeLast,
+              int width, int height, Plot&& plot) {
+    const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+    const std::int64_t a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
+    const std::int64_t da = steep ? y1 - y0 : x1 - x0, db = steep ? x1 - x0 : y1 - y0;
+    const std::int64_t na = std::abs(da), nb = std::abs(db);
+    const std::int64_t sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
+    const std::int64_t majorLimit = steep ? height : width, minorLimit = steep ? width : height;
+    const std::int64_t last = includeLast ? na : na - 1;
+    if (last < 0) {
+        return;
+    }
+    std::int64_t iLo = sa > 0 ? -a0 : a0 - (majorLimit - 1);
+    std::int64_t iHi = sa > 0 ? majorLimit - 1 - a0 : a0;
+    iLo = std::max<std::int64_t>(iLo, 0);
+    iHi = std::min(iHi, last);
+    std::int64_t kLo = sb > 0 ? -b0 : b0 - (minorLimit - 1);
+    const std::int64_t kHi = sb > 0 ? minorLimit - 1 - b0 : b0;
+    kLo = std::max<std::int64_t>(kLo, 0);
+    if (kLo > kHi) {
+        return;
+    }
+    if (nb == 0) {
+        if (kLo > 0) {
+            return;
+        }
+    } else {
+        // offset(i) >= k  <=>  i >= (2k - 1) na / 2nb;  offset(i) <= k  <=>  i < (2k + 1) na / 2nb
+        iLo = std::max(iLo, CeilDiv((2 * kLo - 1) * na, 2 * nb));
+        iHi = std::min(iHi, CeilDiv((2 * kHi + 1) * na, 2 * nb) - 1);
+    }
+    if (iLo > iHi) {
+        return;
+    }
+    const std::int64_t twoNa = 2 * std::max<std::int64_t>(na, 1), twoNb = 2 * nb;
+    const std::int64_t numerator = 2 * iLo * nb + na;
+    std::int64_t rem = numerator % twoNa;
+    int a = static_cast<int>(a0 + sa * iLo);
+    int b = static_cast<int>(b0 + sb * (numerator / twoNa));
+    const int stepA = static_cast<int>(sa), stepB = static_cast<int>(sb);
+    for (std::int64_t i = iLo; i <= iHi; ++i) {
+        if (steep) {
+            plot(b, a);
+        } else {
+            plot(a, b);
+        }
+        a += stepA;
+        rem += twoNb;
+        if (rem >= twoNa) {
+            rem -= twoNa;
+            b += stepB;
+        }
+    }
+}
+
+// Emits the columns of row y whose centres lie in [lo, hi], if any are inside the buffer.
+template <class Span> void EmitRun(int y, double lo, double hi, int width, Span& span) {
+    const double xs = std::max(std::ceil(lo - 0.5), 0.0);
+    const double xe = std::min(std::floor(hi - 0.5), width - 1.0);
+    if (xs <= xe) {
+        span(y, static_cast<int>(xs), static_cast<int>(xe));
+    }
+}
+
+// The visible rows whose centres lie in [top, bottom].
+inline bool RowRange(double top, double bottom, int height, int& first, int& last) {
+    const double ys = std::max(std::ceil(top - 0.5), 0.0);
+    const double ye = std::min(std::floor(bottom - 0.5), height - 1.0);
+    if (!(ys <= ye)) {
+        return false;
+    }
+    first = static_cast<int>(ys);
+    last = static_cast<int>(ye);
+    return true;
+}
+
+// The pixels whose centres lie within radius r of the segment A–B: a stroke with round ends.
+// Convex, so each row is one run: the union of the two end discs and the band beside the
+// segment.
+template <class Span>
+void Capsule(double ax, double ay, double bx, double by, double r, int width, int height,
+             Span&& span) {
+    int first = 0, last = 0;
+    if (!RowRange(std::min(ay, by) - r, std::max(ay, by) + r, height, first, last)) {
+        return;
+    }
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy, rl = r * std::sqrt(len2), r2 = r * r;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (int y = first; y <= last; ++y) {
+        const double yc = y + 0.5;
+        double lo = kInf, hi = -kInf;
+        for (const auto& [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+            const double v = yc - cy;
+            if (v * v <= r2) {
+                const double h = std::sqrt(r2 - v * v);
+                lo = std::min(lo, cx - h);
+                hi = std::max(hi, cx + h);
+            }
+        }
+        if (len2 > 0) {
+            // Offsets u = x - ax with |cross| <= r·len and 0 <= dot <= len².
+            const double v = yc - ay;
+            double uLo = -kInf, uHi = kInf;
+            if (dy != 0) {
+                const double p = (dx * v - rl) / dy, q = (dx * v + rl) / dy;
+                uLo = std::max(uLo, std::min(p, q));
+                uHi = std::min(uHi, std::max(p, q));
+            } else if (std::abs(v) > r) {
+                uLo = kInf;
+            }
+            if (dx != 0) {
+                const double p = -dy * v / dx, q = (len2 - dy * v) / dx;
+                uLo = std::max(uLo, std::min(p, q));
+                uHi = std::min(uHi, std::max(p, q));
+            } else if (dy * v < 0 || dy * v > len2) {
+                uLo = kInf;
+            }
+            if (uLo <= uHi) {
+                lo = std::min(lo, ax + uLo);
+                hi = std::max(hi, ax + uHi);
+            }
+        }
+        if (lo <= hi) {
+            EmitRun(y, lo, hi, width, span);
+        }
+    }
+}
+
+// The half width, in whole pixels, of the pixels of row offset dy within radius r of a
+// pixel centre: the largest n with n² + dy² <= r², or -1 when the row is out of reach.
+inline double DiscHalfWidth(double r, double dy) {
+    const double s = r * r - dy * dy;
+    return s >= 0 ? std::floor(std::sqrt(s)) : -1;
+}
+
+// Emits |dx| in [inner, outer] around column cx of row y: one run or two.
+template <class Span>
+void EmitRing(int y, double cx, double inner, double outer, int width, Span& span) {
+    if (outer < 0 || inner > outer) {
+        return;
+    }
+    if (inner <= 0) {
+        EmitRun(y, cx - outer + 0.5, cx + outer + 0.5, width, span);
+        return;
+    }
+    EmitRun(y, cx - outer + 0.5, cx - inner + 0.5, width, span);
+    EmitRun(y, cx + inner + 0.5, cx + outer + 0.5, width, span);
+}
+
+// The pixels whose centres lie within r of the centre of pixel (cx, cy).
+template <class Span>
+void Disc(double cx, double cy, double r, int width, int height, Span&& span) {
+    int first = 0, last = 0;
+    if (!(r >= 0) || !RowRange(cy + 0.5 - r, cy + 0.5 + r, height, first, last)) {
+        return;
+    }
+    for (int y = first; y <= last; ++y) {
+        EmitRing(y, cx, 0, DiscHalfWidth(r, y - cy), width, span);
+    }
+}
+
+// A thin round outline: the pixels of the disc of radius r that have a 4-neighbour outside
+// it, which makes an 8-connected ring one pixel thick.
+template <class Span>
+void ThinRing(double cx, double cy, double r, int width, int height, Span&& span) {
+    int first = 0, last = 0;
+    if (!(r >= 0) || !RowRange(cy + 0.5 - r, cy + 0.5 + r, height, first, last)) {
+        return;
+    }
+    for (int y = first; y <= last; ++y) {
+        const double dy = y - cy;
+        const double outer = DiscHalfWidth(r, dy);
+        const double neighbours = std::min(DiscHalfWidth(r, dy - 1), DiscHalfWidth(r, dy + 1));
+        EmitRing(y, cx, std::min(outer, neighbours + 1), outer, width, span);
+    }
+}
+
+// The pixels whose centres lie between rInner and rOuter of the centre of pixel (cx, cy).
+template <class Span>
+void ThickRing(double cx, double cy, double rInner, double rOuter, int width, int height,
+               Span&& span) {
+    int first = 0, last = 0;
+    if (!(rOuter >= 0) || !RowRange(cy + 0.5 - rOuter, cy + 0.5 + rOuter, height, first, last)) {
+        return;
+    }
+    for (int y = first; y <= last; ++y) {
+        const double dy = y - cy;
+        // Columns strictly inside rInner are left out: the smallest kept |dx| is
+        // ceil(sqrt(rInner² - dy²)).
+        const double s = rInner > 0 ? rInner * rInner - dy * dy : -1;
+        const double inner = s > 0 ? std::ceil(std::sqrt(s)) : 0;
+        EmitRing(y, cx, inner, DiscHalfWidth(rOuter, dy), width, span);
+    }
+}
+
+} // namespace raster

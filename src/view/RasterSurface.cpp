@@ -1,0 +1,378 @@
+#include "RasterSurface.h"
+
+#include "RasterShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr Pixel kInvertMask = 0x00FFFFFF;
+// Wider pens than this cover any buffer from far outside it; capping keeps the arithmetic small.
+constexpr int kMaxPenWidth = 2048;
+
+double UnitsToPixels(int pixels, float units) {
+    return units > 0 && std::isfinite(units) ? pixels / static_cast<double>(units) : 1.0;
+}
+
+// The indices [lo, hi] of the n grid cells (i + 0.5) × unit whose dot, reaching `reach` pixels
+// from its centre, can touch a buffer of `pixels`; empty when hi < lo.
+void VisibleCells(int n, double unit, int pixels, double reach, int& lo, int& hi) {
+    lo = static_cast<int>(std::clamp(std::floor(-reach / unit - 1), 0.0, double(n)));
+    hi = static_cast<int>(std::clamp(std::ceil((pixels + reach) / unit), -1.0, n - 1.0));
+}
+
+// Strokes of even width are centred on the corner between four pixels, odd ones on a pixel
+// centre, so that a horizontal stroke of width w covers exactly w rows.
+double StrokeCentre(int penWidth) {
+    return penWidth % 2 != 0 ? 0.5 : 0.0;
+}
+
+} // namespace
+
+RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
+                             Color background)
+    : width_(std::max(pixelWidth, 1)), height_(std::max(pixelHeight, 1)), scaleWidth_(scaleWidth),
+      scaleHeight_(scaleHeight), unitX_(UnitsToPixels(width_, scaleWidth)),
+      unitY_(UnitsToPixels(height_, scaleHeight)), backgroundColor_(background),
+      persistentImage_(static_cast<std::size_t>(width_) * height_, ToPixel(background)),
+      screen_(persistentImage_) {}
+
+RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
+                             std::vector<Pixel> backgroundPicture)
+    : RasterSurface(pixelWidth, pixelHeight, scaleWidth, scaleHeight, kBlack) {
+    if (backgroundPicture.size() == persistentImage_.size()) {
+        backgroundPicture_ = std::move(backgroundPicture);
+        persistentImage_ = backgroundPicture_;
+        screen_ = backgroundPicture_;
+    }
+}
+
+void RasterSurface::SetPixelsPerUnit(double x, double y) {
+    if (x > 0 && y > 0 && std::isfinite(x) && std::isfinite(y)) {
+        unitX_ = x;
+        unitY_ = y;
+    }
+}
+
+PixelPoint RasterSurface::ToPixelPoint(float x, float y) const {
+    const auto toInt = [](double v) {
+        if (!(v == v)) {
+            return std::int32_t{0};
+        }
+        return static_cast<std::int32_t>(
+            std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+    };
+    return {toInt(x * unitX_), toInt(y * unitY_)};
+}
+
+void RasterSurface::SetDrawWidth(int pixels) {
+    drawWidth_ = pixels;
+}
+
+int RasterSurface::PenWidth() const {
+    return std::clamp(drawWidth_, 1, kMaxPenWidth);
+}
+
+Pixel RasterSurface::ScreenPixel(int x, int y) const {
+    return x >= 0 && x < width_ && y >= 0 && y < height_ ? screen_[y * width_ + x] : 0;
+}
+
+Pixel RasterSurface::PersistentPixel(int x, int y) const {
+    return x >= 0 && x < width_ && y >= 0 && y < height_ ? persistentImage_[y * width_ + x] : 0;
+}
+
+void RasterSurface::NextMark() {
+    if (mode_ != DrawMode::Invert) {
+        return;
+    }
+    if (marks_.size() != persistentImage_.size()) {
+        marks_.assign(persistentImage_.size(), 0);
+        generation_ = 0;
+    }
+    if (++generation_ == 0) {
+        std::fill(marks_.begin(), marks_.end(), 0);
+        generation_ = 1;
+    }
+}
+
+void RasterSurface::PaintSpan(int y, int x0, int x1, Pixel pixel) {
+    Pixel* row = Target().data() + static_cast<std::size_t>(y) * width_;
+    if (mode_ != DrawMode::Invert) {
+        std::fill(row + x0, row + x1 + 1, pixel);
+        return;
+    }
+    std::uint32_t* marks = marks_.data() + static_cast<std::size_t>(y) * width_;
+    for (int x = x0; x <= x1; ++x) {
+        if (marks[x] != generation_) {
+            marks[x] = generation_;
+            row[x] ^= kInvertMask;
+        }
+    }
+}
+
+void RasterSurface::Drawn() {
+    if (persistentOn_) {
+        unshown_ = true;
+        return;
+    }
+    ++screenVersion_;
+    if (onRefresh) {
+        onRefresh();
+    }
+}
+
+void RasterSurface::StrokeSegment(double x0, double y0, double x1, double y1, bool includeLast,
+                                  Pixel pixel) {
+    std::int64_t ends[4];
+    if (!raster::RoundSegment(x0, y0, x1, y1, width_, height_, ends)) {
+        return;
+    }
+    const int pen = PenWidth();
+    const auto span = [&](int y, int xs, int xe) { PaintSpan(y, xs, xe, pixel); };
+    if (pen > 1) {
+        const double c = StrokeCentre(pen);
+        raster::Capsule(ends[0] + c, ends[1] + c, ends[2] + c, ends[3] + c, pen / 2.0, width_,
+                        height_, span);
+        return;
+    }
+    Pixel* data = Target().data();
+    const int stride = width_;
+    if (mode_ != DrawMode::Invert) {
+        raster::ThinLine(ends[0], ends[1], ends[2], ends[3], includeLast, width_, height_,
+                         [=](int x, int y) { data[y * stride + x] = pixel; });
+    } else {
+        std::uint32_t* marks = marks_.data();
+        const std::uint32_t generation = generation_;
+        raster::ThinLine(ends[0], ends[1], ends[2], ends[3], includeLast, width_, height_,
+                         [=](int x, int y) {
+                             const int i = y * stride + x;
+                             if (marks[i] != generation) {
+                                 marks[i] = generation;
+                                 data[i] ^= kInvertMask;
+                             }
+                         });
+    }
+}
+
+void RasterSurface::Dot(double x, double y, Pixel pixel) {
+    const double limit = raster::kClipMargin;
+    if (!(std::abs(x) < limit && std::abs(y) < limit)) {
+        return; // also NaN; a dot this far out cannot reach the buffer
+    }
+    const double px = std::nearbyint(x), py = std::nearbyint(y);
+    const int pen = PenWidth();
+    if (pen <= 1) {
+        if (px >= 0 && px < width_ && py >= 0 && py < height_) {
+            PaintSpan(static_cast<int>(py), static_cast<int>(px), static_cast<int>(px), pixel);
+        }
+        return;
+    }
+    const double c = StrokeCentre(pen);
+    raster::Capsule(px + c, py + c, px + c, py + c, pen / 2.0, width_, height_,
+                    [&](int row, int xs, int xe) { PaintSpan(row, xs, xe, pixel); });
+}
+
+void RasterSurface::Point(float x, float y) {
+    NextMark();
+    Dot(x * unitX_, y * unitY_, ToPixel(foreColor_));
+    Drawn();
+}
+
+void RasterSurface::Line(float x1, float y1, float x2, float y2) {
+    Line(x1, y1, x2, y2, foreColor_);
+}
+
+void RasterSurface::Line(float x1, float y1, float x2, float y2, Color color) {
+    NextMark();
+    StrokeSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color));
+    Drawn();
+}
+
+void RasterSurface::RoundShape(float x, float y, float radius, Pixel pixel) {
+    const double cx = std::nearbyint(x * unitX_), cy = std::nearbyint(y * unitY_);
+    const double r = radius * unitX_;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !(r >= 0) || !std::isfinite(r)) {
+        return;
+    }
+    const int pen = PenWidth();
+    const auto span = [&](Pixel p) {
+        return [this, p](int row, int xs, int xe) { PaintSpan(row, xs, xe, p); };
+    };
+    // A thin outline is the rim of the disc of radius r + 0.5; the fill is that same disc, so
+    // that no pixel is left between fill and rim.
+    if (fillStyle_ == FillStyle::Solid) {
+        raster::Disc(cx, cy, pen <= 1 ? r + 0.5 : r, width_, height_, span(ToPixel(fillColor_)));
+    }
+    if (pen <= 1) {
+        raster::ThinRing(cx, cy, r + 0.5, width_, height_, span(pixel));
+    } else {
+        raster::ThickRing(cx, cy, r - pen / 2.0, r + pen / 2.0, width_, height_, span(pixel));
+    }
+}
+
+void RasterSurface::Circle(float x, float y, float radius) {
+    Circle(x, y, radius, foreColor_);
+}
+
+void RasterSurface::Circle(float x, float y, float radius, Color color) {
+    NextMark();
+    RoundShape(x, y, radius, ToPixel(color));
+    Drawn();
+}
+
+void RasterSurface::Clear() {
+    std::vector<Pixel>& target = Target();
+    if (backgroundPicture_.empty()) {
+        std::fill(target.begin(), target.end(), ToPixel(backgroundColor_));
+    } else {
+        std::copy(backgroundPicture_.begin(), backgroundPicture_.end(), target.begin());
+    }
+    Drawn();
+}
+
+void RasterSurface::Refresh() {
+    std::copy(persistentImage_.begin(), persistentImage_.end(), screen_.begin());
+    unshown_ = false;
+    ++screenVersion_;
+    if (onRefresh) {
+        onRefresh();
+    }
+}
+
+void RasterSurface::MoveToEx(int x, int y) {
+    current_ = {x, y};
+}
+
+void RasterSurface::LineTo(int x, int y) {
+    NextMark();
+    StrokeSegment(current_.x, current_.y, x, y, false, ToPixel(foreColor_));
+    current_ = {x, y};
+    Drawn();
+}
+
+void RasterSurface::FillPolygon(const PixelPoint* corners, int count, Pixel pixel) {
+    // Even-odd rule at pixel centres; a corner names the centre of its pixel. Each edge holds
+    // its upper end and not its lower one, so a shared corner counts once.
+    std::int64_t top = corners[0].y, bottom = corners[0].y;
+    for (int k = 1; k < count; ++k) {
+        top = std::min<std::int64_t>(top, corners[k].y);
+        bottom = std::max<std::int64_t>(bottom, corners[k].y);
+    }
+    const std::int64_t first = std::max<std::int64_t>(top, 0);
+    const std::int64_t last = std::min<std::int64_t>(bottom - 1, height_ - 1);
+    for (std::int64_t y = first; y <= last; ++y) {
+        crossings_.clear();
+        for (int k = 0; k < count; ++k) {
+            const PixelPoint& a = corners[k];
+            const PixelPoint& b = corners[k + 1 < count ? k + 1 : 0];
+            if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) {
+                crossings_.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) /
+                                               (static_cast<double>(b.y) - a.y));
+            }
+        }
+        std::sort(crossings_.begin(), crossings_.end());
+        for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2) {
+            const double xs = std::max(std::ceil(crossings_[k]), 0.0);
+            const double xe = std::min(std::ceil(crossings_[k + 1]) - 1, width_ - 1.0);
+            if (xs <= xe) {
+                PaintSpan(static_cast<int>(y), static_cast<int>(xs), static_cast<int>(xe), pixel);
+            }
+        }
+    }
+}
+
+void RasterSurface::Polygon(const PixelPoint* corners, int count) {
+    if (corners == nullptr || count < 2) {
+        return;
+    }
+    NextMark();
+    if (fillStyle_ == FillStyle::Solid) {
+        FillPolygon(corners, count, ToPixel(fillColor_));
+    }
+    // The closed outline; with two corners it runs there and back.
+    const Pixel pen = ToPixel(foreColor_);
+    for (int k = 0; k < count; ++k) {
+        const PixelPoint& a = corners[k];
+        const PixelPoint& b = corners[k + 1 < count ? k + 1 : 0];
+        StrokeSegment(a.x, a.y, b.x, b.y, false, pen);
+    }
+    Drawn();
+}
+
+bool RasterSurface::BuildGridCache(int columns, int rows) {
+    const int pen = PenWidth();
+    GridCache& cache = grid_;
+    if (cache.valid && cache.columns == columns && cache.rows == rows && cache.width == pen &&
+        cache.unitX == unitX_ && cache.unitY == unitY_) {
+        return true;
+    }
+    cache = GridCache{columns, rows, pen, unitX_, unitY_, {}, false};
+    int iLo = 0, iHi = 0, jLo = 0, jHi = 0;
+    VisibleCells(columns, unitX_, width_, pen / 2.0 + 2, iLo, iHi);
+    VisibleCells(rows, unitY_, height_, pen / 2.0 + 2, jLo, jHi);
+    const double dots = std::max(0.0, iHi - iLo + 1.0) * std::max(0.0, jHi - jLo + 1.0);
+    const double pixelsPerDot = static_cast<double>(pen) * pen;
+    if (dots * pixelsPerDot > 4.0 * width_ * height_) {
+        return false; // too many to keep; drawn dot by dot instead
+    }
+    cache.pixels.reserve(static_cast<std::size_t>(dots * std::min(pixelsPerDot, 64.0)));
+    // The pixels of each dot as Point draws them.
+    for (int i = iLo; i <= iHi; ++i) {
+        const float x = static_cast<float>(i + 0.5);
+        for (int j = jLo; j <= jHi; ++j) {
+            const float y = static_cast<float>(j + 0.5);
+            const double px = std::nearbyint(x * unitX_), py = std::nearbyint(y * unitY_);
+            if (pen <= 1) {
+                if (px >= 0 && px < width_ && py >= 0 && py < height_) {
+                    cache.pixels.push_back(static_cast<std::uint32_t>(py * width_ + px));
+                }
+                continue;
+            }
+            const double c = StrokeCentre(pen);
+            raster::Capsule(px + c, py + c, px + c, py + c, pen / 2.0, width_, height_,
+                            [&](int row, int xs, int xe) {
+                                for (int col = xs; col <= xe; ++col) {
+                                    cache.pixels.push_back(
+                                        static_cast<std::uint32_t>(row * width_ + col));
+                                }
+                            });
+        }
+    }
+    cache.valid = true;
+    return true;
+}
+
+void RasterSurface::GridDots(int columns, int rows) {
+    if (columns <= 0 || rows <= 0) {
+        return;
+    }
+    const Pixel pixel = ToPixel(foreColor_);
+    if (BuildGridCache(columns, rows)) {
+        Pixel* data = Target().data();
+        if (mode_ != DrawMode::Invert) {
+            for (const std::uint32_t i : grid_.pixels) {
+                data[i] = pixel;
+            }
+        } else {
+            // Each dot is its own primitive, and one dot never lists a pixel twice.
+            for (const std::uint32_t i : grid_.pixels) {
+                data[i] ^= kInvertMask;
+            }
+        }
+    } else {
+        const int pen = PenWidth();
+        int iLo = 0, iHi = 0, jLo = 0, jHi = 0;
+        VisibleCells(columns, unitX_, width_, pen / 2.0 + 2, iLo, iHi);
+        VisibleCells(rows, unitY_, height_, pen / 2.0 + 2, jLo, jHi);
+        for (int i = iLo; i <= iHi; ++i) {
+            for (int j = jLo; j <= jHi; ++j) {
+                NextMark();
+                Dot(static_cast<float>(i + 0.5) * unitX_, static_cast<float>(j + 0.5) * unitY_,
+                    pixel);
+            }
+        }
+    }
+    Drawn();
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+// A drawing surface in software: two 32-bit images of the view's size, the persistent one that
+// drawing goes to and the screen one the user sees, in the layout of a 32-bit RGB image
+// (0xFFRRGGBB per pixel, row-major, stride = width), so that a window can show the screen
+// pixels without copying them, a runner can write them as PNG and tests can read them.
+
+#include "view/Surface.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A pixel, 0xFFRRGGBB.
+using Pixel = std::uint32_t;
+
+inline constexpr Pixel ToPixel(Color color) {
+    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+inline constexpr Color ToColor(Pixel pixel) {
+    return ToPixel(pixel) & 0xFFFFFFu;
+}
+
+class RasterSurface : public Surface {
+  public:
+    // A surface of pixelWidth × pixelHeight pixels whose user scale spans scaleWidth ×
+    // scaleHeight units, cleared to a colour or to a picture of pixelWidth × pixelHeight
+    // pixels (a picture of another size is ignored and the surface is cleared to black).
+    RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
+                  Color background);
+    RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
+                  std::vector<Pixel> backgroundPicture);
+
+    // Pixels per user unit; by default pixel size / scale size. The scene view sets its
+    // constants so that user-scale drawing and ScenePixel agree.
+    void SetPixelsPerUnit(double x, double y);
+    double PixelsPerUnitX() const { return unitX_; }
+    double PixelsPerUnitY() const { return unitY_; }
+    // A user position as a pixel, rounded to nearest with halves to even.
+    PixelPoint ToPixelPoint(float x, float y) const;
+
+    // The colour of solid fills (circles with FillStyle::Solid, polygons); black by default.
+    void SetFillColor(Color color) { fillColor_ = color; }
+    Color FillColor() const { return fillColor_; }
+    DrawMode Mode() const { return mode_; }
+    FillStyle Fill() const { return fillStyle_; }
+    bool PersistentDrawing() const { return persistentOn_; }
+
+    void Clear() override;
+    void SetDrawWidth(int pixels) override;
+    int DrawWidth() const override { return drawWidth_; }
+    void SetSolidLineStyle() override {}
+    void SetDrawMode(DrawMode mode) override { mode_ = mode; }
+    void SetFillStyle(FillStyle style) override { fillStyle_ = style; }
+    void SetForeColor(Color color) override { foreColor_ = color; }
+    Color ForeColor() const override { return foreColor_; }
+
+    void Point(float x, float y) override;
+    void Line(float x1, float y1, float x2, float y2) override;
+    void Line(float x1, float y1, float x2, float y2, Color color) override;
+    void Circle(float x, float y, float radius) override;
+    void Circle(float x, float y, float radius, Color color) override;
+    void GridDots(int columns, int rows) override;
+    float ScaleWidth() const override { return scaleWidth_; }
+    float ScaleHeight() const { return scaleHeight_; }
+
+    void SetPersistentDrawing(bool on) override { persistentOn_ = on; }
+    void Refresh() override;
+    // True when the persistent image changed since the last Refresh: the window shows such
+    // drawing when the event that drew it ends, by calling Refresh.
+    bool HasUnshownDrawing() const { return unshown_; }
+
+    // Device pixels. LineTo leaves out its last pixel at pen width 1, so that joined lines
+    // meet without overlap; wider pens draw the whole stroke with round ends.
+    void MoveToEx(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polygon(const PixelPoint* corners, int count) override;
+
+    int PixelWidth() const { return width_; }
+    int PixelHeight() const { return height_; }
+    const Pixel* ScreenPixels() const { return screen_.data(); }
+    const Pixel* PersistentPixels() const { return persistentImage_.data(); }
+    const Pixel* Pixels() const { return ScreenPixels(); }
+    // A pixel of either image; 0 outside the buffer.
+    Pixel ScreenPixel(int x, int y) const;
+    Pixel PersistentPixel(int x, int y) const;
+    // Counts the changes of the screen image.
+    std::uint64_t ScreenVersion() const { return screenVersion_; }
+
+    // Called whenever the screen image changes: by Refresh, and by drawing while persistent
+    // drawing is off. The window repaints from ScreenPixels.
+    std::function<void()> onRefresh;
+
+  private:
+    struct GridCache {
+        int columns = -1, rows = -1, width = 0;
+        double unitX = 0, unitY = 0;
+        std::vector<std::uint32_t> pixels; // buffer indices, dot after dot
+        bool valid = false;
+    };
+
+    std::vector<Pixel>& Target() { return persistentOn_ ? persistentImage_ : screen_; }
+    int PenWidth() const;
+    // Starts a new primitive for invert mode, in which each pixel a primitive covers is
+    // inverted once however often its parts overlap.
+    void NextMark();
+    void PaintSpan(int y, int x0, int x1, Pixel pixel);
+    // Ends a drawing call: marks the persistent image unshown, or tells that the screen changed.
+    void Drawn();
+    void StrokeSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel);
+    void Dot(double x, double y, Pixel pixel);
+    void RoundShape(float x, float y, float radius, Pixel pixel);
+    void FillPolygon(const PixelPoint* corners, int count, Pixel pixel);
+    bool BuildGridCache(int columns, int rows);
+
+    int width_, height_;
+    float scaleWidth_, scaleHeight_;
+    double unitX_, unitY_;
+    Color backgroundColor_ = 0;
+    std::vector<Pixel> backgroundPicture_;
+    std::vector<Pixel> persistentImage_;
+    std::vector<Pixel> screen_;
+
+    int drawWidth_ = 1;
+    DrawMode mode_ = DrawMode::CopyPen;
+    FillStyle fillStyle_ = FillStyle::Transparent;
+    Color foreColor_ = kBlack;
+    Color fillColor_ = kBlack;
+    bool persistentOn_ = true;
+    bool unshown_ = false;
+    std::uint64_t screenVersion_ = 0;
+    PixelPoint current_;
+
+    // Invert mode marks the pixels of the current primitive so that overlapping parts of it
+    // are inverted once: a pixel is marked when its entry equals generation_.
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t generation_ = 0;
+    std::vector<double> crossings_; // polygon scan line, reused
+    GridCache grid_;
+};
+
+// The scene view PIC: 893 × 649 pixels, 130 × 100 units at exactly kScenePixelsPerUnitX and
+// kScenePixelsPerUnitY pixels per unit, light grey, filled in red.
+inline constexpr int kSceneViewPixelWidth = 893;
+inline constexpr int kSceneViewPixelHeight = 649;
+inline constexpr Color kSceneViewBackground = Rgb(224, 224, 224);
+inline constexpr Color kSceneViewFillColor = Rgb(255, 0, 0);
+RasterSurface MakeSceneViewSurface();
+
+// The muscle panel Grafik: 85 × 381 pixels, 1 × 15 units, over its background picture.
+inline constexpr int kMusclePanelPixelWidth = 85;
+inline constexpr int kMusclePanelPixelHeight = 381;
+RasterSurface MakeMusclePanelSurface();
+// The panel's picture: a pale vertical gradient from warm white to a faint blue, light enough
+// for black, blue, red and grey lines to read on it.
+std::vector<Pixel> MusclePanelBackground(int width, int height);

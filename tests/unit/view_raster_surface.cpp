@@ -1,0 +1,354 @@
+#include "view/RasterSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr Pixel kWhitePixel = 0xFFFFFFFF;
+constexpr Pixel kBlackPixel = 0xFF000000;
+
+// A surface with one user unit per pixel, white, so that tests name pixels directly.
+RasterSurface PixelSurface(int width = 40, int height = 40) {
+    return RasterSurface(width, height, static_cast<float>(width), static_cast<float>(height),
+                         Rgb(255, 255, 255));
+}
+
+std::vector<Pixel> Persistent(const RasterSurface& s) {
+    return {s.PersistentPixels(), s.PersistentPixels() + s.PixelWidth() * s.PixelHeight()};
+}
+
+int CountPixels(const RasterSurface& s, Pixel value) {
+    int n = 0;
+    for (const Pixel p : Persistent(s)) {
+        n += p == value;
+    }
+    return n;
+}
+
+TEST(RasterSurface, ColoursAreStoredAsRgb32) {
+    EXPECT_EQ(ToPixel(kRed), 0xFFFF0000u);
+    EXPECT_EQ(ToPixel(kBlue), 0xFF0000FFu);
+    EXPECT_EQ(ToPixel(Rgb(1, 2, 3)), 0xFF010203u);
+    EXPECT_EQ(ToColor(ToPixel(Rgb(1, 2, 3))), Rgb(1, 2, 3));
+}
+
+TEST(RasterSurface, SceneViewMapsUserUnitsLikeTheDevicePixelCalls) {
+    RasterSurface scene = MakeSceneViewSurface();
+    EXPECT_EQ(scene.PixelWidth(), 893);
+    EXPECT_EQ(scene.PixelHeight(), 649);
+    EXPECT_EQ(scene.ScaleWidth(), 130);
+    EXPECT_EQ(scene.PersistentPixel(0, 0), ToPixel(Rgb(224, 224, 224)));
+    scene.Point(10, 10);
+    EXPECT_EQ(scene.PersistentPixel(69, 65), kBlackPixel);
+    EXPECT_EQ(CountPixels(scene, kBlackPixel), 1);
+    for (const float v : {0.5f, 10.5f, 50.f, 64.5f, 99.5f, 129.5f, 0.1f, 77.77f}) {
+        const PixelPoint p = scene.ToPixelPoint(v, v);
+        const PixelPoint q = ScenePixel(v, v);
+        EXPECT_EQ(p.x, q.x) << v;
+        EXPECT_EQ(p.y, q.y) << v;
+    }
+}
+
+TEST(RasterSurface, MusclePanelHasItsScaleAndRestoresItsPictureOnClear) {
+    RasterSurface panel = MakeMusclePanelSurface();
+    EXPECT_EQ(panel.ScaleWidth(), 1);
+    EXPECT_EQ(panel.PixelsPerUnitX(), 85);
+    EXPECT_DOUBLE_EQ(panel.PixelsPerUnitY(), 25.4);
+    const std::vector<Pixel> picture = Persistent(panel);
+    EXPECT_NE(picture.front(), picture.back()); // a gradient, not a flat colour
+    EXPECT_EQ(picture, MusclePanelBackground(85, 381));
+    panel.Line(0, 0, 1, 15, kBlack);
+    EXPECT_NE(Persistent(panel), picture);
+    panel.Clear();
+    EXPECT_EQ(Persistent(panel), picture);
+}
+
+TEST(RasterSurface, ThinLinesIncludeBothEndsAndOnePixelPerMajorStep) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    for (const Case c : {Case{3, 4, 30, 11}, Case{30, 11, 3, 4}, Case{5, 2, 9, 35},
+                         Case{1, 1, 20, 20}, Case{7, 7, 7, 7}, Case{39, 0, 0, 39}}) {
+        RasterSurface s = PixelSurface();
+        s.Line(c.x1 + 0.2f, c.y1 - 0.3f, c.x2, c.y2);
+        EXPECT_EQ(s.PersistentPixel(c.x1, c.y1), kBlackPixel);
+        EXPECT_EQ(s.PersistentPixel(c.x2, c.y2), kBlackPixel);
+        const int steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
+        EXPECT_EQ(CountPixels(s, kBlackPixel), steps + 1) << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(RasterSurface, LineToLeavesOutItsLastPixelAtWidthOne) {
+    RasterSurface s = PixelSurface();
+    s.MoveToEx(2, 3);
+    s.LineTo(12, 3);
+    EXPECT_EQ(s.PersistentPixel(2, 3), kBlackPixel);
+    EXPECT_EQ(s.PersistentPixel(11, 3), kBlackPixel);
+    EXPECT_EQ(s.PersistentPixel(12, 3), kWhitePixel);
+    s.LineTo(12, 13); // continues from the last position
+    EXPECT_EQ(s.PersistentPixel(12, 3), kBlackPixel);
+    EXPECT_EQ(s.PersistentPixel(12, 12), kBlackPixel);
+    EXPECT_EQ(CountPixels(s, kBlackPixel), 20);
+}
+
+TEST(RasterSurface, ThickLinesHaveRoundEndsAndTheirWidthInRows) {
+    RasterSurface s = PixelSurface();
+    s.SetDrawWidth(5);
+    s.Line(10, 20, 25, 20, kRed);
+    const Pixel red = ToPixel(kRed);
+    for (int y = 18; y <= 22; ++y) {
+        EXPECT_EQ(s.PersistentPixel(17, y), red) << y;
+    }
+    EXPECT_EQ(s.PersistentPixel(17, 17), kWhitePixel);
+    EXPECT_EQ(s.PersistentPixel(17, 23), kWhitePixel);
+    EXPECT_EQ(s.PersistentPixel(8, 20), red); // the cap reaches 2 pixels beyond the end
+    EXPECT_EQ(s.PersistentPixel(7, 20), kWhitePixel);
+    EXPECT_EQ(s.PersistentPixel(8, 18), kWhitePixel); // and is round, not square
+    EXPECT_EQ(s.PersistentPixel(27, 22), kWhitePixel);
+
+    for (const int width : {2, 3, 4}) {
+        RasterSurface band = PixelSurface();
+        band.SetDrawWidth(width);
+        band.Line(5, 10, 30, 10);
+        int rows = 0;
+        for (int y = 0; y < 40; ++y) {
+            rows += band.PersistentPixel(15, y) == kBlackPixel;
+        }
+        EXPECT_EQ(rows, width);
+    }
+}
+
+TEST(RasterSurface, PointIsADotOfThePenWidth) {
+    for (const auto& [width, pixels] :
+         {std::pair{0, 1}, {1, 1}, {2, 4}, {3, 9}, {4, 12}, {5, 21}}) {
+        RasterSurface s = PixelSurface();
+        s.SetDrawWidth(width);
+        s.Point(20, 20);
+        EXPECT_EQ(CountPixels(s, kBlackPixel), pixels) << width;
+        EXPECT_EQ(s.PersistentPixel(20, 20), kBlackPixel);
+    }
+}
+
+TEST(RasterSurface, CircleRadiusIsMeasuredAlongXInPixels) {
+    RasterSurface scene = MakeSceneViewSurface();
+    scene.Circle(50, 50, 2); // 13.74 pixels, also vertically although a unit there is 6.49
+    const PixelPoint c = ScenePixel(50, 50);
+    const Pixel bg = ToPixel(kSceneViewBackground);
+    EXPECT_EQ(scene.PersistentPixel(c.x, c.y), bg);
+    for (const auto& [dx, dy] : {std::pair{14, 0}, {-14, 0}, {0, 14}, {0, -14}, {10, 10}}) {
+        EXPECT_EQ(scene.PersistentPixel(c.x + dx, c.y + dy), kBlackPixel) << dx << "," << dy;
+    }
+    EXPECT_EQ(scene.PersistentPixel(c.x + 15, c.y), bg);
+    EXPECT_EQ(scene.PersistentPixel(c.x, c.y + 15), bg);
+    EXPECT_EQ(scene.PersistentPixel(c.x + 13, c.y), bg);
+
+    scene.SetDrawWidth(4);
+    scene.SetFillStyle(FillStyle::Solid);
+    scene.Circle(20, 20, 2, kBlue);
+    const PixelPoint d = ScenePixel(20, 20);
+    EXPECT_EQ(scene.PersistentPixel(d.x, d.y), ToPixel(kSceneViewFillColor));
+    for (const int dx : {12, 13, 14, 15}) {
+        EXPECT_EQ(scene.PersistentPixel(d.x + dx, d.y), ToPixel(kBlue)) << dx;
+        EXPECT_EQ(scene.PersistentPixel(d.x, d.y - dx), ToPixel(kBlue)) << dx;
+    }
+    EXPECT_EQ(scene.PersistentPixel(d.x + 11, d.y), ToPixel(kSceneViewFillColor));
+    EXPECT_EQ(scene.PersistentPixel(d.x + 16, d.y), bg);
+}
+
+TEST(RasterSurface, InvertingTwiceRestores) {
+    RasterSurface panel = MakeMusclePanelSurface();
+    panel.Line(0, 1, 1, 2, kRed);
+    const std::vector<Pixel> before = Persistent(panel);
+    const auto drawAll = [&] {
+        panel.SetDrawWidth(2);
+        for (int i = 0; i <= 30; ++i) {
+            panel.Line(0.5f * std::sin(i / 2.0f) + 0.5f, i / 2.0f,
+                       0.5f * std::sin(i / 2.0f + 0.5f) + 0.5f, i / 2.0f + 0.5f);
+        }
+        panel.SetDrawWidth(1);
+        panel.Line(0.5f, 0, 0.5f, 80);
+        panel.SetDrawWidth(7);
+        panel.SetFillStyle(FillStyle::Solid);
+        panel.Circle(0.5f, 5, 0.2f);
+        panel.SetFillStyle(FillStyle::Transparent);
+        panel.Point(0.3f, 9);
+        const PixelPoint corners[] = {{10, 300}, {80, 320}, {20, 370}};
+        panel.Polygon(corners, 3);
+    };
+    panel.SetDrawMode(DrawMode::Invert);
+    drawAll();
+    EXPECT_NE(Persistent(panel), before);
+    drawAll();
+    EXPECT_EQ(Persistent(panel), before);
+}
+
+TEST(RasterSurface, InvertingCoversEachPixelOncePerCallWhateverTheColour) {
+    RasterSurface s = MakeSceneViewSurface();
+    s.Line(0, 0, 130, 100, kBlue);
+    const std::vector<Pixel> before = Persistent(s);
+    s.SetDrawMode(DrawMode::Invert);
+    s.SetForeColor(kRed);
+    s.SetFillStyle(FillStyle::Solid);
+    s.SetDrawWidth(9);
+    s.Circle(30, 30, 1); // the fill and the wide rim overlap
+    const PixelPoint corners[] = {{400, 300}, {700, 320}, {420, 600}, {400, 300}};
+    s.Polygon(corners, 4); // so do the fill, the outline and a repeated corner
+    const std::vector<Pixel> once = Persistent(s);
+    int inverted = 0;
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        ASSERT_TRUE(once[i] == before[i] || once[i] == (before[i] ^ 0x00FFFFFFu)) << i;
+        inverted += once[i] != before[i];
+    }
+    const PixelPoint c = ScenePixel(30, 30);
+    EXPECT_EQ(s.PersistentPixel(c.x, c.y), before[c.y * 893 + c.x] ^ 0x00FFFFFFu);
+    EXPECT_EQ(s.PersistentPixel(500, 400), before[400 * 893 + 500] ^ 0x00FFFFFFu);
+    EXPECT_GT(inverted, 40000);
+}
+
+TEST(RasterSurface, DrawingWithPersistenceOffShowsUntilTheNextRefresh) {
+    RasterSurface s = PixelSurface();
+    int refreshes = 0;
+    s.onRefresh = [&] { ++refreshes; };
+    s.Line(0, 5, 39, 5);
+    EXPECT_EQ(s.ScreenPixel(10, 5), kWhitePixel); // not shown before Refresh
+    EXPECT_TRUE(s.HasUnshownDrawing());
+    s.Refresh();
+    EXPECT_FALSE(s.HasUnshownDrawing());
+    EXPECT_EQ(s.ScreenPixel(10, 5), kBlackPixel);
+    EXPECT_EQ(refreshes, 1);
+
+    s.SetPersistentDrawing(false);
+    s.Circle(20, 20, 4, kBlue);
+    s.Line(0, 30, 39, 30, kBlue);
+    s.SetPersistentDrawing(true);
+    EXPECT_EQ(s.ScreenPixel(24, 20), ToPixel(kBlue));
+    EXPECT_EQ(s.ScreenPixel(10, 30), ToPixel(kBlue));
+    EXPECT_EQ(s.PersistentPixel(10, 30), kWhitePixel);
+    EXPECT_FALSE(s.HasUnshownDrawing());
+    EXPECT_EQ(refreshes, 3);
+    const std::uint64_t version = s.ScreenVersion();
+
+    s.Refresh();
+    EXPECT_EQ(s.ScreenPixel(10, 30), kWhitePixel);
+    EXPECT_EQ(s.ScreenPixel(10, 5), kBlackPixel);
+    EXPECT_GT(s.ScreenVersion(), version);
+}
+
+TEST(RasterSurface, PolygonFillsByTheEvenOddRuleAndOutlinesWithThePen) {
+    RasterSurface s = MakeSceneViewSurface();
+    const Pixel bg = ToPixel(kSceneViewBackground), red = ToPixel(kSceneViewFillColor);
+    const PixelPoint triangle[] = {{100, 100}, {300, 100}, {100, 300}};
+    s.Polygon(triangle, 3); // transparent: outline only
+    EXPECT_EQ(s.PersistentPixel(150, 150), bg);
+    EXPECT_EQ(s.PersistentPixel(200, 100), kBlackPixel);
+    EXPECT_EQ(s.PersistentPixel(200, 200), kBlackPixel); // on the hypotenuse
+    EXPECT_EQ(s.PersistentPixel(100, 300), kBlackPixel);
+
+    s.SetFillStyle(FillStyle::Solid);
+    s.SetDrawWidth(2);
+    s.Polygon(triangle, 3);
+    EXPECT_EQ(s.PersistentPixel(150, 150), red);
+    EXPECT_EQ(s.PersistentPixel(220, 220), bg);
+    EXPECT_EQ(s.PersistentPixel(99, 200), kBlackPixel);
+
+    // A self-crossing star leaves its centre unfilled.
+    const PixelPoint star[] = {{500, 100}, {560, 280}, {410, 170}, {590, 170}, {440, 280}};
+    s.Polygon(star, 5);
+    EXPECT_EQ(s.PersistentPixel(500, 200), bg);
+    EXPECT_EQ(s.PersistentPixel(500, 130), red);
+}
+
+TEST(RasterSurface, PolygonOfTwoCornersDrawsItsOutline) {
+    for (const int width : {1, 3}) {
+        RasterSurface polygon = PixelSurface(), line = PixelSurface();
+        polygon.SetFillStyle(FillStyle::Solid);
+        polygon.SetFillColor(kRed);
+        polygon.SetDrawWidth(width);
+        line.SetDrawWidth(width);
+        const PixelPoint ends[] = {{4, 6}, {33, 21}};
+        polygon.Polygon(ends, 2);
+        line.Line(4, 6, 33, 21);
+        EXPECT_EQ(Persistent(polygon), Persistent(line)) << width;
+        polygon.Polygon(ends, 1); // too few corners: nothing
+        polygon.Polygon(nullptr, 5);
+        EXPECT_EQ(Persistent(polygon), Persistent(line));
+    }
+}
+
+TEST(RasterSurface, GridDotsDrawThePixelsOfOnePointPerCell) {
+    for (const bool scene : {true, false}) {
+        for (const int width : {1, 2, 3}) {
+            for (const DrawMode mode : {DrawMode::CopyPen, DrawMode::Invert}) {
+                RasterSurface fast = scene ? MakeSceneViewSurface() : MakeMusclePanelSurface();
+                RasterSurface slow = scene ? MakeSceneViewSurface() : MakeMusclePanelSurface();
+                const int columns = scene ? 131 : 3, rows = scene ? 100 : 16;
+                for (RasterSurface* s : {&fast, &slow}) {
+                    s->SetDrawWidth(width);
+                    s->SetDrawMode(mode);
+                    s->SetForeColor(kBlue);
+                }
+                const auto dotByDot = [&] {
+                    for (int i = 0; i < columns; ++i) {
+                        for (int j = 0; j < rows; ++j) {
+                            slow.Point(i + 0.5f, j + 0.5f);
+                        }
+                    }
+                };
+                fast.GridDots(columns, rows);
+                dotByDot();
+                EXPECT_EQ(Persistent(fast), Persistent(slow)) << scene << width;
+                fast.GridDots(columns, rows); // from the cache
+                dotByDot();
+                EXPECT_EQ(Persistent(fast), Persistent(slow)) << scene << width;
+                fast.SetDrawWidth(1); // a new width must not reuse the old dots
+                slow.SetDrawWidth(1);
+                fast.GridDots(columns, rows);
+                dotByDot();
+                EXPECT_EQ(Persistent(fast), Persistent(slow)) << scene << width;
+            }
+        }
+    }
+}
+
+TEST(RasterSurface, FarAndInvalidCoordinatesAreClippedOrIgnored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float huge = 3e38f;
+    RasterSurface s = MakeSceneViewSurface();
+    for (const int width : {1, 2, 9}) {
+        s.SetDrawWidth(width);
+        for (const float v : {nan, inf, -inf, huge, -huge, 1e7f, -1e7f}) {
+            s.Point(v, 10);
+            s.Line(v, 10, 50, 50);
+            s.Line(10, v, v, 10);
+            s.Circle(v, 10, 1);
+            s.Circle(10, 10, v);
+            s.SetFillStyle(FillStyle::Solid);
+            s.Circle(10, 10, std::abs(v));
+            s.SetFillStyle(FillStyle::Transparent);
+        }
+        const PixelPoint far[] = {{INT32_MIN, 10},    {INT32_MAX, INT32_MIN}, {-1000000, 300},
+                                  {1000000, 1000000}, {INT32_MAX, INT32_MAX}, {10, 10}};
+        for (const PixelPoint p : far) {
+            s.LineTo(p.x, p.y);
+        }
+        s.SetFillStyle(FillStyle::Solid);
+        s.Polygon(far, 6);
+        s.SetFillStyle(FillStyle::Transparent);
+        s.GridDots(2000000000, 2000000000);
+    }
+    // A line through the whole row from far beyond both edges is clipped, not lost.
+    RasterSurface row = MakeSceneViewSurface();
+    row.Line(-1e30f, 50, 1e30f, 50);
+    const int y = ScenePixel(0, 50).y;
+    for (int x = 0; x < row.PixelWidth(); ++x) {
+        ASSERT_EQ(row.PersistentPixel(x, y), kBlackPixel) << x;
+    }
+    EXPECT_EQ(CountPixels(row, kBlackPixel), row.PixelWidth());
+}
+
+} // namespace
