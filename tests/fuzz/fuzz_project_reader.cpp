@@ -1,0 +1,51 @@
+// libFuzzer target for the project-file reader. Besides not crashing, an accepted file must
+// survive a write and a second read unchanged: the writer reproduces the input with its
+// padding zeroed and anything past the last slot dropped.
+
+#include "project/ProjectSlots.h"
+
+#include "project/ProjectFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    LoadResult loaded = ParseProject({data, size}, "fuzz.sv2");
+    if (!loaded.ok) {
+        if (loaded.message.empty()) {
+            __builtin_trap();
+        }
+        return 0;
+    }
+    Scene scene;
+    InstallDesign(scene, std::move(loaded.design));
+    const std::vector<std::uint8_t> written = SerializeProject(scene);
+    if (written.size() != ProjectFileBytes(scene.LastPoint(), scene.LastLink()) ||
+        written.size() > size) {
+        __builtin_trap();
+    }
+    // Every slot's value bytes come from the input; single slots hold 4, 16-bit ones 2. The
+    // two counts are compared as numbers, since a stored -0 is written back as 0.
+    const std::size_t pointSlotsEnd = 3 + 2 * static_cast<std::size_t>(scene.Points.count());
+    for (std::size_t slot = 2; slot < written.size() / 8; ++slot) {
+        const bool int16Slot = slot >= pointSlotsEnd && (slot - pointSlotsEnd) % 6 < 3;
+        const std::size_t width = int16Slot ? 2 : 4;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::uint8_t expected = i < width ? data[slot * 8 + i] : 0;
+            if (written[slot * 8 + i] != expected) {
+                __builtin_trap();
+            }
+        }
+    }
+    SlotReader input({data, size});
+    if (input.single(1) != static_cast<float>(scene.LastPoint()) ||
+        input.single(2) != static_cast<float>(scene.LastLink())) {
+        __builtin_trap();
+    }
+    const LoadResult again = ParseProject(written, "fuzz.sv2");
+    if (!again.ok) {
+        __builtin_trap();
+    }
+    return 0;
+}
