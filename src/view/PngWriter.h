@@ -1,0 +1,20 @@
+#pragma once
+
+// PNG output of a 32-bit RGB image (0xFFRRGGBB per pixel, row-major, stride = width) as an
+// 8-bit RGB file without alpha. The image data is deflated in stored blocks: larger files, but
+// no compression library, and the frames of a headless run stay cheap to write.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The PNG file of the image; empty when the size is not positive or too large for one file.
+std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height);
+
+// Writes EncodePng's bytes to path; false when the image cannot be encoded or the file written.
+bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height);
+
+// The checksums PNG and zlib use, exposed for tests.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
+std::uint32_t Adler32(const std::uint8_t* data, std::size_t size, std::uint32_t adler = 1);
