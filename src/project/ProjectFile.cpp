@@ -3,6 +3,7 @@
 #include "ProjectHeader.h"
 #include "ProjectSlots.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -105,8 +106,7 @@ LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& 
 }
 
 std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(ProjectFileBytes(scene.LastPoint(), scene.LastLink()));
+    std::vector<std::uint8_t> bytes(ProjectFileBytes(scene.LastPoint(), scene.LastLink()), 0);
     SlotWriter writer(bytes);
     writer.single(static_cast<float>(scene.LastPoint()));
     writer.single(static_cast<float>(scene.LastLink()));
@@ -123,6 +123,7 @@ std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
         writer.single(link.MuscleBias);
         writer.single(link.Stiffness);
     }
+    assert(writer.slots() * kSlotBytes == bytes.size());
     return bytes;
 }
 

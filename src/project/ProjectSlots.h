@@ -4,6 +4,7 @@
 // so the file is little-endian whatever the host's byte order.
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,20 +44,26 @@ class SlotReader {
     bool failed_ = false;
 };
 
-// Appends whole slots, the bytes after the value zero.
+// Fills a zeroed image slot by slot: the value's bytes first, the rest of the slot left zero.
 class SlotWriter {
   public:
-    explicit SlotWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit SlotWriter(std::vector<std::uint8_t>& image) : image_(image) {}
 
     void single(float value) { put(std::bit_cast<std::uint32_t>(value), 4); }
     void int16(std::int16_t value) { put(static_cast<std::uint16_t>(value), 2); }
 
+    // Slots written so far.
+    std::size_t slots() const { return next_ / 8; }
+
   private:
     void put(std::uint32_t value, std::size_t width) {
-        for (std::size_t i = 0; i < 8; ++i) {
-            out_.push_back(i < width ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
+        assert(next_ + 8 <= image_.size());
+        for (std::size_t i = 0; i < width; ++i) {
+            image_[next_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
         }
+        next_ += 8;
     }
 
-    std::vector<std::uint8_t>& out_;
+    std::vector<std::uint8_t>& image_;
+    std::size_t next_ = 0;
 };
