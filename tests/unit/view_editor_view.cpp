@@ -305,6 +305,30 @@ TEST(DrawOrder, StaleIndicesCountAsNone) {
     }
 }
 
+// A point counts as selected when its flag is non-zero; link flags count only as -1.
+TEST(DrawOrder, TruthOfTheFlags) {
+    Scene scene = SmallScene();
+    scene.Points[0].Selected = kFalse;
+    scene.Points[2].Selected = 1;
+    scene.Links[0].IsMuscle = 1;
+    scene.Links[1].Selected = 1;
+    Recorded recorded;
+    const std::vector<std::string> log = recorded.Draw(scene);
+    const std::vector<std::string> design(log.begin() + 6, log.begin() + 12);
+    EXPECT_EQ(design, (std::vector<std::string>{
+                          "pic Width 1",
+                          "pic Line 10.5,5.5-5.5,5.5 #606060",
+                          "pic Line 10.5,10.5-10.5,5.5 #606060",
+                          "pic Width 2",
+                          "pic Circle 5.5,5.5 r1 #000000",
+                          "pic Circle 10.5,5.5 r1 #000000",
+                      }));
+    EXPECT_EQ(log[12], "pic Circle 10.5,10.5 r1 #00C000");
+    for (const std::string& entry : log) {
+        EXPECT_EQ(entry.find("#FF0000"), std::string::npos) << entry; // nothing in blue
+    }
+}
+
 // Pixel tests on the real raster surfaces.
 class DrawPixels : public ::testing::Test {
   protected:
