@@ -1,0 +1,217 @@
+// brusvit-sim from the outside: its output format, its design listing and its refusals.
+
+#include "scene/PlaySwitch.h"
+#include "scene/Startup.h"
+#include "sim/Tick.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class RunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("brusvit_runner_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult Run(const std::vector<std::string>& arguments) {
+        std::string command = Quote(BRUSVIT_SIM_BINARY);
+        for (const std::string& argument : arguments) {
+            command += " " + Quote(argument);
+        }
+        command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+        const int raw = std::system(command.c_str());
+        RunResult result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = ReadLines(dir_ / "out");
+        result.err = ReadLines(dir_ / "err");
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    for (std::string field; std::getline(stream, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// A field read as a single and printed again with %.9g must give the same text and value.
+float ReadSingle(const std::string& text) {
+    const float value = std::strtof(text.c_str(), nullptr);
+    char again[32];
+    std::snprintf(again, sizeof again, "%.9g", value);
+    EXPECT_EQ(text, again);
+    return value;
+}
+
+TEST_F(RunnerTest, PrintsTickZeroEveryKthAndTheLastTick) {
+    const RunResult run = Run({"--ticks", "5", "--every", "2", "--rate", "0.01"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.empty());
+    const int printedTicks[] = {0, 2, 4, 5};
+    ASSERT_EQ(run.out.size(), 4u * 19);
+
+    // The same run in process: start-up, Play with a fresh sequence, 11 sub-steps per tick.
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    scene.MuscleRate = 0.01f;
+    RandomSequence random;
+    ASSERT_TRUE(StartAnimation(scene, random, 1));
+    int ticked = 0;
+    std::size_t line = 0;
+    for (int tick : printedTicks) {
+        for (; ticked < tick; ++ticked) {
+            RunTick(scene, 10);
+        }
+        const std::vector<std::string> time = Split(run.out[line++]);
+        ASSERT_EQ(time.size(), 3u);
+        EXPECT_EQ(time[0], "time");
+        EXPECT_EQ(time[1], std::to_string(tick));
+        EXPECT_EQ(ReadSingle(time[2]), scene.SimTime);
+        for (int i = 0; i <= 17; ++i) {
+            const std::vector<std::string> state = Split(run.out[line++]);
+            ASSERT_EQ(state.size(), 9u);
+            EXPECT_EQ(state[0], "state");
+            EXPECT_EQ(state[1], std::to_string(tick));
+            EXPECT_EQ(state[2], std::to_string(i));
+            const ScenePoint& p = scene.Points[i];
+            const float expected[] = {p.GoalX, p.GoalY, p.PosX, p.PosY, p.VelX, p.VelY};
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(ReadSingle(state[3 + k]), expected[k])
+                    << "tick " << tick << " point " << i;
+            }
+        }
+    }
+}
+
+TEST_F(RunnerTest, ListsTheDefaultDesign) {
+    const RunResult run = Run({"--design"});
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), 1u + 18 + 153);
+    EXPECT_EQ(run.out[0], "rate,0");
+    EXPECT_EQ(run.out[1], "point,0,5.5,5.5");
+    EXPECT_EQ(run.out[18], "point,17,15.5,30.5");
+    EXPECT_EQ(run.out[19], "link,0,1,0,0,0,0,1");
+    EXPECT_EQ(run.out[171], "link,152,17,16,0,0,0,1");
+}
+
+TEST_F(RunnerTest, SavedDesignLoadsBackAndConnectReplacesLinks) {
+    const std::string file = (dir_ / "block.sv2").string();
+    ASSERT_EQ(Run({"--save", file, "--rate", "0.02"}).status, 0);
+    const RunResult fromFile = Run({file, "--design"});
+    ASSERT_EQ(fromFile.status, 0);
+    RunResult direct = Run({"--design", "--rate", "0.02"});
+    EXPECT_EQ(fromFile.out, direct.out);
+
+    // Neighbours 5 apart only: 3 x 6 points have 3 x 5 + 2 x 6 of them.
+    const RunResult connected = Run({file, "--connect", "5", "--design"});
+    ASSERT_EQ(connected.status, 0);
+    EXPECT_EQ(connected.out.size(), 1u + 18 + 27);
+}
+
+TEST_F(RunnerTest, GrabPullsThePointTowardTheTarget) {
+    const RunResult held = Run({"--ticks", "50", "--every", "50", "--grab", "17,100,50"});
+    ASSERT_EQ(held.status, 0);
+    const std::vector<std::string> last = Split(held.out.back());
+    ASSERT_EQ(last[2], "17");
+    EXPECT_GT(std::strtof(last[3].c_str(), nullptr), 40.0f); // from x 15.5 toward 100
+}
+
+TEST_F(RunnerTest, WritesFramesOfTheSceneView) {
+    const std::string frames = (dir_ / "frames").string();
+    fs::create_directories(frames);
+    ASSERT_EQ(Run({"--ticks", "3", "--every", "2", "--frames", frames}).status, 0);
+    for (const char* name : {"frame-000000.png", "frame-000002.png", "frame-000003.png"}) {
+        std::ifstream in(fs::path(frames) / name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        EXPECT_EQ(header[1], 'P');
+        EXPECT_EQ((header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]), 893);
+        EXPECT_EQ((header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]), 649);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(frames) / "frame-000001.png"));
+}
+
+TEST_F(RunnerTest, RefusesBadInputWithStatusTwo) {
+    const std::string malformed = (dir_ / "bad.sv2").string();
+    std::ofstream(malformed, std::ios::binary) << "not a project";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--ticks"},
+        {"--ticks", "-1"},
+        {"--speed", "ten"},
+        {"--speed", "32768"},
+        {"--every", "0"},
+        {"--friction", "nan"},
+        {"--grab", "1,2"},
+        {"--grab", "18,50,50"}, // the default block has points 0 to 17
+        {"--connect", "0.5"},
+        {"--connect", "121"},
+        {"a.sv2", "b.sv2"},
+        {(dir_ / "missing.sv2").string()},
+        {malformed},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const RunResult run = Run(arguments);
+        EXPECT_EQ(run.status, 2) << arguments[0];
+        EXPECT_EQ(run.err.size(), 1u) << arguments[0];
+        EXPECT_TRUE(run.out.empty()) << arguments[0];
+    }
+    // The reader's own message names the file.
+    EXPECT_NE(Run({malformed}).err.at(0).find("bad.sv2"), std::string::npos);
+}
+
+TEST_F(RunnerTest, HelpPrintsTheUsage) {
+    const RunResult run = Run({"--help"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), 1u);
+    EXPECT_EQ(run.out[0].rfind("usage: brusvit-sim", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#include "RunnerOutput.h"
+
+void PrintDesign(std::FILE* out, const Scene& scene) {
+    std::fprintf(out, "rate,%.9g\n", scene.MuscleRate);
+    const int lastPoint = scene.LastPoint();
+    for (int i = 0; i <= lastPoint; ++i) {
+        const ScenePoint& p = scene.Points[i];
+        std::fprintf(out, "point,%d,%.9g,%.9g\n", i, p.X, p.Y);
+    }
+    const int lastLink = scene.LastLink();
+    for (int j = 0; j <= lastLink; ++j) {
+        const SceneLink& link = scene.Links[j];
+        std::fprintf(out, "link,%d,%d,%d,%d,%.9g,%.9g,%.9g\n", j, link.P1, link.P2, link.IsMuscle,
+                     link.MusclePhase, link.MuscleBias, link.Stiffness);
+    }
+}
+
+void PrintState(std::FILE* out, const Scene& scene, int tick) {
+    std::fprintf(out, "time,%d,%.9g\n", tick, scene.SimTime);
+    const int lastPoint = scene.LastPoint();
+    for (int i = 0; i <= lastPoint; ++i) {
+        const ScenePoint& p = scene.Points[i];
+        std::fprintf(out, "state,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", tick, i, p.GoalX, p.GoalY,
+                     p.PosX, p.PosY, p.VelX, p.VelY);
+    }
+}

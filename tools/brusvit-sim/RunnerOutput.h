@@ -1,0 +1,14 @@
+#pragma once
+
+// The runner's CSV lines. Singles are printed with %.9g, which reads back to the same single.
+
+#include "scene/Scene.h"
+
+#include <cstdio>
+
+// rate,MuscleRate; point,i,X,Y per point; link,j,P1,P2,IsMuscle,MusclePhase,MuscleBias,Stiffness
+// per link, Booleans as -1 and 0.
+void PrintDesign(std::FILE* out, const Scene& scene);
+
+// time,T,SimTime, then state,T,i,GoalX,GoalY,PosX,PosY,VelX,VelY per point.
+void PrintState(std::FILE* out, const Scene& scene, int tick);

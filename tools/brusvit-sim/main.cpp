@@ -1,0 +1,158 @@
+// brusvit-sim: loads a scene (or builds the default block), presses Play as the window does and
+// runs timer ticks headless, printing the simulated state as CSV and, on request, the frames.
+// Exit status: 0 done, 2 a bad command line or scene file, 1 a run that could not be completed
+// (a scene that cannot play, a file that cannot be written).
+
+#include "RunnerOptions.h"
+#include "RunnerOutput.h"
+
+#include "edit/ConnectWithinRadius.h"
+#include "project/ProjectFile.h"
+#include "scene/PlaySwitch.h"
+#include "scene/RandomSequence.h"
+#include "scene/Startup.h"
+#include "sim/Frame.h"
+#include "sim/Tick.h"
+#include "view/PngWriter.h"
+#include "view/RasterSurface.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kRunFailed = 1;
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "brusvit-sim: %s\n", message.c_str());
+    return status;
+}
+
+// The scene the window would hold after start-up, or after start-up and a Load of the file.
+bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& message) {
+    RunStartup(scene, StartupParameters{options.friction, options.stiffness, options.gravity});
+    scene.SoedinVisible = kTrue;
+    scene.PicDrawWidth = 1;
+    scene.PicCircleRadius = 0.3f;
+    if (options.file) {
+        LoadResult loaded = LoadProjectFile(*options.file);
+        if (!loaded.ok) {
+            message = loaded.message;
+            return false;
+        }
+        InstallDesign(scene, std::move(loaded.design));
+    }
+    if (options.rate) {
+        scene.MuscleRate = *options.rate;
+    }
+    return true;
+}
+
+class FrameWriter {
+  public:
+    explicit FrameWriter(std::string dir)
+        : dir_(std::move(dir)), pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()) {}
+
+    bool Write(Scene& scene, int tick, std::string& message) {
+        DrawAnimationFrame(scene, pic_, grafik_);
+        pic_.Refresh();
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
+        const std::string path = dir_ + name;
+        if (!WritePngFile(path, pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight())) {
+            message = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    std::string dir_;
+    RasterSurface pic_;
+    RasterSurface grafik_;
+};
+
+int Run(const RunnerOptions& options) {
+    Scene scene;
+    std::string message;
+    if (!PrepareScene(options, scene, message)) {
+        return Fail(kBadInput, message);
+    }
+    if (options.connectRadius && !SoedinTochkiVRadiuse(scene, *options.connectRadius)) {
+        return Fail(kRunFailed, "cannot connect within a radius: the scene has more than " +
+                                    std::to_string(kMaxPoints) + " points");
+    }
+    if (options.saveTo) {
+        const SaveResult saved = SaveProjectFile(*options.saveTo, scene);
+        if (!saved.ok) {
+            return Fail(kRunFailed, saved.message);
+        }
+    }
+    if (options.design) {
+        PrintDesign(stdout, scene);
+        return 0;
+    }
+    if (options.grab && options.grab->point > scene.LastPoint()) {
+        return Fail(kBadInput, "bad value for --grab: the scene has no point " +
+                                   std::to_string(options.grab->point));
+    }
+
+    RandomSequence random;
+    if (!StartAnimation(scene, random, options.stiffness)) {
+        return Fail(kRunFailed, "cannot play: the scene needs at least two points and one link");
+    }
+    auto holdGrab = [&] {
+        if (options.grab) {
+            scene.Holding = kTrue;
+            scene.HeldPoint = options.grab->point;
+            scene.DragTargetX = options.grab->x;
+            scene.DragTargetY = options.grab->y;
+        }
+    };
+    std::optional<FrameWriter> frames;
+    if (options.framesDir) {
+        frames.emplace(*options.framesDir);
+    }
+    auto show = [&](int tick) {
+        PrintState(stdout, scene, tick);
+        return !frames || frames->Write(scene, tick, message);
+    };
+
+    holdGrab();
+    if (!show(0)) {
+        return Fail(kRunFailed, message);
+    }
+    for (int tick = 1; tick <= options.ticks; ++tick) {
+        holdGrab();
+        RunTick(scene, options.speed);
+        if ((tick % options.every == 0 || tick == options.ticks) && !show(tick)) {
+            return Fail(kRunFailed, message);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedOptions parsed = ParseRunnerOptions(arguments);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "brusvit-sim: %s; --help shows the usage\n", parsed.message.c_str());
+        return kBadInput;
+    }
+    if (parsed.options.help) {
+        std::printf("%s\n", kRunnerUsage);
+        return 0;
+    }
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    const int status = Run(parsed.options);
+    if (std::fflush(stdout) != 0 && status == 0) {
+        return Fail(kRunFailed, "cannot write the output");
+    }
+    return status;
+}
