@@ -184,16 +184,21 @@ SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
         return SaveFailure(path, EISDIR);
     }
 
-    // The temporary file lives in the target's folder, so the rename stays on one file system.
+    // A file the user made read-only stays protected, although the rename could replace it.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        return SaveFailure(path, errno);
+    }
+
+    // The temporary file lives in the target's folder, so the rename stays on one file system;
+    // its name is short, so a target name near the length limit still gets one.
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(target);
-    const std::string name = target.substr(target.find_last_of('/') + 1);
-    const std::string stem = target.substr(0, target.size() - name.size()) + "." + name + ".tmp" +
+    const std::string stem = target.substr(0, target.find_last_of('/') + 1) + ".brusvit-save-" +
                              std::to_string(::getpid()) + "-";
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + std::to_string(counter++);
+        temporary = stem + std::to_string(counter++) + ".tmp";
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;

@@ -136,6 +136,20 @@ TEST(ProjectSave, IntoALockedFolderFailsWithAMessageAndLeavesTheOldFile) {
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"old.sv2"});
 }
 
+TEST(ProjectSave, AReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file";
+    }
+    ScratchFolder folder;
+    const std::string path = folder.file("locked.sv2");
+    WriteBytes(path, Bytes(8, 7));
+    ::chmod(path.c_str(), 0444);
+    const SaveResult saved = SaveProjectFile(path, Scene{});
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(Contains(saved.message, "нет прав доступа")) << saved.message;
+    EXPECT_EQ(ReadBytes(path), Bytes(8, 7));
+}
+
 TEST(ProjectSave, BadTargetsFailWithAMessageAndTouchNothing) {
     ScratchFolder folder;
     const std::string file = folder.file("file.sv2");
