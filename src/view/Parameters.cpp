@@ -198,7 +198,8 @@ std::optional<float> TypedFriction(std::string_view text, char decimalSeparator)
         return std::nullopt;
     }
     // A typed number beyond the range of a single is as sticky as the largest single.
-    return std::min(static_cast<float>(std::min(typed, double{std::numeric_limits<float>::max()})),
+    return static_cast<float>(std::min(typed, double{std::numeric_limits<float>::max()}));
+})),
                     std::numeric_limits<float>::max());
 }
 
