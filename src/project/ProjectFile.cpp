@@ -19,7 +19,7 @@ const char* const kPointFields[] = {"X", "Y"};
 const char* const kLinkSingleFields[] = {"фаза мышцы", "смещение мышцы", "жёсткость"};
 
 std::string NotANumber(std::string what, float value) {
-    return what + " записана не числом (" + NumberText(value) + ")";
+    return what + " — не число (" + NumberText(value) + ")";
 }
 
 // Reads the points and links after a valid header into `design`; the reason when it fails.

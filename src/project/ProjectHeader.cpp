@@ -27,7 +27,7 @@ bool CheckUpperIndex(float value, int maximum, const char* what, int& upper, std
     } else if (std::trunc(value) != value) {
         reason = std::string(what) + " " + text + " — не целое число";
     } else if (value < -1) {
-        reason = std::string(what) + " " + text + " меньше −1";
+        reason = std::string(what) + " " + text + " меньше -1";
     } else if (value > static_cast<float>(maximum)) {
         reason = std::string(what) + " " + text + " больше " + std::to_string(maximum);
     } else {
@@ -65,7 +65,7 @@ HeaderCheck CheckProjectHeader(SlotReader& reader) {
     const double bar = RateBarPosition(rate);
     if (bar < 0 || bar > 200) {
         check.reason = "скорость мышц " + NumberText(rate) +
-                       " не помещается на ползунок (допустимо от −0,05 до 0,05)";
+                       " не помещается на ползунок (допустимо от -0,05 до 0,05)";
         return check;
     }
     header.muscleRate = rate;
@@ -82,7 +82,7 @@ std::string NumberText(float value) {
         return "NaN";
     }
     if (std::isinf(value)) {
-        return value > 0 ? "+∞" : "−∞";
+        return value > 0 ? "+∞" : "-∞";
     }
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
