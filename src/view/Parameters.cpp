@@ -199,8 +199,6 @@ std::optional<float> TypedFriction(std::string_view text, char decimalSeparator)
     }
     // A typed number beyond the range of a single is as sticky as the largest single.
     return static_cast<float>(std::min(typed, double{std::numeric_limits<float>::max()}));
-})),
-                    std::numeric_limits<float>::max());
 }
 
 double StiffnessFromBar(int value) {
