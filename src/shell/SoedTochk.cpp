@@ -1,0 +1,112 @@
+#include "SoedTochk.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+// The designed layout is in twips, 15 to a pixel.
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+constexpr int kInitialRadius = 3;
+
+} // namespace
+
+SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      mainWindow_(mainWindow), onOk_(std::move(onOk)) {
+    setObjectName(QStringLiteral("SoedTochk"));
+    setWindowTitle(QStringLiteral("Соединение точек в радиусе"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing this dialog must never end the program, even while it is the only window shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(Twips(0, 0, 8205, 1050).size());
+    // The designed sizes suit a small 8-point face.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+
+    auto* label1 = new QLabel(QStringLiteral("Радиус:"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setGeometry(Twips(120, 120, 615, 255));
+    label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The designed box was made for a narrower face than this system may have.
+    QFont labelFont = label1->font();
+    while (labelFont.pointSizeF() > 5 &&
+           QFontMetrics(labelFont).horizontalAdvance(label1->text()) > label1->width())
+        labelFont.setPointSizeF(labelFont.pointSizeF() - 0.25);
+    label1->setFont(labelFont);
+
+    text1_ = new QLineEdit(QString::number(kInitialRadius), this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(Twips(840, 120, 615, 285));
+    text1_->setReadOnly(true);
+
+    scrollBar1_ = new QScrollBar(Qt::Horizontal, this);
+    scrollBar1_->setObjectName(QStringLiteral("ScrollBar1"));
+    scrollBar1_->setGeometry(Twips(1560, 120, 5295, 255));
+    scrollBar1_->setRange(1, 120);
+    scrollBar1_->setSingleStep(1);
+    scrollBar1_->setPageStep(1);
+    scrollBar1_->setValue(kInitialRadius);
+    connect(scrollBar1_, &QScrollBar::valueChanged, text1_,
+            [this](int value) { text1_->setText(QString::number(value)); });
+
+    auto* label2 = new QLabel(
+        QStringLiteral("Предупреждение: все ваши соединения удалятся после нажатия OK"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(Twips(120, 480, 6735, 495));
+    label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label2->setWordWrap(true);
+    QFont warningFont = label2->font();
+    warningFont.setPointSizeF(9.75);
+    warningFont.setBold(true);
+    label2->setFont(warningFont);
+    QPalette warningPalette = label2->palette();
+    warningPalette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    label2->setPalette(warningPalette);
+
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton->setGeometry(Twips(6960, 120, 1215, 375));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setGeometry(Twips(6960, 600, 1215, 375));
+    connect(okButton, &QPushButton::clicked, this, [this] {
+        // The bar's whole value becomes the radius, a single.
+        const float radius = static_cast<float>(scrollBar1_->value());
+        if (onOk_)
+            onOk_(radius);
+        accept();
+    });
+
+    if (mainWindow_) {
+        mainWindow_->setEnabled(false);
+        connect(mainWindow_, &QObject::destroyed, this, [this] {
+            mainWindow_ = nullptr;
+            delete this;
+        });
+    }
+}
+
+SoedTochk::~SoedTochk() {
+    ReleaseMainWindow();
+}
+
+void SoedTochk::done(int result) {
+    ReleaseMainWindow();
+    QDialog::done(result);
+}
+
+void SoedTochk::ReleaseMainWindow() {
+    if (mainWindow_)
+        mainWindow_->setEnabled(true);
+    mainWindow_ = nullptr;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QLineEdit;
+class QScrollBar;
+
+// The dialog of the command "Соединить точки в радиусе": a radius from 1 to 120 chosen on a
+// scroll bar and confirmed with OK. It is modeless and created anew for every opening; it
+// deletes itself when it closes.
+//
+// It is a window of its own rather than a child of the main window: a child window would be
+// disabled together with the main window, which this dialog disables while it is open.
+class SoedTochk : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Disables `mainWindow` until the dialog closes. OK calls `onOk` with the radius, then
+    // closes; Cancel, Esc and the close box only close. The dialog is deleted together with
+    // `mainWindow` if that goes first.
+    SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk);
+    ~SoedTochk() override;
+
+    // Every way of closing passes here: OK, Cancel, Esc and the close box.
+    void done(int result) override;
+
+  private:
+    void ReleaseMainWindow();
+
+    QPointer<QWidget> mainWindow_;
+    std::function<void(float)> onOk_;
+    QLineEdit* text1_ = nullptr;
+    QScrollBar* scrollBar1_ = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "frmAbout.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+// The designed layout is in twips, 15 to a pixel.
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+const QString kApplicationTitle = QStringLiteral("Брусвит");
+constexpr int kIconPixels = 32;
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString VersionText() {
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(BRUSVIT_VERSION_MAJOR)
+        .arg(BRUSVIT_VERSION_MINOR)
+        .arg(BRUSVIT_VERSION_PATCH);
+}
+
+// The real path of the program file: its folder, "/", its name. A Windows build's file carries
+// ".exe", which stays part of the name.
+QString ProgramPathText() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString real = program.canonicalFilePath();
+    return real.isEmpty() ? program.absoluteFilePath() : real;
+}
+
+} // namespace
+
+std::optional<QString> SystemInformationProgram(const RegistryReader& registry) {
+    if (std::optional<QString> path = registry.ReadLocalMachineString(
+            QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH")))
+        return path;
+    if (std::optional<QString> folder = registry.ReadLocalMachineString(
+            QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
+            QStringLiteral("MSINFO"))) {
+        const QString program = *folder + QStringLiteral("\\MSINFO32.EXE");
+        if (QFileInfo(program).isFile())
+            return program;
+    }
+    return std::nullopt;
+}
+
+frmAbout::frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessLauncher& launcher,
+                   MessageSink& messages)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      mainWindow_(mainWindow), registry_(registry), launcher_(launcher), messages_(messages) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About ") + kApplicationTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the about box must never end the program while the main window is hidden.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(Twips(0, 0, 5595, 3495).size());
+    // The designed sizes suit a small 8-point face.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+
+    auto* picIcon = new QLabel(this);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    const QPixmap icon = QApplication::windowIcon().pixmap(kIconPixels, kIconPixels);
+    picIcon->setPixmap(icon);
+    // The picture box takes the size of its picture.
+    const QRect iconBox = Twips(180, 240, 540, 540);
+    picIcon->setGeometry(QRect(
+        iconBox.topLeft(), icon.isNull() ? iconBox.size() : icon.deviceIndependentSize().toSize()));
+
+    AddLabel(this, "lblTitle",
+             kApplicationTitle + QStringLiteral(" — от автора, с любовью к механизмам"),
+             Twips(1020, 240, 3885, 480));
+    AddLabel(this, "lblVersion", VersionText(), Twips(1020, 720, 3885, 225));
+    AddLabel(
+        this, "lblDescription",
+        QStringLiteral("Программа, позволяющая конструировать механизмы и проверять их в "
+                       "действии. И на последок программа умеет вызывать Системную информацию"),
+        Twips(1020, 1020, 3885, 825));
+    AddLabel(this, "lblDescription2", ProgramPathText(), Twips(1020, 1920, 4515, 570));
+    AddLabel(this, "lblDisclaimer",
+             QStringLiteral("Warning: не используйте данную программу в целях вычисления "
+                            "прочности конструкций"),
+             Twips(255, 2640, 2430, 825));
+
+    // OK is the default button (Enter) and Esc rejects the dialog: both close it.
+    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(Twips(4245, 2625, 1260, 345));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* cmdSysInfo = new QPushButton(QStringLiteral("Системная информация..."), this);
+    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
+    cmdSysInfo->setGeometry(Twips(3240, 3075, 2265, 345));
+    connect(cmdSysInfo, &QPushButton::clicked, this, [this] { StartSystemInformation(); });
+
+    if (mainWindow_) {
+        mainWindow_->setEnabled(false);
+        mainWindow_->hide();
+        connect(mainWindow_, &QObject::destroyed, this, [this] {
+            mainWindow_ = nullptr;
+            delete this;
+        });
+    }
+}
+
+frmAbout::~frmAbout() {
+    ReleaseMainWindow();
+}
+
+void frmAbout::done(int result) {
+    // The main window is shown before this one hides, so that at no moment is no window shown.
+    ReleaseMainWindow();
+    QDialog::done(result);
+}
+
+void frmAbout::StartSystemInformation() {
+    const std::optional<QString> program = SystemInformationProgram(registry_);
+    if (program && launcher_.StartProgram(*program))
+        return;
+    messages_.ShowMessage(this, kApplicationTitle, QStringLiteral("System Information капут"));
+}
+
+void frmAbout::ReleaseMainWindow() {
+    if (mainWindow_) {
+        mainWindow_->setEnabled(true);
+        mainWindow_->show();
+    }
+    mainWindow_ = nullptr;
+}
+
+void frmAbout::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // The etched separator: a white line of width 2 under a grey line on the same row.
+    QPainter painter(this);
+    const qreal y = 2520 / 15.0;
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(QPointF(120 / 15.0, y), QPointF(5535 / 15.0, y));
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawLine(QPointF(120 / 15.0, y), QPointF(5550 / 15.0, y));
+}

@@ -1,0 +1,196 @@
+#include "frmOptions.h"
+
+#include "view/Parameters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <string>
+
+namespace {
+
+// The designed layout is in twips, 15 to a pixel.
+constexpr double kTwipsPerPixel = 15;
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+QPointF TwipsPoint(int x, int y) {
+    return QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel);
+}
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The designed boxes were made for a narrower face than this system may have: a caption that
+// would not fit its box is written smaller.
+void FitFontToWidth(QWidget* widget, const QString& text, int width) {
+    QFont font = widget->font();
+    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    widget->setFont(font);
+}
+
+// The decorative sketch beside the frame: a square, a blue right angle and a red letter A.
+struct SketchLine {
+    int x1, y1, x2, y2;
+    int width;
+    enum Ink { WindowText, Blue, Red } ink;
+};
+constexpr SketchLine kSketch[] = {
+    {2760, 600, 4020, 600, 2, SketchLine::WindowText},   // Line14(3)
+    {4020, 1980, 2760, 1980, 2, SketchLine::WindowText}, // Line14(2)
+    {2820, 540, 2820, 2040, 2, SketchLine::WindowText},  // Line14(0)
+    {3960, 540, 3960, 2040, 2, SketchLine::WindowText},  // Line14(1)
+    {3060, 1800, 3060, 1260, 4, SketchLine::Blue},       // Line1
+    {3060, 1260, 3660, 1260, 4, SketchLine::Blue},       // Line2
+    {3180, 1320, 3000, 1800, 4, SketchLine::Red},        // Line8
+    {3180, 1320, 3360, 1800, 4, SketchLine::Red},        // Line12
+    {3240, 1560, 3120, 1560, 4, SketchLine::Red},        // Line13
+};
+
+} // namespace
+
+frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      mainWindow_(mainWindow), scene_(scene), decimalSeparator_(decimalSeparator) {
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Пераметры"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(Twips(0, 0, 4290, 3000).size());
+    // The designed sizes suit a small 8-point face.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+
+    auto* frame1 = new QGroupBox(QStringLiteral("Режим проигрывания"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setGeometry(Twips(300, 180, 2355, 1815));
+
+    auto* label1 = new QLabel(QStringLiteral("Ширина линий:"), frame1);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setGeometry(Twips(120, 360, 1335, 195));
+    FitFontToWidth(label1, label1->text(), label1->width());
+
+    combo1_ = new QComboBox(frame1);
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->setGeometry(Twips(1560, 300, 615, 315));
+    for (int width = 1; width <= 7; ++width)
+        combo1_->addItem(QString::number(width));
+
+    auto* label2 = new QLabel(QStringLiteral("Радиус кружков:"), frame1);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(Twips(120, 720, 1335, 195));
+    FitFontToWidth(label2, label2->text(), label2->width());
+
+    combo2_ = new QComboBox(frame1);
+    combo2_->setObjectName(QStringLiteral("Combo2"));
+    combo2_->setGeometry(Twips(1560, 660, 615, 315));
+    combo2_->setEditable(true);
+    // Typed text is a value, not a new entry of the list.
+    combo2_->setInsertPolicy(QComboBox::NoInsert);
+    for (int i = 0; i <= 7; ++i)
+        combo2_->addItem(FromStd(DoubleText(i / 10.0, decimalSeparator_)));
+
+    check1_ = new QCheckBox(QStringLiteral("Отображение соединений"), frame1);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    check1_->setGeometry(Twips(120, 1020, 1995, 435));
+    // The box stands to the right of its caption.
+    check1_->setLayoutDirection(Qt::RightToLeft);
+    const int indicatorWidth =
+        check1_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check1_) +
+        check1_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check1_);
+    FitFontToWidth(check1_, check1_->text(), check1_->width() - indicatorWidth);
+
+    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(Twips(750, 2595, 1095, 375));
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        Apply();
+        accept();
+    });
+
+    // Esc rejects the dialog as Cancel does.
+    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(Twips(1980, 2595, 1095, 375));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* cmdApply = new QPushButton(QStringLiteral("Применить"), this);
+    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdApply->setGeometry(Twips(3180, 2595, 1095, 375));
+    connect(cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
+
+    // The current settings.
+    const int widthItem = combo1_->findText(QString::number(scene_.PicDrawWidth));
+    if (widthItem >= 0)
+        combo1_->setCurrentIndex(widthItem);
+    combo2_->setEditText(FromStd(SingleText(scene_.PicCircleRadius, decimalSeparator_)));
+    // The narrow box shows the start of a long number rather than its end.
+    combo2_->lineEdit()->setCursorPosition(0);
+    check1_->setChecked(scene_.SoedinVisible != kFalse);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
+    }
+
+    if (mainWindow_) {
+        mainWindow_->setEnabled(false);
+        connect(mainWindow_, &QObject::destroyed, this, [this] {
+            mainWindow_ = nullptr;
+            delete this;
+        });
+    }
+}
+
+frmOptions::~frmOptions() {
+    ReleaseMainWindow();
+}
+
+void frmOptions::done(int result) {
+    ReleaseMainWindow();
+    QDialog::done(result);
+}
+
+void frmOptions::Apply() {
+    scene_.PicDrawWidth = static_cast<std::int16_t>(combo1_->currentText().toInt());
+    // A text that is not one number in the user's notation leaves the radius as it was.
+    float radius = 0;
+    if (WholeTextNumber(combo2_->currentText().toStdString(), decimalSeparator_, radius))
+        scene_.PicCircleRadius = radius;
+    scene_.SoedinVisible = ToBool16(check1_->checkState() != Qt::Unchecked);
+}
+
+void frmOptions::ReleaseMainWindow() {
+    if (mainWindow_) {
+        mainWindow_->setEnabled(true);
+        mainWindow_->show();
+    }
+    mainWindow_ = nullptr;
+}
+
+void frmOptions::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    for (const SketchLine& line : kSketch) {
+        QColor colour = palette().color(QPalette::WindowText);
+        if (line.ink == SketchLine::Blue)
+            colour = QColor(0, 0, 192);
+        else if (line.ink == SketchLine::Red)
+            colour = QColor(255, 0, 0);
+        painter.setPen(QPen(colour, line.width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(TwipsPoint(line.x1, line.y1), TwipsPoint(line.x2, line.y2));
+    }
+}
