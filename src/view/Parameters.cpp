@@ -234,8 +234,8 @@ int SubStepSetting(std::string_view text1, char decimalSeparator) {
     if (!(setting > 0)) {
         return 0;
     }
-    if (setting >= kMaxSubStepSetting) {
-        return kMaxSubStepSetting;
+    if (setting >= kSubStepSettingLimit) {
+        return kSubStepSettingLimit;
     }
     return static_cast<int>(std::ceil(setting));
 }

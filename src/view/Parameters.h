@@ -60,6 +60,6 @@ std::string GravityText(int value, int maximum, char decimalSeparator);
 std::int16_t ToggledLinkWidth(std::int16_t picDrawWidth);
 
 // The sub-step setting N from the sub-step box, as the whole count a tick uses: a tick runs one
-// sub-step plus one for every whole s >= 0 below N. 0 for N <= 0, at most kMaxSubStepSetting.
+// sub-step plus one for every whole s >= 0 below N. 0 for N <= 0, at most kSubStepSettingLimit.
 int SubStepSetting(std::string_view text1, char decimalSeparator);
-inline constexpr int kMaxSubStepSetting = 32766;
+inline constexpr int kSubStepSettingLimit = 32766;

@@ -165,8 +165,8 @@ TEST(SubStepSetting, CountsWholeSubStepsBelowTheSetting) {
         {"0,5", ',', 1},
         {"2,01", ',', 3},
         {"100", ',', 100},
-        {"1e9", ',', kMaxSubStepSetting},
-        {"32766,5", ',', kMaxSubStepSetting},
+        {"1e9", ',', kSubStepSettingLimit},
+        {"32766,5", ',', kSubStepSettingLimit},
     };
     for (const LeadingRow& row : rows) {
         EXPECT_EQ(SubStepSetting(row.text, row.separator), row.value) << '"' << row.text << '"';
