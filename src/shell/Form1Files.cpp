@@ -1,0 +1,60 @@
+#include "Form1.h"
+
+#include <QAction>
+
+namespace {
+
+std::string PathOf(const std::optional<QString>& chosen) {
+    return chosen ? chosen->toStdString() : std::string();
+}
+
+} // namespace
+
+void Form1::ShowCommandMessage(const std::string& message) {
+    if (!message.empty())
+        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+                              QString::fromStdString(message));
+}
+
+void Form1::NewClicked() {
+    const std::string caption = NewCommand(scene_, currentFile_);
+    PolygonDeleted();
+    Draw();
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void Form1::LoadClicked() {
+    const FileCommandResult result =
+        LoadCommand(scene_, currentFile_, PathOf(fileChooser_.ChooseFileToOpen(this)));
+    if (!result.done) {
+        // Cancelled or refused: the scene, the rate and the current file are as they were.
+        ShowCommandMessage(result.message);
+        return;
+    }
+    ApplyMuscleRateControls();
+    PolygonDeleted();
+    Draw();
+    if (!result.caption.empty())
+        setWindowTitle(QString::fromStdString(result.caption));
+}
+
+void Form1::SaveClicked() {
+    const FileCommandResult result = SaveCommand(scene_, currentFile_);
+    if (!result.done) {
+        ShowCommandMessage(result.message);
+        return;
+    }
+    PolygonDeleted();
+}
+
+void Form1::SaveAsClicked() {
+    const FileCommandResult result =
+        SaveAsCommand(scene_, currentFile_, PathOf(fileChooser_.ChooseFileToSave(this)));
+    if (!result.done) {
+        ShowCommandMessage(result.message);
+        return;
+    }
+    PolygonDeleted();
+    if (!result.caption.empty())
+        setWindowTitle(QString::fromStdString(result.caption));
+}

@@ -1,0 +1,33 @@
+#include "Form1.h"
+#include "Icons.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Брусвит"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(BRUSVIT_VERSION_MAJOR)
+                                            .arg(BRUSVIT_VERSION_MINOR)
+                                            .arg(BRUSVIT_VERSION_PATCH));
+    QApplication::setWindowIcon(ProgramIcon());
+    // The about dialog hides the main window while it is open; closing it must not look like
+    // closing the last window. The program ends when the main window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Qt's own texts (standard buttons, file dialog) in Russian for a Russian user; the
+    // program's texts are Russian anyway. Missing translations are no reason to stop.
+    QTranslator qtTexts;
+    if (QLocale::system().language() == QLocale::Russian &&
+        qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    Form1 window;
+    QObject::connect(&window, &Form1::closed, &app, &QCoreApplication::quit);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+// Shared pieces of the main window's GUI tests: fakes for the desktop services, a shown window
+// built on them, and helpers that click the scene view at scene coordinates.
+
+#include "shell/Form1.h"
+#include "shell/Platform.h"
+#include "shell/SurfaceWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+class FakeFileChooser : public FileChooser {
+  public:
+    std::optional<QString> openAnswer; // nothing: the user cancels
+    std::optional<QString> saveAnswer;
+    int opens = 0;
+    int saves = 0;
+
+    std::optional<QString> ChooseFileToOpen(QWidget*) override {
+        ++opens;
+        return openAnswer;
+    }
+    std::optional<QString> ChooseFileToSave(QWidget*) override {
+        ++saves;
+        return saveAnswer;
+    }
+};
+
+class FakeMessageSink : public MessageSink {
+  public:
+    QStringList texts;
+    void ShowMessage(QWidget*, const QString&, const QString& text) override { texts << text; }
+};
+
+class FakeBeeper : public Beeper {
+  public:
+    int beeps = 0;
+    void Beep() override { ++beeps; }
+};
+
+class FakeRegistry : public RegistryReader {
+  public:
+    std::optional<QString> ReadLocalMachineString(const QString&, const QString&) const override {
+        return std::nullopt;
+    }
+};
+
+class FakeLauncher : public ProcessLauncher {
+  public:
+    QStringList started;
+    bool StartProgram(const QString& path) override {
+        started << path;
+        return false;
+    }
+};
+
+// A main window on fakes, shown and exposed so that real mouse input reaches it.
+struct Harness {
+    FakeFileChooser files;
+    FakeMessageSink messages;
+    FakeBeeper beeper;
+    FakeRegistry registry;
+    FakeLauncher launcher;
+    std::unique_ptr<Form1> window;
+
+    explicit Harness(char separator = '.') {
+        window = std::make_unique<Form1>(files, messages, beeper, registry, launcher);
+        window->SetDecimalSeparator(separator);
+        window->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
+    }
+
+    Form1& form() { return *window; }
+    Scene& scene() { return window->scene(); }
+
+    template <typename T> T* child(const char* name) const {
+        return window->findChild<T*>(QString::fromUtf8(name));
+    }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    QLineEdit* text(const char* name) const { return child<QLineEdit>(name); }
+    QScrollBar* bar(const char* name) const { return child<QScrollBar>(name); }
+    QPushButton* button(const char* name) const { return child<QPushButton>(name); }
+    QLabel* label(const char* name) const { return child<QLabel>(name); }
+    QMenu* menu(const char* name) const { return child<QMenu>(name); }
+    SurfaceWidget* pic() const { return window->picWidget(); }
+    SurfaceWidget* grafik() const { return window->grafikWidget(); }
+
+    // The widget position of the scene view's pixel that maps back into the cell of (x, y).
+    QPoint SceneSpot(float x, float y) const {
+        return pic()->PicturePixelToWidget(static_cast<int>(x * 6.87), static_cast<int>(y * 6.49));
+    }
+    // The widget position of the muscle panel's pixel nearest below (bias, phase).
+    QPoint PanelPoint(float bias, float phase) const {
+        return grafik()->PicturePixelToWidget(static_cast<int>(bias * 85),
+                                              static_cast<int>(phase * 381 / 15));
+    }
+
+    void MoveOnScene(float x, float y) { QTest::mouseMove(pic(), SceneSpot(x, y)); }
+    // A move to the cell, then a click there, as a user's hand does it.
+    void ClickOnScene(float x, float y, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        MoveOnScene(x, y);
+        QTest::mouseClick(pic(), button, modifiers, SceneSpot(x, y));
+    }
+    void ClickOnPanel(float bias, float phase) {
+        QTest::mouseMove(grafik(), PanelPoint(bias, phase));
+        QTest::mouseClick(grafik(), Qt::LeftButton, Qt::NoModifier, PanelPoint(bias, phase));
+    }
+
+    // Opens a top-level menu as the user does, so that its opening rule runs, and closes it.
+    void OpenMenu(const char* name) {
+        QMenu* m = menu(name);
+        emit m->aboutToShow();
+    }
+
+    void ClickRed() { QTest::mouseClick(button("Red"), Qt::LeftButton); }
+
+    // The design as plain numbers, to compare before and after.
+    struct DesignCopy {
+        std::vector<float> points; // X, Y of each point
+        std::vector<int> links;    // P1, P2, IsMuscle of each link
+        bool operator==(const DesignCopy&) const = default;
+    };
+    DesignCopy Design() {
+        DesignCopy copy;
+        for (const ScenePoint& p : scene().Points) {
+            copy.points.push_back(p.X);
+            copy.points.push_back(p.Y);
+        }
+        for (const SceneLink& l : scene().Links) {
+            copy.links.push_back(l.P1);
+            copy.links.push_back(l.P2);
+            copy.links.push_back(l.IsMuscle);
+        }
+        return copy;
+    }
+};
+
+// The pixel of a surface's screen image at a scene position.
+inline Pixel ScenePixelAt(RasterSurface& surface, float x, float y) {
+    return surface.ScreenPixel(static_cast<int>(std::lround(x * 6.87)),
+                               static_cast<int>(std::lround(y * 6.49)));
+}
+
+// Every GUI test program runs offscreen unless told otherwise, also when started outside ctest.
+#define FORM1_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char** argv) {                                                              \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
