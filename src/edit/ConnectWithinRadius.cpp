@@ -17,37 +17,67 @@ struct Pair {
     std::int16_t a;
 };
 
-// The one distance rule every method shares, so that they agree exactly.
-bool WithinRadius(const ScenePoint& p, const ScenePoint& q, float radius) {
-    const double dx = static_cast<double>(p.X) - q.X;
-    const double dy = static_cast<double>(p.Y) - q.Y;
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy)) <= radius;
-}
+// The distance rule: d = sqrt(dx^2 + dy^2) evaluated in double, held as a single, d <= radius.
+// Most pairs are decided from the squared distance alone; only those near the radius take the
+// square root, where the rounding to single decides.
+class RadiusTest {
+  public:
+    explicit RadiusTest(float radius) : radius_(radius) {
+        if (!(radius >= 0)) {
+            return; // no distance qualifies
+        }
+        // Rounding to single is monotonic, so any d below the radius passes, and any d at or
+        // above the next single after it fails.
+        const double above = std::nextafter(radius, std::numeric_limits<float>::infinity());
+        surelyIn_ = static_cast<double>(radius) * radius * (1 - 1e-12);
+        surelyOut_ = above * above * (1 + 1e-12);
+    }
+    bool operator()(double dx, double dy) const {
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > surelyOut_) {
+            return false;
+        }
+        if (d2 <= surelyIn_) {
+            return true;
+        }
+        return static_cast<float>(std::sqrt(d2)) <= radius_;
+    }
+    // Pairs closer than this may pass; a grid cell at least this wide keeps them neighbours.
+    double reach() const { return std::sqrt(std::max(surelyOut_, 0.0)); }
 
-void AllPairsPlain(const Scene& scene, float radius, std::vector<Pair>& pairs) {
+  private:
+    float radius_;
+    double surelyIn_ = -1;
+    double surelyOut_ = -1;
+};
+
+void AllPairsPlain(const Scene& scene, const RadiusTest& within, std::vector<Pair>& pairs) {
     const int lastPoint = scene.LastPoint();
     for (int b = 0; b <= lastPoint; ++b) {
+        const ScenePoint& pb = scene.Points[b];
         for (int a = 0; a < b; ++a) {
-            if (WithinRadius(scene.Points[b], scene.Points[a], radius)) {
+            const ScenePoint& pa = scene.Points[a];
+            if (within(static_cast<double>(pb.X) - pa.X, static_cast<double>(pb.Y) - pa.Y)) {
                 pairs.push_back({static_cast<std::int16_t>(b), static_cast<std::int16_t>(a)});
             }
         }
     }
 }
 
-// Points in a uniform grid of square cells at least `radius` wide, so every pair within the
-// radius lies in the same or in neighbouring cells. The cells hold point indices in ascending
-// order (a counting sort), which lets each point look only at lower indices.
+// Points in a uniform grid of square cells at least the radius wide, so every pair within the
+// radius lies in the same or in neighbouring cells. Each cell holds its points in ascending
+// index order (a counting sort), with their positions beside them for a sequential scan.
+// A point off the finite plane is in no cell: no point lies within a finite radius of it.
 class PointGrid {
   public:
     PointGrid(const Scene& scene, double cell, double minX, double minY, int columns, int rows)
         : cell_(cell), minX_(minX), minY_(minY), columns_(columns), rows_(rows),
           start_(static_cast<std::size_t>(columns) * rows + 1, 0) {
-        const int count = scene.LastPoint() + 1;
-        cellOf_.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const int c = CellIndex(scene.Points[i]);
-            cellOf_[static_cast<std::size_t>(i)] = c;
+        const std::size_t count = static_cast<std::size_t>(scene.LastPoint() + 1);
+        cellOf_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int c = CellIndex(scene.Points[static_cast<int>(i)]);
+            cellOf_[i] = c;
             if (c >= 0) {
                 ++start_[static_cast<std::size_t>(c) + 1];
             }
@@ -55,45 +85,56 @@ class PointGrid {
         for (std::size_t c = 1; c < start_.size(); ++c) {
             start_[c] += start_[c - 1];
         }
-        members_.resize(static_cast<std::size_t>(count));
+        members_.resize(static_cast<std::size_t>(start_.back()));
         std::vector<int> fill(start_.begin(), start_.end() - 1);
-        for (int i = 0; i < count; ++i) {
-            const int c = cellOf_[static_cast<std::size_t>(i)];
-            if (c >= 0) {
-                members_[static_cast<std::size_t>(fill[static_cast<std::size_t>(c)]++)] = i;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (cellOf_[i] >= 0) {
+                const ScenePoint& p = scene.Points[static_cast<int>(i)];
+                const int slot = fill[static_cast<std::size_t>(cellOf_[i])]++;
+                members_[static_cast<std::size_t>(slot)] = {static_cast<int>(i), p.X, p.Y};
             }
         }
     }
 
-    // The lower-indexed points of b's cell and its eight neighbours, in no particular order.
-    template <typename Visit> void ForLowerNeighbours(int b, Visit visit) const {
+    // Calls visit(a) for every a < b within reach of b, cell by cell: ascending within a cell,
+    // not across cells.
+    template <typename Visit>
+    void ForLowerNeighbours(int b, const ScenePoint& pb, const RadiusTest& within,
+                            Visit visit) const {
         const int c = cellOf_[static_cast<std::size_t>(b)];
         if (c < 0) {
             return;
         }
         const int column = c % columns_;
         const int row = c / columns_;
+        const int firstColumn = std::max(column - 1, 0);
+        const int lastColumn = std::min(column + 1, columns_ - 1);
         for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows_ - 1); ++r) {
-            for (int col = std::max(column - 1, 0); col <= std::min(column + 1, columns_ - 1);
-                 ++col) {
+            for (int col = firstColumn; col <= lastColumn; ++col) {
                 const std::size_t cellIndex = static_cast<std::size_t>(r) * columns_ + col;
                 for (int m = start_[cellIndex]; m < start_[cellIndex + 1]; ++m) {
-                    const int a = members_[static_cast<std::size_t>(m)];
-                    if (a >= b) {
+                    const Member& a = members_[static_cast<std::size_t>(m)];
+                    if (a.index >= b) {
                         break;
                     }
-                    visit(a);
+                    if (within(static_cast<double>(pb.X) - a.x, static_cast<double>(pb.Y) - a.y)) {
+                        visit(a.index);
+                    }
                 }
             }
         }
     }
 
   private:
+    struct Member {
+        int index;
+        float x, y;
+    };
+
     int Axis(double v, double origin, int cells) const {
         const double k = std::floor((v - origin) / cell_);
         return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(cells - 1)));
     }
-    // -1 for a point off the finite plane: no point lies within a finite radius of it.
     int CellIndex(const ScenePoint& p) const {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
             return -1;
@@ -104,38 +145,38 @@ class PointGrid {
     double cell_, minX_, minY_;
     int columns_, rows_;
     std::vector<int> start_;  // members of cell c: start_[c] .. start_[c + 1] - 1
-    std::vector<int> cellOf_; // cell of every point
-    std::vector<int> members_;
+    std::vector<int> cellOf_; // cell of every point, -1 for none
+    std::vector<Member> members_;
 };
 
 // Returns false when the grid cannot serve (an infinite radius, within which nearly every pair
 // lies), leaving the plain pair test to do the work.
-bool AllPairsBucketed(const Scene& scene, float radius, std::vector<Pair>& pairs) {
-    const int count = scene.LastPoint() + 1;
+bool AllPairsBucketed(const Scene& scene, float radius, const RadiusTest& within,
+                      std::vector<Pair>& pairs) {
     if (!std::isfinite(radius)) {
         return false;
     }
     double minX = std::numeric_limits<double>::max(), maxX = -minX;
     double minY = minX, maxY = -minX;
     for (const ScenePoint& p : scene.Points) {
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
-            continue;
+        if (std::isfinite(p.X) && std::isfinite(p.Y)) {
+            minX = std::min<double>(minX, p.X);
+            maxX = std::max<double>(maxX, p.X);
+            minY = std::min<double>(minY, p.Y);
+            maxY = std::max<double>(maxY, p.Y);
         }
-        minX = std::min<double>(minX, p.X);
-        maxX = std::max<double>(maxX, p.X);
-        minY = std::min<double>(minY, p.Y);
-        maxY = std::max<double>(maxY, p.Y);
     }
-    // A cell may be wider than the radius without losing pairs, only speed. The margin covers
-    // distances that round down to the radius when held as singles; the extent bound keeps the
-    // grid near the number of points whatever the radius and the spread of the points.
-    const int maxCellsPerAxis = static_cast<int>(std::sqrt(2.0 * count)) + 2;
     if (minX > maxX) {
         return true; // no point on the finite plane
     }
+    // A cell may be wider than the reach without losing pairs, only speed; the bound on the
+    // cells per axis keeps the grid near the number of points whatever the radius and the
+    // spread of the points.
+    const int count = scene.LastPoint() + 1;
+    const int maxCellsPerAxis = static_cast<int>(std::sqrt(2.0 * count)) + 2;
     const double extent = std::max(maxX - minX, maxY - minY);
     const double cell =
-        std::max({static_cast<double>(radius) * (1 + 1e-5), extent / (maxCellsPerAxis - 1), 1e-30});
+        std::max({within.reach() * (1 + 1e-9), extent / (maxCellsPerAxis - 1), 1e-30});
     const int columns = std::min(static_cast<int>((maxX - minX) / cell) + 1, maxCellsPerAxis);
     const int rows = std::min(static_cast<int>((maxY - minY) / cell) + 1, maxCellsPerAxis);
     const PointGrid grid(scene, cell, minX, minY, columns, rows);
@@ -143,12 +184,8 @@ bool AllPairsBucketed(const Scene& scene, float radius, std::vector<Pair>& pairs
     std::vector<std::int16_t> found;
     for (int b = 0; b < count; ++b) {
         found.clear();
-        const ScenePoint& pb = scene.Points[b];
-        grid.ForLowerNeighbours(b, [&](int a) {
-            if (WithinRadius(pb, scene.Points[a], radius)) {
-                found.push_back(static_cast<std::int16_t>(a));
-            }
-        });
+        grid.ForLowerNeighbours(b, scene.Points[b], within,
+                                [&](int a) { found.push_back(static_cast<std::int16_t>(a)); });
         std::sort(found.begin(), found.end());
         for (const std::int16_t a : found) {
             pairs.push_back({static_cast<std::int16_t>(b), a});
@@ -168,9 +205,10 @@ bool SoedinTochkiVRadiuse(Scene& scene, float radius) {
     try {
         // No distance lies within a negative or NaN radius: nothing to look for.
         if (count >= 2 && radius >= 0) {
-            if (!AllPairsBucketed(scene, radius, pairs)) {
+            const RadiusTest within(radius);
+            if (!AllPairsBucketed(scene, radius, within, pairs)) {
                 pairs.clear();
-                AllPairsPlain(scene, radius, pairs);
+                AllPairsPlain(scene, within, pairs);
             }
         }
         // Rebuilding either succeeds or leaves the old links in place.

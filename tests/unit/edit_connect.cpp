@@ -146,6 +146,34 @@ TEST(SoedinTochkiVRadiuse, SameLinksAsTheMirrorRemovingProcedure) {
     }
 }
 
+// Points on a circle of the radius around point 0 have distances on both sides of the radius
+// by a rounding error, where holding the distance as a single decides.
+TEST(SoedinTochkiVRadiuse, DistancesRoundedAtTheRadius) {
+    struct Case {
+        float centre;
+        float radius;
+    };
+    const Case cases[] = {{0.5f, 3}, {60.5f, 7.25f}, {10.5f, 1e-3f}, {0, 1e-40f}, {100.5f, 1}};
+    for (const Case& c : cases) {
+        Scene scene = EmptyScene();
+        AddPoint(scene, c.centre, c.centre);
+        for (int i = 0; i < 400; ++i) {
+            const double angle = i * 0.0157;
+            AddPoint(scene, static_cast<float>(c.centre + c.radius * std::cos(angle)),
+                     static_cast<float>(c.centre + c.radius * std::sin(angle)));
+        }
+        const Links expected = PlainPairs(scene, c.radius);
+        ASSERT_TRUE(SoedinTochkiVRadiuse(scene, c.radius));
+        EXPECT_EQ(LinksOf(scene), expected) << "radius " << c.radius;
+        int fromCentre = 0;
+        for (const auto& [p1, p2] : expected) {
+            fromCentre += p2 == 0;
+        }
+        EXPECT_GT(fromCentre, 0);
+        EXPECT_LT(fromCentre, 400) << "radius " << c.radius;
+    }
+}
+
 // Radii and positions no editor makes still give the plain pair test's links, without an
 // unbounded grid.
 TEST(SoedinTochkiVRadiuse, ExtremeRadiiAndPositions) {
