@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -104,7 +105,8 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
 // A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
 // pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
 // the visible steps are visited; the first is found by solving for it, not by stepping.
-// Both ends are within kClipMargin of the buffer (see RoundSegment).
+// Both ends are within kClipMargin of the buffer (see RoundSegment). Hands plot the buffer
+// index y × width + x of each pixel.
 template <class Plot>
 void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool includeLast,
               int width, int height, Plot&& plot) {
@@ -143,43 +145,53 @@ void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1
     const std::int64_t twoNa = 2 * std::max<std::int64_t>(na, 1), twoNb = 2 * nb;
     const std::int64_t numerator = 2 * iLo * nb + na;
     std::int64_t rem = numerator % twoNa;
-    int a = static_cast<int>(a0 + sa * iLo);
-    int b = static_cast<int>(b0 + sb * (numerator / twoNa));
-    const int stepA = static_cast<int>(sa), stepB = static_cast<int>(sb);
+    const std::int64_t a = a0 + sa * iLo, b = b0 + sb * (numerator / twoNa);
+    // Step through buffer indices: one major step, and a minor one when the error overflows.
+    const std::int64_t majorStride = steep ? width : 1, minorStride = steep ? 1 : width;
+    std::int64_t index = steep ? a * width + b : b * width + a;
+    const std::int64_t stepMajor = sa * majorStride, stepMinor = sb * minorStride;
     for (std::int64_t i = iLo; i <= iHi; ++i) {
-        if (steep) {
-            plot(b, a);
-        } else {
-            plot(a, b);
-        }
-        a += stepA;
+        plot(static_cast<std::size_t>(index));
+        index += stepMajor;
         rem += twoNb;
         if (rem >= twoNa) {
             rem -= twoNa;
-            b += stepB;
+            index += stepMinor;
         }
     }
 }
 
+// Floor and ceiling of a value already clamped to a small range; the library's versions are
+// calls without SSE4.1, and a run is bounded by two of them.
+inline int SmallFloor(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int SmallCeil(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
+
 // Emits the columns of row y whose centres lie in [lo, hi], if any are inside the buffer.
 template <class Span> void EmitRun(int y, double lo, double hi, int width, Span& span) {
-    const double xs = std::max(std::ceil(lo - 0.5), 0.0);
-    const double xe = std::min(std::floor(hi - 0.5), width - 1.0);
+    if (!(lo - 0.5 <= width - 1.0) || !(hi - 0.5 >= 0.0)) {
+        return;
+    }
+    const int xs = std::max(SmallCeil(std::max(lo - 0.5, -1.0)), 0);
+    const int xe = std::min(SmallFloor(std::min(hi - 0.5, double(width))), width - 1);
     if (xs <= xe) {
-        span(y, static_cast<int>(xs), static_cast<int>(xe));
+        span(y, xs, xe);
     }
 }
 
 // The visible rows whose centres lie in [top, bottom].
 inline bool RowRange(double top, double bottom, int height, int& first, int& last) {
-    const double ys = std::max(std::ceil(top - 0.5), 0.0);
-    const double ye = std::min(std::floor(bottom - 0.5), height - 1.0);
-    if (!(ys <= ye)) {
+    if (!(top - 0.5 <= height - 1.0) || !(bottom - 0.5 >= 0.0)) {
         return false;
     }
-    first = static_cast<int>(ys);
-    last = static_cast<int>(ye);
-    return true;
+    first = std::max(SmallCeil(std::max(top - 0.5, -1.0)), 0);
+    last = std::min(SmallFloor(std::min(bottom - 0.5, double(height))), height - 1);
+    return first <= last;
 }
 
 // The pixels whose centres lie within radius r of the segment A–B: a stroke with round ends.
@@ -193,35 +205,42 @@ void Capsule(double ax, double ay, double bx, double by, double r, int width, in
         return;
     }
     const double dx = bx - ax, dy = by - ay;
-    const double len2 = dx * dx + dy * dy, rl = r * std::sqrt(len2), r2 = r * r;
+    const double len2 = dx * dx + dy * dy, r2 = r * r;
+    // The band beside the segment, as offsets u = x - ax at row offset v = y - ay:
+    // |cross| <= r·len gives u in slopeCross·v ± halfCross, 0 <= dot <= len² gives u between
+    // slopeDot·v and slopeDot·v + lenDot. Both are linear in v, so a row costs no division.
+    const bool band = len2 > 0;
+    const double slopeCross = dy != 0 ? dx / dy : 0;
+    const double halfCross = dy != 0 ? std::abs(r * std::sqrt(len2) / dy) : 0;
+    const double slopeDot = dx != 0 ? -dy / dx : 0, lenDot = dx != 0 ? len2 / dx : 0;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     for (int y = first; y <= last; ++y) {
         const double yc = y + 0.5;
         double lo = kInf, hi = -kInf;
-        for (const auto& [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
-            const double v = yc - cy;
-            if (v * v <= r2) {
-                const double h = std::sqrt(r2 - v * v);
-                lo = std::min(lo, cx - h);
-                hi = std::max(hi, cx + h);
-            }
+        const double va = yc - ay, vb = yc - by;
+        if (va * va <= r2) {
+            const double h = std::sqrt(r2 - va * va);
+            lo = ax - h;
+            hi = ax + h;
         }
-        if (len2 > 0) {
-            // Offsets u = x - ax with |cross| <= r·len and 0 <= dot <= len².
-            const double v = yc - ay;
+        if (vb * vb <= r2) {
+            const double h = std::sqrt(r2 - vb * vb);
+            lo = std::min(lo, bx - h);
+            hi = std::max(hi, bx + h);
+        }
+        if (band) {
             double uLo = -kInf, uHi = kInf;
             if (dy != 0) {
-                const double p = (dx * v - rl) / dy, q = (dx * v + rl) / dy;
-                uLo = std::max(uLo, std::min(p, q));
-                uHi = std::min(uHi, std::max(p, q));
-            } else if (std::abs(v) > r) {
+                uLo = slopeCross * va - halfCross;
+                uHi = slopeCross * va + halfCross;
+            } else if (std::abs(va) > r) {
                 uLo = kInf;
             }
             if (dx != 0) {
-                const double p = -dy * v / dx, q = (len2 - dy * v) / dx;
+                const double p = slopeDot * va, q = p + lenDot;
                 uLo = std::max(uLo, std::min(p, q));
                 uHi = std::min(uHi, std::max(p, q));
-            } else if (dy * v < 0 || dy * v > len2) {
+            } else if (dy * va < 0 || dy * va > len2) {
                 uLo = kInf;
             }
             if (uLo <= uHi) {

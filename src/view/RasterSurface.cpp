@@ -11,6 +11,8 @@ namespace {
 constexpr Pixel kInvertMask = 0x00FFFFFF;
 // Wider pens than this cover any buffer from far outside it; capping keeps the arithmetic small.
 constexpr int kMaxPenWidth = 2048;
+// Keeps every buffer index within 32 bits.
+constexpr int kMaxSide = 16384;
 
 double UnitsToPixels(int pixels, float units) {
     return units > 0 && std::isfinite(units) ? pixels / static_cast<double>(units) : 1.0;
@@ -33,8 +35,8 @@ double StrokeCentre(int penWidth) {
 
 RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
                              Color background)
-    : width_(std::max(pixelWidth, 1)), height_(std::max(pixelHeight, 1)), scaleWidth_(scaleWidth),
-      scaleHeight_(scaleHeight), unitX_(UnitsToPixels(width_, scaleWidth)),
+    : width_(std::clamp(pixelWidth, 1, kMaxSide)), height_(std::clamp(pixelHeight, 1, kMaxSide)),
+      scaleWidth_(scaleWidth), scaleHeight_(scaleHeight), unitX_(UnitsToPixels(width_, scaleWidth)),
       unitY_(UnitsToPixels(height_, scaleHeight)), backgroundColor_(background),
       persistentImage_(static_cast<std::size_t>(width_) * height_, ToPixel(background)),
       screen_(persistentImage_) {}
@@ -57,14 +59,7 @@ void RasterSurface::SetPixelsPerUnit(double x, double y) {
 }
 
 PixelPoint RasterSurface::ToPixelPoint(float x, float y) const {
-    const auto toInt = [](double v) {
-        if (!(v == v)) {
-            return std::int32_t{0};
-        }
-        return static_cast<std::int32_t>(
-            std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
-    };
-    return {toInt(x * unitX_), toInt(y * unitY_)};
+    return {RoundToPixel(x * unitX_), RoundToPixel(y * unitY_)};
 }
 
 void RasterSurface::SetDrawWidth(int pixels) {
@@ -138,16 +133,14 @@ void RasterSurface::StrokeSegment(double x0, double y0, double x1, double y1, bo
         return;
     }
     Pixel* data = Target().data();
-    const int stride = width_;
     if (mode_ != DrawMode::Invert) {
         raster::ThinLine(ends[0], ends[1], ends[2], ends[3], includeLast, width_, height_,
-                         [=](int x, int y) { data[y * stride + x] = pixel; });
+                         [=](std::size_t i) { data[i] = pixel; });
     } else {
         std::uint32_t* marks = marks_.data();
         const std::uint32_t generation = generation_;
         raster::ThinLine(ends[0], ends[1], ends[2], ends[3], includeLast, width_, height_,
-                         [=](int x, int y) {
-                             const int i = y * stride + x;
+                         [=](std::size_t i) {
                              if (marks[i] != generation) {
                                  marks[i] = generation;
                                  data[i] ^= kInvertMask;

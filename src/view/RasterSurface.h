@@ -23,9 +23,10 @@ inline constexpr Color ToColor(Pixel pixel) {
 
 class RasterSurface : public Surface {
   public:
-    // A surface of pixelWidth × pixelHeight pixels whose user scale spans scaleWidth ×
-    // scaleHeight units, cleared to a colour or to a picture of pixelWidth × pixelHeight
-    // pixels (a picture of another size is ignored and the surface is cleared to black).
+    // A surface of pixelWidth × pixelHeight pixels (each clamped to 1 … 16384) whose user scale
+    // spans scaleWidth × scaleHeight units, cleared to a colour or to a picture of pixelWidth ×
+    // pixelHeight pixels (a picture of another size is ignored and the surface is cleared to
+    // black).
     RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
                   Color background);
     RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
@@ -78,6 +79,8 @@ class RasterSurface : public Surface {
 
     int PixelWidth() const { return width_; }
     int PixelHeight() const { return height_; }
+    // The images' storage never moves, not even when the surface is moved, so a window may
+    // wrap ScreenPixels once.
     const Pixel* ScreenPixels() const { return screen_.data(); }
     const Pixel* PersistentPixels() const { return persistentImage_.data(); }
     const Pixel* Pixels() const { return ScreenPixels(); }

@@ -1,9 +1,20 @@
 #include "Surface.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
-PixelPoint ScenePixel(float x, float y) {
+std::int32_t RoundToPixel(double value) {
+    // Saturates, so that a position thrown far away stays far away; NaN becomes the most
+    // negative value, as the processor's own conversion gives.
+    if (!(value == value)) {
+        return INT32_MIN;
+    }
     // The default rounding mode rounds halves to even.
-    return {static_cast<std::int32_t>(std::nearbyint(x * kScenePixelsPerUnitX)),
-            static_cast<std::int32_t>(std::nearbyint(y * kScenePixelsPerUnitY))};
+    return static_cast<std::int32_t>(
+        std::clamp(std::nearbyint(value), -2147483648.0, 2147483647.0));
+}
+
+PixelPoint ScenePixel(float x, float y) {
+    return {RoundToPixel(x * kScenePixelsPerUnitX), RoundToPixel(y * kScenePixelsPerUnitY)};
 }

@@ -66,3 +66,7 @@ inline constexpr double kScenePixelsPerUnitY = 6.49;
 
 // A scene position as a device pixel of the scene view, rounded to nearest with ties to even.
 PixelPoint ScenePixel(float x, float y);
+
+// A pixel coordinate rounded to nearest with ties to even, saturated to 32 bits; NaN gives
+// INT32_MIN.
+std::int32_t RoundToPixel(double value);
