@@ -53,7 +53,7 @@ class RadiusTest {
 
 void AllPairsPlain(const Scene& scene, const RadiusTest& within, std::vector<Pair>& pairs) {
     const int lastPoint = scene.LastPoint();
-    for (int b = 0; b <= lastPoint; ++b) {
+    for (int b = 0; b <= lastPoint && pairs.size() <= kMaxConnectedLinks; ++b) {
         const ScenePoint& pb = scene.Points[b];
         for (int a = 0; a < b; ++a) {
             const ScenePoint& pa = scene.Points[a];
@@ -182,7 +182,7 @@ bool AllPairsBucketed(const Scene& scene, float radius, const RadiusTest& within
     const PointGrid grid(scene, cell, minX, minY, columns, rows);
 
     std::vector<std::int16_t> found;
-    for (int b = 0; b < count; ++b) {
+    for (int b = 0; b < count && pairs.size() <= kMaxConnectedLinks; ++b) {
         found.clear();
         grid.ForLowerNeighbours(b, scene.Points[b], within,
                                 [&](int a) { found.push_back(static_cast<std::int16_t>(a)); });
@@ -210,6 +210,9 @@ bool SoedinTochkiVRadiuse(Scene& scene, float radius) {
                 pairs.clear();
                 AllPairsPlain(scene, within, pairs);
             }
+        }
+        if (pairs.size() > kMaxConnectedLinks) {
+            return false;
         }
         // Rebuilding either succeeds or leaves the old links in place.
         scene.Links.rebuild(static_cast<int>(pairs.size()) - 1);

@@ -197,7 +197,7 @@ TEST(SoedinTochkiVRadiuse, ExtremeRadiiAndPositions) {
     }
 }
 
-TEST(SoedinTochkiVRadiuse, RefusesScenesBeyondSixteenBitEndpoints) {
+TEST(SoedinTochkiVRadiuse, RefusesScenesBeyondItsLimits) {
     Scene scene = RandomPointsScene(kMaxPoints + 1, 9);
     AddLink(scene, 1, 0);
     scene.SelectedLink = 0;
@@ -206,6 +206,15 @@ TEST(SoedinTochkiVRadiuse, RefusesScenesBeyondSixteenBitEndpoints) {
     EXPECT_EQ(LinksOf(scene), (Links{{1, 0}}));
     EXPECT_EQ(scene.SelectedLink, 0);
     EXPECT_EQ(scene.Holding, kTrue);
+
+    // 5,800 points on one spot would make 16,817,100 links, more than a file can count.
+    Scene crowded = GridScene(1, 1, 1);
+    for (int i = 1; i < 5800; ++i) {
+        AddPoint(crowded, 0.5f, 0.5f);
+    }
+    AddLink(crowded, 1, 0);
+    EXPECT_FALSE(SoedinTochkiVRadiuse(crowded, 1));
+    EXPECT_EQ(LinksOf(crowded), (Links{{1, 0}}));
 
     Scene largest = GridScene(256, 128, 1);
     ASSERT_TRUE(SoedinTochkiVRadiuse(largest, 1));
