@@ -261,8 +261,8 @@ void RasterSurface::FillPolygon(const PixelPoint* corners, int count, Pixel pixe
             const PixelPoint& a = corners[k];
             const PixelPoint& b = corners[k + 1 < count ? k + 1 : 0];
             if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) {
-                crossings_.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) /
-                                               (static_cast<double>(b.y) - a.y));
+                const double ax = a.x, ay = a.y;
+                crossings_.push_back(ax + (y - ay) * (b.x - ax) / (b.y - ay));
             }
         }
         std::sort(crossings_.begin(), crossings_.end());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -79,6 +81,121 @@ TEST(RasterSurface, ThinLinesIncludeBothEndsAndOnePixelPerMajorStep) {
         EXPECT_EQ(s.PersistentPixel(c.x2, c.y2), kBlackPixel);
         const int steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
         EXPECT_EQ(CountPixels(s, kBlackPixel), steps + 1) << c.x1 << "," << c.y1;
+    }
+}
+
+// A deterministic stream of numbers in [lo, hi).
+class Numbers {
+  public:
+    double Next(double lo, double hi) {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<double>(state_ >> 11) / 9007199254740992.0;
+    }
+    int NextInt(int lo, int hi) { return static_cast<int>(std::floor(Next(lo, hi + 1))); }
+
+  private:
+    std::uint64_t state_ = 20261222;
+};
+
+TEST(RasterSurface, ClippedThinLinesMatchStepsFromTheirFarEnds) {
+    Numbers numbers;
+    for (int n = 0; n < 500; ++n) {
+        const int x1 = numbers.NextInt(-300, 340), y1 = numbers.NextInt(-300, 330);
+        const int x2 = numbers.NextInt(-300, 340), y2 = numbers.NextInt(-300, 330);
+        RasterSurface s = PixelSurface(40, 30);
+        s.Line(x1, y1, x2, y2);
+        // Every step from the first end, then only the ones inside the buffer.
+        RasterSurface expected = PixelSurface(40, 30);
+        const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+        const int na = steep ? std::abs(y2 - y1) : std::abs(x2 - x1);
+        const int nb = steep ? std::abs(x2 - x1) : std::abs(y2 - y1);
+        for (int i = 0; i <= na; ++i) {
+            const int minor = na == 0 ? 0 : (2 * i * nb + na) / (2 * na);
+            const int major = i;
+            const int dx = steep ? minor : major, dy = steep ? major : minor;
+            const int x = x1 + (x2 >= x1 ? dx : -dx), y = y1 + (y2 >= y1 ? dy : -dy);
+            if (x >= 0 && x < 40 && y >= 0 && y < 30) {
+                expected.Point(x, y);
+            }
+        }
+        ASSERT_EQ(Persistent(s), Persistent(expected))
+            << x1 << "," << y1 << " - " << x2 << "," << y2;
+    }
+}
+
+// Distance from (px, py) to the segment A–B.
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t =
+        len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+TEST(RasterSurface, WideStrokesCoverThePixelsWithinHalfTheWidthOfTheSegment) {
+    Numbers numbers;
+    for (int n = 0; n < 400; ++n) {
+        const int width = numbers.NextInt(2, 9);
+        const int x1 = numbers.NextInt(-15, 55), y1 = numbers.NextInt(-15, 45);
+        const int x2 = n % 7 == 0 ? x1 : numbers.NextInt(-15, 55);
+        const int y2 = n % 5 == 0 ? y1 : numbers.NextInt(-15, 45);
+        RasterSurface s = PixelSurface(40, 30);
+        s.SetDrawWidth(width);
+        s.Line(x1, y1, x2, y2);
+        // Odd widths centre the stroke on pixel centres, even ones on pixel corners.
+        const double c = width % 2 != 0 ? 0.5 : 0.0, r = width / 2.0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const double d = SegmentDistance(x + 0.5, y + 0.5, x1 + c, y1 + c, x2 + c, y2 + c);
+                if (std::abs(d - r) < 1e-9) {
+                    continue; // exactly on the rim: either way
+                }
+                ASSERT_EQ(s.PersistentPixel(x, y) == kBlackPixel, d < r)
+                    << "width " << width << " " << x1 << "," << y1 << " - " << x2 << "," << y2
+                    << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(RasterSurface, RingsAndDiscsFollowTheirRadius) {
+    Numbers numbers;
+    for (int n = 0; n < 300; ++n) {
+        const int width = numbers.NextInt(1, 6);
+        const int cx = numbers.NextInt(-10, 50), cy = numbers.NextInt(-10, 40);
+        const double radius = numbers.Next(0, 18);
+        const bool filled = n % 3 == 0;
+        RasterSurface s = PixelSurface(40, 30);
+        s.SetFillColor(kRed);
+        s.SetFillStyle(filled ? FillStyle::Solid : FillStyle::Transparent);
+        s.SetDrawWidth(width);
+        s.Circle(cx, cy, static_cast<float>(radius));
+        const double r = static_cast<float>(radius);
+        const double rim = r + 0.5; // a thin ring is the border of this disc
+        const auto inDisc = [&](int dx, int dy) { return dx * dx + dy * dy <= rim * rim; };
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const int dx = x - cx, dy = y - cy;
+                const double d = std::hypot(dx, dy);
+                bool ring = false, fill = false;
+                if (width == 1) {
+                    ring = inDisc(dx, dy) && !(inDisc(dx - 1, dy) && inDisc(dx + 1, dy) &&
+                                               inDisc(dx, dy - 1) && inDisc(dx, dy + 1));
+                    fill = inDisc(dx, dy);
+                } else {
+                    if (std::abs(std::abs(d - r) - width / 2.0) < 1e-9 || std::abs(d - r) < 1e-9) {
+                        continue;
+                    }
+                    ring = std::abs(d - r) <= width / 2.0;
+                    fill = d <= r;
+                }
+                const Pixel want = ring             ? kBlackPixel
+                                   : filled && fill ? ToPixel(kRed)
+                                                    : kWhitePixel;
+                ASSERT_EQ(s.PersistentPixel(x, y), want)
+                    << "width " << width << " r " << r << " centre " << cx << "," << cy << " at "
+                    << x << "," << y;
+            }
+        }
     }
 }
 
