@@ -79,8 +79,8 @@ class RasterSurface : public Surface {
 
     int PixelWidth() const { return width_; }
     int PixelHeight() const { return height_; }
-    // The images' storage never moves, not even when the surface is moved, so a window may
-    // wrap ScreenPixels once.
+    // Drawing never reallocates the images: the pointers stay valid until the surface is
+    // destroyed or assigned to.
     const Pixel* ScreenPixels() const { return screen_.data(); }
     const Pixel* PersistentPixels() const { return persistentImage_.data(); }
     const Pixel* Pixels() const { return ScreenPixels(); }
