@@ -21,10 +21,10 @@ inline constexpr std::size_t kHeaderSlots = 3;
 inline constexpr std::size_t kSlotsPerPoint = 2;
 inline constexpr std::size_t kSlotsPerLink = 6;
 
-// The most links a file may hold (four million, a full mesh of about 2,900 points): far beyond
-// anything built by hand, and small enough that the largest file allowed (about 200 MB) loads
-// within reason. It bounds what a header can make the reader allocate or read.
-inline constexpr int kMaxProjectLinks = 1 << 22;
+// The most links a file may hold: 2^24, the largest count whose upper index a single holds
+// exactly, and the most that connecting points within a radius makes. It bounds what a header
+// can make the reader allocate or read (the reader checks the file's size first).
+inline constexpr int kMaxProjectLinks = 1 << 24;
 
 // Bytes a file with these upper indices occupies: 8 x (3 + 2 NP + 6 NL).
 std::size_t ProjectFileBytes(int lastPoint, int lastLink);

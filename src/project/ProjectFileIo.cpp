@@ -39,6 +39,8 @@ std::string ErrorReason(int error, Action action = Action::Load) {
         return "файл занят";
     case EIO:
         return "ошибка ввода-вывода";
+    case EFBIG:
+        return "в проекте больше связей, чем вмещает файл";
     default:
         return "системная ошибка " + std::to_string(error);
     }
@@ -174,6 +176,9 @@ LoadResult LoadProjectFile(const std::string& path) {
 SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
     if (path.empty()) {
         return SaveFailure(path, ENOENT);
+    }
+    if (scene.Links.count() > kMaxProjectLinks) {
+        return SaveFailure(path, EFBIG);
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);
     const std::string target = ResolveTarget(path);

@@ -235,7 +235,7 @@ TEST(ProjectFileReader, RefusesDamagedFilesNamingTheFileAndTheReason) {
         {"too many points", FileOf(With(1, F(32768))), "точки 32768 больше 32767"},
         {"link index fractional", FileOf(With(2, F(0.5f))), "связи 0,5 — не целое"},
         {"link index below -1", FileOf(With(2, F(-3))), "связи -3 меньше -1"},
-        {"link index huge", FileOf(With(2, F(1e30f))), "больше 4194303"},
+        {"link index huge", FileOf(With(2, F(1e30f))), "больше 16777215"},
         {"link index NaN", FileOf(With(2, F(-kNaN))), "связи записан не числом"},
         {"rate NaN", FileOf(With(3, F(kNaN))), "скорость мышц записана не числом"},
         {"rate infinite", FileOf(With(3, F(-kInf))), "скорость мышц записана не числом (-∞)"},
