@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
+#include <QToolBar>
 
 #include <cmath>
 #include <memory>
@@ -80,6 +82,9 @@ struct Harness {
         window->SetDecimalSeparator(separator);
         window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
+        // The pointer starts away from the window, so that the first move of a test is a move.
+        QCursor::setPos(0, 0);
+        QApplication::processEvents();
     }
 
     Form1& form() { return *window; }
@@ -114,6 +119,14 @@ struct Harness {
         MoveOnScene(x, y);
         QTest::mouseClick(pic(), button, modifiers, SceneSpot(x, y));
     }
+    // A double-click as the hand makes it: press, release, then the double-click in place of
+    // the second press, and its release.
+    void DoubleClickOnScene(float x, float y) {
+        MoveOnScene(x, y);
+        QTest::mouseClick(pic(), Qt::LeftButton, Qt::NoModifier, SceneSpot(x, y));
+        QTest::mouseDClick(pic(), Qt::LeftButton, Qt::NoModifier, SceneSpot(x, y));
+        QTest::mouseRelease(pic(), Qt::LeftButton, Qt::NoModifier, SceneSpot(x, y));
+    }
     void ClickOnPanel(float bias, float phase) {
         QTest::mouseMove(grafik(), PanelPoint(bias, phase));
         QTest::mouseClick(grafik(), Qt::LeftButton, Qt::NoModifier, PanelPoint(bias, phase));
@@ -123,6 +136,12 @@ struct Harness {
     void OpenMenu(const char* name) {
         QMenu* m = menu(name);
         emit m->aboutToShow();
+    }
+
+    // A real click on a toolbar button's widget; a disabled button ignores it.
+    void ClickToolbar(int index) {
+        auto* bar = child<QToolBar>("Toolbar1");
+        QTest::mouseClick(bar->widgetForAction(window->ToolbarButton(index)), Qt::LeftButton);
     }
 
     void ClickRed() { QTest::mouseClick(button("Red"), Qt::LeftButton); }
@@ -147,6 +166,13 @@ struct Harness {
         return copy;
     }
 };
+
+// A double-click on a widget as the hand makes it (see Harness::DoubleClickOnScene).
+inline void DoubleClick(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
 
 // The pixel of a surface's screen image at a scene position.
 inline Pixel ScenePixelAt(RasterSurface& surface, float x, float y) {

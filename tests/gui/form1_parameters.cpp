@@ -1,0 +1,233 @@
+// The parameter panel: each bar sets its parameter and its box at once, in both modes, and
+// the two double-click shortcuts.
+
+#include "form1_support.h"
+
+#include <QStyleOptionSlider>
+
+class Form1ParametersTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void frictionBar_data() {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<float>("friction");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("top") << '.' << 9 << 0.8025f << "0.8025";
+        QTest::newRow("designed") << '.' << 10 << 0.85f << "0.85";
+        QTest::newRow("just below 1") << '.' << 12 << 0.96f << "0.96";
+        QTest::newRow("frictionless") << '.' << 13 << 1.0f << "1";
+        QTest::newRow("just above 1") << '.' << 14 << 1.09f << "1.09";
+        QTest::newRow("98") << '.' << 98 << 24.61f << "24.61";
+        QTest::newRow("sticky 99") << '.' << 99 << 999999.0f << "999999";
+        QTest::newRow("sticky 100") << '.' << 100 << 999999.0f << "999999";
+        QTest::newRow("comma") << ',' << 9 << 0.8025f << "0,8025";
+        QTest::newRow("comma frictionless") << ',' << 13 << 1.0f << "1";
+    }
+    void frictionBar() {
+        QFETCH(char, separator);
+        QFETCH(int, value);
+        QFETCH(float, friction);
+        QFETCH(QString, text);
+        Harness h(separator);
+        // A bar's handler runs when its value changes; the designed 10 needs a move away first.
+        h.bar("ScrollBar1")->setValue(value == 100 ? 99 : value + 1);
+        h.bar("ScrollBar1")->setValue(value);
+        QCOMPARE(h.scene().Friction, friction);
+        QCOMPARE(h.text("Text2")->text(), text);
+        if (value == 13)
+            QVERIFY(h.scene().Friction == 1.0f); // exactly, not merely close
+    }
+
+    void arrowKeysMoveTheBars() {
+        Harness h;
+        QScrollBar* friction = h.bar("ScrollBar1");
+        friction->setFocus();
+        QTest::keyClick(friction, Qt::Key_Down);
+        QTest::keyClick(friction, Qt::Key_Down);
+        QTest::keyClick(friction, Qt::Key_Down);
+        QCOMPARE(friction->value(), 13);
+        QCOMPARE(h.scene().Friction, 1.0f);
+        QCOMPARE(h.text("Text2")->text(), QString("1"));
+
+        QScrollBar* speed = h.bar("ScrollBar4");
+        speed->setFocus();
+        QTest::keyClick(speed, Qt::Key_Right);
+        QCOMPARE(qAbs(speed->value() - 10), 1);
+        QCOMPARE(h.text("Text1")->text(), QString::number(speed->value()));
+    }
+
+    void stiffnessBar_data() {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<float>("stiffness");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.2") << '.' << 1 << 0.2f << "0.2";
+        QTest::newRow("0,2") << ',' << 1 << 0.2f << "0,2";
+        QTest::newRow("none") << '.' << 0 << 0.0f << "0";
+        QTest::newRow("7,4") << ',' << 37 << 7.4f << "7,4";
+        QTest::newRow("max") << '.' << 150 << 30.0f << "30";
+    }
+    void stiffnessBar() {
+        QFETCH(char, separator);
+        QFETCH(int, value);
+        QFETCH(float, stiffness);
+        QFETCH(QString, text);
+        Harness h(separator);
+        h.bar("ScrollBar2")->setValue(value);
+        QCOMPARE(h.text("Text3")->text(), text);
+        QCOMPARE(h.scene().LinkStiffness, stiffness);
+        for (const SceneLink& link : h.scene().Links)
+            QVERIFY(link.Stiffness == h.scene().LinkStiffness);
+    }
+
+    void stiffnessChangesTheRunningSimulation() {
+        Harness h;
+        h.ClickRed();
+        QCOMPARE(h.scene().Editing, kFalse);
+        h.bar("ScrollBar2")->setValue(20);
+        for (const SceneLink& link : h.scene().Links)
+            QCOMPARE(link.Stiffness, 4.0f);
+        // The next Play gives every link the current setting again.
+        h.ClickRed();
+        h.bar("ScrollBar2")->setValue(10);
+        h.ClickRed();
+        for (const SceneLink& link : h.scene().Links)
+            QCOMPARE(link.Stiffness, 2.0f);
+    }
+
+    void muscleRateBar_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<float>("rate");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("top") << 0 << 0.05f << "100";
+        QTest::newRow("middle") << 100 << 0.0f << "0";
+        QTest::newRow("150") << 150 << -0.025f << "-50";
+        QTest::newRow("bottom") << 200 << -0.05f << "-100";
+    }
+    void muscleRateBar() {
+        QFETCH(int, value);
+        QFETCH(float, rate);
+        QFETCH(QString, text);
+        Harness h;
+        h.bar("ScrollBar3")->setValue(value == 100 ? 99 : value);
+        h.bar("ScrollBar3")->setValue(value);
+        QCOMPARE(h.scene().MuscleRate, rate);
+        QCOMPARE(h.text("Text4")->text(), text);
+    }
+
+    void gravityAndSubStepBars() {
+        Harness h;
+        struct Case {
+            int value;
+            float gravity;
+            const char* text;
+        };
+        for (const Case& c : {Case{0, -0.002f, "-50"}, Case{100, 0.002f, "50"}, Case{50, 0.0f, "0"},
+                              Case{60, 0.0004f, "10"}}) {
+            h.bar("ScrollBar5")->setValue(c.value);
+            QCOMPARE(h.scene().Gravity, c.gravity);
+            QCOMPARE(h.text("Text5")->text(), QString(c.text));
+        }
+        for (int value : {0, 37, 100}) {
+            h.bar("ScrollBar4")->setValue(value);
+            QCOMPARE(h.text("Text1")->text(), QString::number(value));
+        }
+    }
+
+    void typedFriction_data() {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("friction");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::newRow("one and a half, comma") << ',' << "1,5" << 1.5f << "1,5";
+        QTest::newRow("one and a half, point") << '.' << "1.5" << 1.5f << "1.5";
+        QTest::newRow("leading number only") << '.' << "3.25 kg" << 3.25f << "3.25 kg";
+        QTest::newRow("exactly the minimum") << ',' << "0,9" << 0.9f << "0,9";
+        QTest::newRow("one half") << ',' << "0,5" << 2.0f << "0,9";
+        QTest::newRow("zero") << '.' << "0" << 2.0f << "0.9";
+        QTest::newRow("no number") << '.' << "abc" << 2.0f << "0.9";
+        QTest::newRow("empty") << ',' << "" << 2.0f << "0,9";
+        QTest::newRow("negative") << '.' << "-5" << 2.0f << "0.9";
+    }
+    void typedFriction() {
+        QFETCH(char, separator);
+        QFETCH(QString, typed);
+        QFETCH(float, friction);
+        QFETCH(QString, boxAfter);
+        Harness h(separator);
+        QLineEdit* box = h.text("Text2");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
+        DoubleClick(box);
+        QCOMPARE(h.scene().Friction, friction);
+        QCOMPARE(box->text(), boxAfter);
+        QVERIFY(h.scene().Friction >= 0.9f);
+    }
+
+    void secondDoubleClickAppliesTheMinimum() {
+        Harness h(',');
+        h.text("Text2")->setText("0,5");
+        DoubleClick(h.text("Text2"));
+        QCOMPARE(h.scene().Friction, 2.0f);
+        DoubleClick(h.text("Text2"));
+        QCOMPARE(h.scene().Friction, 0.9f);
+    }
+
+    void hugeOrStrangeTypedFrictionNeverBreaks() {
+        Harness h;
+        for (const char* typed : {"1e999", "-1e999", "1e-999", "9999999999999999999999", "1.5.5",
+                                  "  7", "+2", "∞", "NaN"}) {
+            h.text("Text2")->setText(QString::fromUtf8(typed));
+            DoubleClick(h.text("Text2"));
+            QVERIFY2(h.scene().Friction >= 0.9f, typed);
+            QVERIFY2(std::isfinite(h.scene().Friction), typed);
+        }
+    }
+
+    void speedLabelTogglesTheLinkWidth() {
+        Harness h;
+        QLabel* label = h.label("Label1");
+        DoubleClick(label);
+        QCOMPARE(h.scene().PicDrawWidth, 2);
+        DoubleClick(label);
+        QCOMPARE(h.scene().PicDrawWidth, 1);
+        h.scene().PicDrawWidth = 5;
+        DoubleClick(label);
+        QCOMPARE(h.scene().PicDrawWidth, 1);
+    }
+
+    // Holding an arrow of the friction, stiffness and gravity bars steps every 10 ms after the
+    // usual initial delay, far faster than a bar at the default rate (every 50 ms).
+    void heldArrowRepeatsQuickly() {
+        Harness h;
+        QScrollBar* bar = h.bar("ScrollBar2");
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                         QStyle::SC_ScrollBarAddLine, bar);
+        QVERIFY(!arrow.isEmpty());
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, arrow.center());
+        QTest::qWait(900);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, arrow.center());
+        // One step on the press, then about 40 in the 400 ms after the delay; a 50 ms
+        // repeat could not pass 10.
+        QVERIFY2(bar->value() - 5 > 15, qPrintable(QString::number(bar->value())));
+        QCOMPARE(h.scene().LinkStiffness, static_cast<float>(bar->value() / 5.0));
+    }
+};
+
+FORM1_TEST_MAIN(Form1ParametersTest)
+#include "form1_parameters.moc"
