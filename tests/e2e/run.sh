@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The real program in a virtual X server, looked at from outside: starts Xvfb on a free display,
-# starts brusvit on it, waits for its main window, takes a screenshot and checks that the scene
-# view shows the editor's picture of the default scene (see scene_view.awk).
-# Usage: tests/e2e/run.sh BUILD_DIR. The screenshot and the logs stay in BUILD_DIR/e2e/.
+# The real program in a virtual X server, driven and looked at from outside. Starts Xvfb on a
+# free display and brusvit on it, waits for the main window, and checks from screenshots that
+# the scene view shows the editor's picture of the default scene (scene_view.awk). Then opens
+# the about, options and connect dialogs through the keyboard and the menus, checks that each
+# appears (the about box hiding the main window) and that closing it brings the main window
+# back, and that OK in the connect dialog at radius 3 leaves the block without links.
+# Usage: tests/e2e/run.sh BUILD_DIR. Screenshots and logs stay in BUILD_DIR/e2e/.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +24,7 @@ for tool in Xvfb xdotool import convert awk timeout; do
 done
 [ -x "$program" ] || fail "no program at $program (configure with -DBRUSVIT_GUI=ON and build)"
 mkdir -p "$out"
-rm -f "$out"/screen.png "$out"/*.log "$out"/*.txt "$out"/display
+rm -f "$out"/*.png "$out"/*.log "$out"/*.txt "$out"/display
 
 xvfb_pid=
 program_pid=
@@ -38,6 +41,102 @@ stop() {
     done
 }
 trap stop EXIT
+
+program_alive() {
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended; see $out/brusvit.log"
+}
+
+# The id of the visible window whose name matches, or nothing.
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+
+# Waits until a window matching the name is visible (or, with "gone", no longer is).
+wait_window() {
+    local name=$1 state=${2:-shown} deadline=$((SECONDS + 10))
+    while :; do
+        local id
+        id=$(visible_window "$name")
+        if [ "$state" = shown ] && [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        [ "$state" = gone ] && [ -z "$id" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Screenshots until the scene view shows the default block as scene_view.awk expects (its
+# argument: links=drawn or links=none), for at most wait_seconds. Sets view_left and view_top.
+check_scene_view() {
+    local links=$1 shot=$2 deadline=$((SECONDS + wait_seconds)) bounds width height
+    while :; do
+        import -window root "$shot"
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        bounds=$(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -depth 8 txt:- |
+            awk -f "$here/view_bounds.awk")
+        if [ -z "$bounds" ]; then
+            echo "no area of the scene view's grey (224,224,224) in the window at ${X},${Y}" >"$out/check.txt"
+        else
+            read -r view_left view_top width height <<<"$bounds"
+            view_left=$((X + view_left))
+            view_top=$((Y + view_top))
+            if [ "$width" -lt 891 ] || [ "$width" -gt 895 ] || [ "$height" -lt 647 ] ||
+                [ "$height" -gt 651 ]; then
+                echo "the grey area at ${view_left},${view_top} is ${width} x ${height} pixels," \
+                    "not the view's 893 x 649" >"$out/check.txt"
+            elif convert "$shot" -crop "893x649+${view_left}+${view_top}" +repage -depth 8 txt:- |
+                awk -v "links=$links" -f "$here/scene_view.awk" >"$out/check.txt"; then
+                echo "e2e: scene view at ${view_left},${view_top}: $(cat "$out/check.txt")"
+                return 0
+            fi
+        fi
+        program_alive
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            cat "$out/check.txt" >&2
+            fail "the screen does not show the default scene ($links); see $shot"
+        fi
+        sleep 1
+    done
+}
+
+# Opens the menu that stands `lefts` places left of the first one (wrapping round: 1 is the
+# last menu) and chooses its first item, until a window named `name` shows. Prints its id.
+open_from_menu() {
+    local lefts=$1 name=$2 attempt id
+    for attempt in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$window" 2>/dev/null || true
+        xdotool key Escape Escape
+        sleep 0.2
+        xdotool key alt
+        sleep 0.3
+        for _ in $(seq "$lefts"); do xdotool key Left; done
+        xdotool key Down
+        sleep 0.3
+        xdotool key Return
+        if id=$(wait_window "$name"); then
+            echo "$id"
+            return 0
+        fi
+        program_alive
+    done
+    fail "no window named $name after choosing it from the menu five times"
+}
+
+expect_size() {
+    local id=$1 what=$2 size=$3
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "${WIDTH}x${HEIGHT}" = "$size" ] || fail "$what is ${WIDTH}x${HEIGHT}, not $size"
+    import -window "$id" "$out/$what.png"
+}
+
+# Closes a dialog with Esc and checks that it goes and the main window is shown again.
+close_with_escape() {
+    local id=$1 name=$2
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key Escape
+    wait_window "$name" gone || fail "$name is still shown after Esc"
+    wait_window '^Брусвит$' >/dev/null || fail "the main window is not back after $name closed"
+}
 
 # Xvfb picks a free display itself and writes its number once it accepts connections.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$out/display" >"$out/xvfb.log" 2>&1 &
@@ -56,41 +155,42 @@ program_pid=$!
 
 window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Брусвит$' 2>/dev/null |
     head -n 1) || true
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended at start; see $out/brusvit.log"
+program_alive
 [ -n "$window" ] || fail "no visible window named Брусвит within ${wait_seconds} s"
 
 # Keep the pointer off the scene view, where it would highlight what lies under it.
 xdotool mousemove 1279 1023
+check_scene_view drawn "$out/screen.png"
 
-# The first frames may still be on their way: look again until the picture is right or time is up.
-deadline=$((SECONDS + wait_seconds))
-while :; do
-    import -window root "$out/screen.png"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    bounds=$(convert "$out/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -depth 8 txt:- |
-        awk -f "$here/view_bounds.awk")
-    if [ -z "$bounds" ]; then
-        echo "no area of the scene view's grey (224,224,224) in the window at ${X},${Y}" >"$out/check.txt"
-    else
-        read -r left top width height <<<"$bounds"
-        left=$((X + left))
-        top=$((Y + top))
-        if [ "$width" -lt 891 ] || [ "$width" -gt 895 ] || [ "$height" -lt 647 ] || [ "$height" -gt 651 ]; then
-            echo "the grey area at ${left},${top} is ${width} x ${height} pixels, not the view's 893 x 649" >"$out/check.txt"
-        elif convert "$out/screen.png" -crop "893x649+${left}+${top}" +repage -depth 8 txt:- |
-            awk -f "$here/scene_view.awk" >"$out/check.txt"; then
-            break
-        fi
-    fi
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended; see $out/brusvit.log"
-    if [ "$SECONDS" -ge "$deadline" ]; then
-        cat "$out/check.txt" >&2
-        fail "the screen does not show the default scene; the screenshot is $out/screen.png"
-    fi
-    sleep 1
-done
+# Помощь (the last menu) -> "О программе Брусвит...": the main window hides while it is open.
+about=$(open_from_menu 1 '^About Брусвит$')
+expect_size "$about" about 373x233
+[ -z "$(visible_window '^Брусвит$')" ] || fail "the main window is still shown with the about box"
+close_with_escape "$about" '^About Брусвит$'
+echo "e2e: the about box hid the main window and brought it back on Esc"
 
-echo "e2e: scene view at ${left},${top}"
-cat "$out/check.txt"
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended; see $out/brusvit.log"
-echo "e2e: passed (screenshot in $out/screen.png)"
+# Вид -> "Параметры...": the main window stays shown.
+options=$(open_from_menu 2 '^Пераметры$')
+expect_size "$options" options 286x200
+[ -n "$(visible_window '^Брусвит$')" ] || fail "the main window is hidden with the options dialog"
+close_with_escape "$options" '^Пераметры$'
+echo "e2e: the options dialog opened and closed on Esc"
+
+# Функции -> "Соединить точки в радиусе": OK at the initial radius 3 links no two points of the
+# block, which are 5 units apart.
+connect=$(open_from_menu 3 '^Соединение точек в радиусе$')
+expect_size "$connect" connect 547x70
+xdotool mousemove --window "$connect" 504 52 click 1
+wait_window '^Соединение точек в радиусе$' gone || fail "the connect dialog is still shown after OK"
+wait_window '^Брусвит$' >/dev/null || fail "the main window is not back after the connect dialog"
+# Hovering a point and leaving it redraws the view.
+xdotool mousemove "$((view_left + 38))" "$((view_top + 36))"
+sleep 0.3
+xdotool mousemove "$((view_left + 600))" "$((view_top + 400))"
+sleep 0.3
+xdotool mousemove 1279 1023
+check_scene_view none "$out/connected.png"
+echo "e2e: OK at radius 3 removed every link of the block"
+
+program_alive
+echo "e2e: passed (screenshots in $out)"

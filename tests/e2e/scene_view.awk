@@ -1,8 +1,10 @@
 # Checks ImageMagick's text dump of the scene view, cropped to its client area, against the
 # editor's picture of the default scene: the grey background, the grid of black dots at the cell
 # centres, a black ring around each of the 18 points of the default block and nothing of the sort
-# where there is no point, and the grey links inside the block. Scene units are 6.87 pixels
-# across and 6.49 down. Prints one line per failed check and exits 1 when any failed.
+# where there is no point, and the grey links inside the block (with -v links=none: no links,
+# as after connecting the block's points within a radius shorter than their spacing). Scene
+# units are 6.87 pixels across and 6.49 down. Prints one line per failed check and exits 1 when
+# any failed.
 BEGIN { FS = "[,: ()]+" }
 NR > 1 {
     x = $1; y = $2; r = $3; g = $4; b = $5
@@ -71,10 +73,13 @@ END {
     }
 
     # The links of the block are drawn in grey (96, 96, 96) under the circles.
-    links = greyIn(px(5.5), py(5.5), px(15.5), py(30.5))
-    if (links < 300) fail(sprintf("block: only %d link-grey pixels", links))
+    linkPixels = greyIn(px(5.5), py(5.5), px(15.5), py(30.5))
+    if (links == "none") {
+        if (linkPixels > 20) fail(sprintf("block: %d link-grey pixels where no link should be", linkPixels))
+    } else if (linkPixels < 300)
+        fail(sprintf("block: only %d link-grey pixels", linkPixels))
 
     if (!failed)
-        printf "scene view: background %d%%, %d of %d grid dots, %d of 18 point circles, %d link pixels\n", 100 * background / pixels, dots, cells, rings, links
+        printf "scene view: background %d%%, %d of %d grid dots, %d of 18 point circles, %d link pixels\n", 100 * background / pixels, dots, cells, rings, linkPixels
     exit failed
 }
