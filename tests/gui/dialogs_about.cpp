@@ -236,6 +236,23 @@ class AboutDialogTest : public QObject {
         QVERIFY(dialog.isNull());
     }
 
+    void desktopLauncherStartsAProgramFileDirectly() {
+        if (!QFileInfo(QStringLiteral("/bin/true")).isExecutable())
+            QSKIP("no /bin/true here");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString made = folder.filePath(QStringLiteral("made"));
+        ProcessLauncher& launcher = DesktopProcessLauncher();
+        QVERIFY(launcher.StartProgram(QStringLiteral("/bin/true")));
+        QVERIFY(!launcher.StartProgram(folder.filePath(QStringLiteral("missing.exe"))));
+        QVERIFY(!launcher.StartProgram(QString()));
+        // The whole text names one program file; no shell splits it into a command.
+        QVERIFY(!launcher.StartProgram(QStringLiteral("/bin/touch ") + made));
+        QVERIFY(!launcher.StartProgram(QStringLiteral("/bin/true; /bin/touch ") + made));
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(made));
+    }
+
     void drawsTheEtchedSeparator() {
         FakeLauncher launcher;
         FakeMessages messages;
