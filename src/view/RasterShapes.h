@@ -214,10 +214,28 @@ void Capsule(double ax, double ay, double bx, double by, double r, int width, in
     const double halfCross = dy != 0 ? std::abs(r * std::sqrt(len2) / dy) : 0;
     const double slopeDot = dx != 0 ? -dy / dx : 0, lenDot = dx != 0 ? len2 / dx : 0;
     constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Rows where the whole run |cross| <= r·len also satisfies 0 <= dot <= len²: there the
+    // run is just that interval, and the end discs lie inside it, since every point of a disc
+    // is within r of the line. Along a long stroke these are nearly all rows.
+    int middleFirst = 1, middleLast = 0;
+    if (dy != 0) {
+        const double margin = r * std::abs(dx) / (std::sqrt(len2) * std::abs(dy));
+        const double from = ay + margin * dy, to = by - margin * dy;
+        const double top = std::min(from, to) + 1e-9, bottom = std::max(from, to) - 1e-9;
+        if (margin < 0.5 && top <= bottom && top < height && bottom > 0) {
+            middleFirst = static_cast<int>(std::ceil(std::max(top, 0.0) - 0.5));
+            middleLast = static_cast<int>(std::floor(std::min(bottom, double(height)) - 0.5));
+        }
+    }
     for (int y = first; y <= last; ++y) {
         const double yc = y + 0.5;
-        double lo = kInf, hi = -kInf;
         const double va = yc - ay, vb = yc - by;
+        if (y >= middleFirst && y <= middleLast) {
+            const double centre = ax + slopeCross * va;
+            EmitRun(y, centre - halfCross, centre + halfCross, width, span);
+            continue;
+        }
+        double lo = kInf, hi = -kInf;
         if (va * va <= r2) {
             const double h = std::sqrt(r2 - va * va);
             lo = ax - h;

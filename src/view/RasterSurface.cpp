@@ -37,17 +37,17 @@ RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, 
                              Color background)
     : width_(std::clamp(pixelWidth, 1, kMaxSide)), height_(std::clamp(pixelHeight, 1, kMaxSide)),
       scaleWidth_(scaleWidth), scaleHeight_(scaleHeight), unitX_(UnitsToPixels(width_, scaleWidth)),
-      unitY_(UnitsToPixels(height_, scaleHeight)), backgroundColor_(background),
-      persistentImage_(static_cast<std::size_t>(width_) * height_, ToPixel(background)),
-      screen_(persistentImage_) {}
+      unitY_(UnitsToPixels(height_, scaleHeight)),
+      background_(static_cast<std::size_t>(width_) * height_, ToPixel(background)),
+      persistentImage_(background_), screen_(background_) {}
 
 RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
                              std::vector<Pixel> backgroundPicture)
     : RasterSurface(pixelWidth, pixelHeight, scaleWidth, scaleHeight, kBlack) {
-    if (backgroundPicture.size() == persistentImage_.size()) {
-        backgroundPicture_ = std::move(backgroundPicture);
-        persistentImage_ = backgroundPicture_;
-        screen_ = backgroundPicture_;
+    if (backgroundPicture.size() == background_.size()) {
+        background_ = std::move(backgroundPicture);
+        persistentImage_ = background_;
+        screen_ = background_;
     }
 }
 
@@ -125,14 +125,25 @@ void RasterSurface::StrokeSegment(double x0, double y0, double x1, double y1, bo
         return;
     }
     const int pen = PenWidth();
-    const auto span = [&](int y, int xs, int xe) { PaintSpan(y, xs, xe, pixel); };
+    Pixel* data = Target().data();
     if (pen > 1) {
         const double c = StrokeCentre(pen);
-        raster::Capsule(ends[0] + c, ends[1] + c, ends[2] + c, ends[3] + c, pen / 2.0, width_,
-                        height_, span);
+        const double x0c = ends[0] + c, y0c = ends[1] + c, x1c = ends[2] + c, y1c = ends[3] + c;
+        if (mode_ != DrawMode::Invert) {
+            const std::size_t stride = width_;
+            raster::Capsule(x0c, y0c, x1c, y1c, pen / 2.0, width_, height_,
+                            [=](int y, int xs, int xe) {
+                                Pixel* row = data + y * stride;
+                                for (int x = xs; x <= xe; ++x) {
+                                    row[x] = pixel;
+                                }
+                            });
+        } else {
+            raster::Capsule(x0c, y0c, x1c, y1c, pen / 2.0, width_, height_,
+                            [&](int y, int xs, int xe) { PaintSpan(y, xs, xe, pixel); });
+        }
         return;
     }
-    Pixel* data = Target().data();
     if (mode_ != DrawMode::Invert) {
         raster::ThinLine(ends[0], ends[1], ends[2], ends[3], includeLast, width_, height_,
                          [=](std::size_t i) { data[i] = pixel; });
@@ -216,12 +227,8 @@ void RasterSurface::Circle(float x, float y, float radius, Color color) {
 }
 
 void RasterSurface::Clear() {
-    std::vector<Pixel>& target = Target();
-    if (backgroundPicture_.empty()) {
-        std::fill(target.begin(), target.end(), ToPixel(backgroundColor_));
-    } else {
-        std::copy(backgroundPicture_.begin(), backgroundPicture_.end(), target.begin());
-    }
+    // A copy of the kept background, which the library's memmove does faster than a fill loop.
+    std::copy(background_.begin(), background_.end(), Target().begin());
     Drawn();
 }
 

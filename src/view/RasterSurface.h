@@ -119,8 +119,7 @@ class RasterSurface : public Surface {
     int width_, height_;
     float scaleWidth_, scaleHeight_;
     double unitX_, unitY_;
-    Color backgroundColor_ = 0;
-    std::vector<Pixel> backgroundPicture_;
+    std::vector<Pixel> background_; // the background colour or picture, what Clear restores
     std::vector<Pixel> persistentImage_;
     std::vector<Pixel> screen_;
 
