@@ -177,6 +177,10 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::ExitProgram() {
     // Ends at once: no question, nothing saved, every window of the program closed.
     timer_->stop();
-    QApplication::closeAllWindows();
+    // The dialogs first: closing one brings this window back, which then closes last.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
+    close();
     QCoreApplication::quit();
 }

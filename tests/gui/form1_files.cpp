@@ -1,0 +1,224 @@
+// New, Load, Save and Save As from the menus and the toolbar, with a fake file chooser and
+// real files in a temporary folder.
+
+#include "form1_support.h"
+
+#include "project/ProjectFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+qint64 FileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A polygon on points 0, 6, 7, as the polygon tool leaves it.
+void MakePolygon(Harness& h) {
+    h.action("СозданиеПолигона")->trigger();
+    h.ClickOnScene(5.5f, 5.5f);
+    h.ClickOnScene(10.5f, 5.5f);
+    h.ClickOnScene(10.5f, 10.5f);
+    QCOMPARE(h.scene().PolygonCount, 3);
+}
+
+void VerifyPolygonRemoved(Harness& h) {
+    QCOMPARE(h.scene().PolygonCount, 0);
+    QCOMPARE(h.scene().PolygonShown, kFalse);
+    QCOMPARE(h.scene().EditMode, kPointMode);
+    QVERIFY(!h.action("СозданиеПолигона")->isChecked());
+    QVERIFY(h.form().ToolbarButton(5)->isChecked());
+}
+
+} // namespace
+
+class Form1FilesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void newEmptiesTheSceneAndForgetsTheFile() {
+        QTemporaryDir dir;
+        Harness h;
+        h.files.saveAnswer = dir.filePath("block.sv2");
+        h.action("СохранитьПроектКак2")->trigger();
+        MakePolygon(h);
+        h.ClickToolbar(5);
+        h.ClickOnScene(60.5f, 60.5f); // a chain open at a new point
+        QCOMPARE(h.scene().Holding, kTrue);
+        h.action("Новый")->trigger();
+        QCOMPARE(h.form().windowTitle(), QString("Новый.sv2 - Брусвит"));
+        QCOMPARE(h.scene().LastPoint(), -1);
+        QCOMPARE(h.scene().LastLink(), -1);
+        QCOMPARE(h.scene().HotPoint, -1);
+        QCOMPARE(h.scene().Holding, kFalse);
+        VerifyPolygonRemoved(h);
+
+        // No current file: Save writes nothing and asks nothing.
+        const qint64 before = FileSize(dir.filePath("block.sv2"));
+        h.ClickToolbar(3);
+        QCOMPARE(FileSize(dir.filePath("block.sv2")), before);
+        QCOMPARE(h.files.saves, 1);
+        QVERIFY(h.messages.texts.isEmpty());
+    }
+
+    void saveAsThenSaveThenLoad() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("block.sv2");
+        Harness h;
+        h.bar("ScrollBar3")->setValue(150); // a muscle rate of -0.025 goes into the file
+        MakePolygon(h);
+        h.files.saveAnswer = path;
+        h.action("СохранитьПроектКак2")->trigger();
+        QCOMPARE(FileSize(path), 7656); // 957 slots of 8 bytes
+        QCOMPARE(h.form().windowTitle(), QString("block.sv2 - Брусвит"));
+        VerifyPolygonRemoved(h);
+
+        // Save writes the file chosen in Save As, without asking.
+        h.ClickToolbar(1); // New
+        h.ClickOnScene(20.5f, 20.5f);
+        h.ClickOnScene(30.5f, 20.5f);
+        h.ClickOnScene(30.5f, 30.5f);
+        QCOMPARE(h.form().windowTitle(), QString("Новый.sv2 - Брусвит"));
+        h.files.saveAnswer = dir.filePath("chain.sv2");
+        h.action("СохранитьПроектКак2")->trigger();
+        h.ClickOnScene(40.5f, 40.5f); // a fourth point after the save
+        h.ClickToolbar(3);
+        QCOMPARE(FileSize(dir.filePath("chain.sv2")), 8 * (3 + 2 * 4 + 6 * 3));
+        QCOMPARE(h.files.saves, 2);
+
+        // Load restores the design, the rate and the caption.
+        Harness other;
+        other.files.openAnswer = path;
+        other.ClickToolbar(2);
+        QCOMPARE(other.form().windowTitle(), QString("block.sv2 - Брусвит"));
+        QCOMPARE(other.Design(), Harness().Design());
+        QCOMPARE(other.scene().MuscleRate, -0.025f);
+        QCOMPARE(other.bar("ScrollBar3")->value(), 150);
+        QCOMPARE(other.text("Text4")->text(), QString("-50"));
+        QCOMPARE(other.scene().HotPoint, -1);
+        QCOMPARE(other.scene().SelectedLink, -1);
+        for (const ScenePoint& p : other.scene().Points)
+            QCOMPARE(p.Alive, kTrue);
+
+        other.files.openAnswer = dir.filePath("chain.sv2");
+        other.action("Загрузить2")->trigger();
+        QCOMPARE(other.scene().LastPoint(), 3);
+        QCOMPARE(other.scene().LastLink(), 2);
+    }
+
+    void cancelledDialogsChangeNothing() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("block.sv2");
+        Harness h;
+        h.files.saveAnswer = path;
+        h.action("СохранитьПроектКак2")->trigger();
+        const Harness::DesignCopy design = h.Design();
+
+        h.files.openAnswer.reset();
+        h.action("Загрузить2")->trigger();
+        h.files.saveAnswer.reset();
+        h.action("СохранитьПроектКак2")->trigger();
+        QCOMPARE(h.files.opens, 1);
+        QCOMPARE(h.files.saves, 2);
+        QCOMPARE(h.Design(), design);
+        QCOMPARE(h.form().windowTitle(), QString("block.sv2 - Брусвит"));
+        QVERIFY(h.messages.texts.isEmpty());
+
+        // The current file is kept: Save still writes it.
+        h.ClickOnScene(60.5f, 60.5f, Qt::RightButton); // nothing there, nothing deleted
+        h.ClickOnScene(5.5f, 5.5f, Qt::RightButton);   // point 0 and its 17 links go
+        h.ClickToolbar(3);
+        QCOMPARE(FileSize(path), 8 * (3 + 2 * 17 + 6 * 136));
+    }
+
+    void damagedFileIsRefusedWithAMessage_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("too short for the header") << QByteArray(10, '\x7f');
+        QByteArray promisesMore(24, '\0');
+        const float lastPoint = 5, lastLink = 5;
+        memcpy(promisesMore.data(), &lastPoint, 4);
+        memcpy(promisesMore.data() + 8, &lastLink, 4);
+        QTest::newRow("shorter than its header promises") << promisesMore;
+        QByteArray notANumber(24, '\0');
+        const float half = 2.5f;
+        memcpy(notANumber.data(), &half, 4);
+        QTest::newRow("a count that is not whole") << notANumber;
+    }
+    void damagedFileIsRefusedWithAMessage() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("damaged.sv2");
+        WriteBytes(path, bytes);
+        Harness h;
+        h.bar("ScrollBar3")->setValue(120);
+        MakePolygon(h);
+        const Harness::DesignCopy design = h.Design();
+        h.files.openAnswer = path;
+        h.action("Загрузить2")->trigger();
+        QCOMPARE(h.messages.texts.size(), 1);
+        QVERIFY(!h.messages.texts.first().isEmpty());
+        QCOMPARE(h.Design(), design);
+        QCOMPARE(h.form().windowTitle(), QString("Брусвит"));
+        QCOMPARE(h.bar("ScrollBar3")->value(), 120);
+        QCOMPARE(h.scene().PolygonCount, 3); // a refused file changes nothing at all
+    }
+
+    void failedSaveShowsAMessage() {
+        QTemporaryDir dir;
+        Harness h;
+        h.files.saveAnswer = dir.filePath("no such folder/block.sv2");
+        h.action("СохранитьПроектКак2")->trigger();
+        QCOMPARE(h.messages.texts.size(), 1);
+        QCOMPARE(h.form().windowTitle(), QString("Брусвит"));
+        QVERIFY(!h.form().currentFile().isSet());
+    }
+
+    void fileMenuRuleAndSaveDuringAnimation() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("block.sv2");
+        Harness h;
+        QCOMPARE(h.action("СохранитьПроект")->text(), QString("Сохранить Проект"));
+        h.files.saveAnswer = path;
+        h.action("СохранитьПроектКак2")->trigger();
+        QFile::remove(path);
+
+        h.ClickRed();
+        for (int i = 0; i < 10; ++i)
+            h.form().TimerTick();
+        QVERIFY(!h.action("СохранитьПроект")->isEnabled());
+        QVERIFY(!h.form().ToolbarButton(3)->isEnabled());
+        h.OpenMenu("Файл");
+        QVERIFY(h.action("СохранитьПроект")->isEnabled());
+        QCOMPARE(h.action("СохранитьПроект")->text(), QString("СохранитьПроект"));
+        QVERIFY(!h.action("Новый")->isEnabled());
+        QVERIFY(!h.action("Загрузить2")->isEnabled());
+        QVERIFY(!h.action("СохранитьПроектКак2")->isEnabled());
+        QVERIFY(!h.form().ToolbarButton(3)->isEnabled());
+
+        h.action("СохранитьПроект")->trigger();
+        const LoadResult saved = LoadProjectFile(path.toStdString());
+        QVERIFY(saved.ok);
+        QCOMPARE(saved.design.Points.count(), 18);
+        for (int i = 0; i <= 17; ++i) {
+            QCOMPARE(saved.design.Points[i].X, h.scene().Points[i].X); // the design, not the motion
+            QCOMPARE(saved.design.Points[i].Y, h.scene().Points[i].Y);
+        }
+
+        // Back in the editor everything is enabled; the caption keeps the rule's spelling.
+        h.ClickRed();
+        for (const char* item : {"Новый", "Загрузить2", "СохранитьПроект", "СохранитьПроектКак2"})
+            QVERIFY2(h.action(item)->isEnabled(), item);
+        QCOMPARE(h.action("СохранитьПроект")->text(), QString("СохранитьПроект"));
+    }
+};
+
+FORM1_TEST_MAIN(Form1FilesTest)
+#include "form1_files.moc"
