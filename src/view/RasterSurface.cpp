@@ -340,6 +340,9 @@ bool RasterSurface::BuildGridCache(int columns, int rows) {
                             });
         }
     }
+    // In buffer order the stamping walks memory forwards; the order of writes does not matter,
+    // as a copy writes one colour and inverting twice is inverting in any order.
+    std::sort(cache.pixels.begin(), cache.pixels.end());
     cache.valid = true;
     return true;
 }
