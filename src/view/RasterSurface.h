@@ -47,6 +47,18 @@ class RasterSurface : public Surface {
     FillStyle Fill() const { return fillStyle_; }
     bool PersistentDrawing() const { return persistentOn_; }
 
+    // Clear restores the background of the image being drawn into: the persistent one, or the
+    // screen while persistent drawing is off.
+    //
+    // A user position (x, y) is the pixel (x × PixelsPerUnitX, y × PixelsPerUnitY) rounded to
+    // nearest, halves to even. Pen widths of 1 or less draw one-pixel lines (Bresenham's, both
+    // ends included) and single-pixel points; a wider pen w covers the pixels whose centres lie
+    // within w / 2 of the segment (round ends and joins), a point being a disc of diameter w.
+    // A circle's radius is r × PixelsPerUnitX in pixels, round in pixels; its outline at width
+    // 1 is a one-pixel ring, at width w the band of width w centred on the radius, and with
+    // FillStyle::Solid it is filled in the fill colour first. DrawMode::Invert inverts the RGB
+    // of each pixel a call covers once, whatever the colour. Everything is clipped; positions
+    // that are not finite are ignored, and no call costs more than the buffer's size.
     void Clear() override;
     void SetDrawWidth(int pixels) override;
     int DrawWidth() const override { return drawWidth_; }
@@ -71,8 +83,10 @@ class RasterSurface : public Surface {
     // drawing when the event that drew it ends, by calling Refresh.
     bool HasUnshownDrawing() const { return unshown_; }
 
-    // Device pixels. LineTo leaves out its last pixel at pen width 1, so that joined lines
-    // meet without overlap; wider pens draw the whole stroke with round ends.
+    // Device pixels, with the same pen. LineTo leaves out its last pixel at pen width 1, so that
+    // joined lines meet without overlap; wider pens draw the whole stroke with round ends.
+    // Polygon fills by the even-odd rule in the fill colour when the fill style is solid, then
+    // outlines the closed polygon; two corners draw the line between them, fewer nothing.
     void MoveToEx(int x, int y) override;
     void LineTo(int x, int y) override;
     void Polygon(const PixelPoint* corners, int count) override;
@@ -98,7 +112,7 @@ class RasterSurface : public Surface {
     struct GridCache {
         int columns = -1, rows = -1, width = 0;
         double unitX = 0, unitY = 0;
-        std::vector<std::uint32_t> pixels; // buffer indices, dot after dot
+        std::vector<std::uint32_t> pixels; // buffer indices, ascending
         bool valid = false;
     };
 
