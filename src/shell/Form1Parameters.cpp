@@ -19,6 +19,12 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// The boxes are narrow: show a number from its first digit, as a box that was never scrolled.
+void Show(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 } // namespace
 
 void Form1::ConnectControls() {
@@ -73,14 +79,14 @@ int Form1::SubStepSettingNumber() const {
 void Form1::FrictionBarChanged(int value) {
     const FrictionChange change = FrictionFromBar(value, separator_);
     scene_.Friction = change.Friction;
-    Text2->setText(Text(change.Text));
+    Show(Text2, Text(change.Text));
 }
 
 void Form1::FrictionTextDoubleClicked() {
     if (const std::optional<float> typed = TypedFriction(Utf8(Text2), separator_))
         scene_.Friction = *typed;
     else
-        Text2->setText(Text(DoubleText(kMinTypedFriction, separator_)));
+        Show(Text2, Text(DoubleText(kMinTypedFriction, separator_)));
 }
 
 void Form1::StiffnessBarChanged(int value) {
@@ -89,7 +95,7 @@ void Form1::StiffnessBarChanged(int value) {
         link.Stiffness = static_cast<float>(stiffness);
     scene_.LinkStiffness = static_cast<float>(stiffness);
     // The box's change handler then applies the value it reads back.
-    Text3->setText(Text(DoubleText(stiffness, separator_)));
+    Show(Text3, Text(DoubleText(stiffness, separator_)));
 }
 
 void Form1::StiffnessTextChanged() {
@@ -101,16 +107,16 @@ void Form1::StiffnessTextChanged() {
 
 void Form1::MuscleRateBarChanged(int value) {
     scene_.MuscleRate = MuscleRateFromBar(value);
-    Text4->setText(Text(MuscleRateText(scene_.MuscleRate, separator_)));
+    Show(Text4, Text(MuscleRateText(scene_.MuscleRate, separator_)));
 }
 
 void Form1::SubStepBarChanged(int value) {
-    Text1->setText(QString::number(value));
+    Show(Text1, QString::number(value));
 }
 
 void Form1::GravityBarChanged(int value) {
     scene_.Gravity = GravityFromBar(value, ScrollBar5->maximum());
-    Text5->setText(Text(GravityText(value, ScrollBar5->maximum(), separator_)));
+    Show(Text5, Text(GravityText(value, ScrollBar5->maximum(), separator_)));
 }
 
 void Form1::SpeedLabelDoubleClicked() {
@@ -118,7 +124,7 @@ void Form1::SpeedLabelDoubleClicked() {
 }
 
 void Form1::ApplyMuscleRateControls() {
-    Text4->setText(Text(MuscleRateText(scene_.MuscleRate, separator_)));
+    Show(Text4, Text(MuscleRateText(scene_.MuscleRate, separator_)));
     // Moving the bar runs its handler as a user's move would; for rates this program writes
     // (whole multiples of 1/2000) that leaves the rate as loaded.
     ScrollBar3->setValue(MuscleRateBarValue(scene_.MuscleRate));

@@ -29,6 +29,19 @@ class Form1StartupTest : public QObject {
             QCOMPARE(link.Stiffness, 1.0f);
     }
 
+    void numberTextsFollowTheUsersLocale() {
+        FakeFileChooser files;
+        FakeMessageSink messages;
+        FakeBeeper beeper;
+        FakeRegistry registry;
+        FakeLauncher launcher;
+        Form1 window(files, messages, beeper, registry, launcher);
+        QCOMPARE(QString(QChar(window.DecimalSeparator())), QLocale::system().decimalPoint());
+        window.SetDecimalSeparator(',');
+        window.findChild<QScrollBar*>("ScrollBar2")->setValue(1);
+        QCOMPARE(window.findChild<QLineEdit*>("Text3")->text(), QString("0,2"));
+    }
+
     void windowAndControls() {
         Harness h;
         QCOMPARE(h.form().objectName(), QString("Form1"));

@@ -174,12 +174,6 @@ inline void DoubleClick(QWidget* widget) {
     QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
-// The pixel of a surface's screen image at a scene position.
-inline Pixel ScenePixelAt(RasterSurface& surface, float x, float y) {
-    return surface.ScreenPixel(static_cast<int>(std::lround(x * 6.87)),
-                               static_cast<int>(std::lround(y * 6.49)));
-}
-
 // Every GUI test program runs offscreen unless told otherwise, also when started outside ctest.
 #define FORM1_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char** argv) {                                                              \
