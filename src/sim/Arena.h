@@ -22,10 +22,17 @@ inline float ContactFriction(float friction) {
 // the velocity keeps its direction and is divided by the friction. (GoalX - 50) * 80 is a
 // single; its y counterpart is not.
 inline bool CircleContact(ScenePoint& p, float friction) {
-    const double d = Distance(kArenaCircleX, kArenaCircleY, p.GoalX, p.GoalY);
-    if (!(d > kArenaCircleRadius)) {
+    // d > 80 exactly when the squared distance exceeds the largest double whose correctly
+    // rounded square root is 80, the double after 6400: sqrt(6400 + 2^-40) is about 80 + 2^-47.3,
+    // below the halfway point 80 + 2^-47 to the next double. Most points are inside, so the
+    // square root is taken only for a contact.
+    constexpr double kLastSquareInside = 6400 + 0x1p-40;
+    const double dx = static_cast<double>(p.GoalX) - kArenaCircleX;
+    const double dy = static_cast<double>(p.GoalY) - kArenaCircleY;
+    if (!(dx * dx + dy * dy > kLastSquareInside)) {
         return false;
     }
+    const double d = Distance(kArenaCircleX, kArenaCircleY, p.GoalX, p.GoalY);
     const float scaledX = static_cast<float>((static_cast<double>(p.GoalX) - 50) * 80);
     p.GoalX = static_cast<float>(2 * (50 + scaledX / d) - p.GoalX);
     p.GoalY =

@@ -8,7 +8,9 @@
 #include "Geometry.h"
 #include "scene/Scene.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // The length a link pulls toward at clock time `simTime`. A muscle's length factor swings
 // between 1 - MuscleBias and 2 - MuscleBias once per 2 pi of clock, MusclePhase shifting it in
@@ -57,54 +59,116 @@ inline void IntegratePoint(ScenePoint& p) {
     p.PosY = static_cast<float>(static_cast<double>(p.GoalY) + p.VelY);
 }
 
-// One coordinate of a link's proposal added to a goal sum: other + (own - other) * L / H. The
-// sum with the goal, the difference and its product with L are singles; the quotient by the
-// blend length H stays double until the store.
-inline float AddProposal(float goalSum, float own, float other, float length, double blend) {
-    const float start = static_cast<float>(static_cast<double>(goalSum) + other);
-    const float difference = static_cast<float>(static_cast<double>(own) - other);
-    const float stretched = static_cast<float>(static_cast<double>(difference) * length);
-    return static_cast<float>(start + stretched / blend);
+// What a link adds to the goal sums of its ends: first a single (the other end's predicted
+// coordinate), then a double quotient. The sums with the goals are rounded to singles in
+// between, so the two parts stay apart until they are added.
+struct LinkProposal {
+    float startAx, startAy, startBx, startBy;
+    double quotientAx, quotientAy, quotientBx, quotientBy;
+};
+
+// A single that is neither zero nor infinite nor not a number.
+inline bool IsFiniteNonZero(float value) {
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
+    return magnitude - 1u < 0x7F7FFFFFu;
 }
 
-// The link's proposals for both endpoints, added to their goal sums. Each endpoint is proposed
-// on the line through both predicted positions at distance d * L / H from the other one, where
-// the blend length H = (d + L * S) / (S + 1) is the mean of d and L weighted 1 to S: stiffness 0
-// asks for the target length at once (and overshoots, both ends moving), a large stiffness
-// leaves each end near its own prediction. A link whose H is 0 (both ends at one place and
-// L * S = 0, or a negative L with L * S = -d) proposes each end's own prediction instead of
-// dividing by zero. `a` and `b` may be the same record; its goal then gets both proposals.
-inline void AddLinkGoals(ScenePoint& a, ScenePoint& b, float targetLength, float stiffness) {
-    const float ax = a.PosX;
-    const float ay = a.PosY;
-    const float bx = b.PosX;
-    const float by = b.PosY;
+// One coordinate: A is proposed at B + (A - B) * L / H and B at A + (B - A) * L / H. The
+// differences and their products with L are singles; the quotients by the blend length H stay
+// double. `blend` is a number, not zero.
+inline void ProposeAxis(float a, float b, float length, double blend, float& startA, float& startB,
+                        double& quotientA, double& quotientB) {
+    const float stretchedA = static_cast<float>(
+        static_cast<double>(static_cast<float>(static_cast<double>(a) - b)) * length);
+    quotientA = stretchedA / blend;
+    // B's product is exactly -stretchedA whenever a and b differ (rounding to nearest is
+    // symmetric), and a quotient's rounding is symmetric in sign, so B's quotient is -quotientA
+    // without a second division, which would cost as much as the rest of the link. Zero
+    // products (a == b gives +0 both ways) and non-finite ones take the division.
+    if (IsFiniteNonZero(stretchedA)) {
+        quotientB = -quotientA;
+    } else {
+        const float stretchedB = static_cast<float>(
+            static_cast<double>(static_cast<float>(static_cast<double>(b) - a)) * length);
+        quotientB = stretchedB / blend;
+    }
+    startA = b;
+    startB = a;
+}
+
+// Both coordinates the long way, for a blend length that is not a number.
+inline void ProposeAxisDividingBoth(float a, float b, float length, double blend, float& startA,
+                                    float& startB, double& quotientA, double& quotientB) {
+    const float stretchedA = static_cast<float>(
+        static_cast<double>(static_cast<float>(static_cast<double>(a) - b)) * length);
+    const float stretchedB = static_cast<float>(
+        static_cast<double>(static_cast<float>(static_cast<double>(b) - a)) * length);
+    quotientA = stretchedA / blend;
+    quotientB = stretchedB / blend;
+    startA = b;
+    startB = a;
+}
+
+// The proposals of a link between predicted positions A and B. Each end is proposed on the line
+// through both at distance d * L / H from the other one, where the blend length
+// H = (d + L * S) / (S + 1) is the mean of d and L weighted 1 to S: stiffness 0 asks for the
+// target length at once (and overshoots, both ends moving), a large stiffness leaves each end
+// near its own prediction. A link whose H is 0 (both ends at one place and L * S = 0, or a
+// negative L with L * S = -d) proposes each end's own prediction instead of dividing by zero.
+inline LinkProposal ProposeLink(float ax, float ay, float bx, float by, float targetLength,
+                                float stiffness) {
+    LinkProposal p;
     const double d = Distance(ax, ay, bx, by);
     const float lengthTimesStiffness =
         static_cast<float>(static_cast<double>(targetLength) * stiffness);
     const float stiffnessPlusOne = static_cast<float>(static_cast<double>(stiffness) + 1.0);
-    const double blend = (d + lengthTimesStiffness) / stiffnessPlusOne;
+    const double blend = Divide(d + lengthTimesStiffness, stiffnessPlusOne);
     if (blend == 0) {
-        a.GoalX = static_cast<float>(static_cast<double>(a.GoalX) + ax);
-        a.GoalY = static_cast<float>(static_cast<double>(a.GoalY) + ay);
-        b.GoalX = static_cast<float>(static_cast<double>(b.GoalX) + bx);
-        b.GoalY = static_cast<float>(static_cast<double>(b.GoalY) + by);
+        // Adding -0 leaves every single as it is, the sign of a zero included.
+        p = {ax, ay, bx, by, -0.0, -0.0, -0.0, -0.0};
+    } else if (blend == blend) {
+        ProposeAxis(ax, bx, targetLength, blend, p.startAx, p.startBx, p.quotientAx, p.quotientBx);
+        ProposeAxis(ay, by, targetLength, blend, p.startAy, p.startBy, p.quotientAy, p.quotientBy);
     } else {
-        a.GoalX = AddProposal(a.GoalX, ax, bx, targetLength, blend);
-        a.GoalY = AddProposal(a.GoalY, ay, by, targetLength, blend);
-        b.GoalX = AddProposal(b.GoalX, bx, ax, targetLength, blend);
-        b.GoalY = AddProposal(b.GoalY, by, ay, targetLength, blend);
+        // A quotient by a blend length that is not a number is that number, whose sign a
+        // negation would change.
+        ProposeAxisDividingBoth(ax, bx, targetLength, blend, p.startAx, p.startBx, p.quotientAx,
+                                p.quotientBx);
+        ProposeAxisDividingBoth(ay, by, targetLength, blend, p.startAy, p.startBy, p.quotientAy,
+                                p.quotientBy);
     }
+    return p;
+}
+
+inline float AddToGoalSum(float sum, float start, double quotient) {
+    const float started = static_cast<float>(static_cast<double>(sum) + start);
+    return static_cast<float>(started + quotient);
+}
+
+// Adds a proposal to the goal sums, A before B, so that a link from a point to itself gives
+// that point both.
+inline void AddProposal(ScenePoint& a, ScenePoint& b, const LinkProposal& p) {
+    a.GoalX = AddToGoalSum(a.GoalX, p.startAx, p.quotientAx);
+    a.GoalY = AddToGoalSum(a.GoalY, p.startAy, p.quotientAy);
+    b.GoalX = AddToGoalSum(b.GoalX, p.startBx, p.quotientBx);
+    b.GoalY = AddToGoalSum(b.GoalY, p.startBy, p.quotientBy);
     a.GoalCount += 1;
     b.GoalCount += 1;
+}
+
+// A link's proposals for both ends, added to their goal sums. `a` and `b` may be the same
+// record.
+inline void AddLinkGoals(ScenePoint& a, ScenePoint& b, float targetLength, float stiffness) {
+    AddProposal(a, b, ProposeLink(a.PosX, a.PosY, b.PosX, b.PosY, targetLength, stiffness));
 }
 
 // The resolved position is the mean of the proposals, shifted down by gravity; a point no link
 // touches stays at its prediction, so it flies on with its velocity.
 inline void AverageGoal(ScenePoint& p, float gravity) {
     if (p.GoalCount > 0) {
-        p.GoalX = static_cast<float>(static_cast<double>(p.GoalX) / p.GoalCount);
-        p.GoalY = static_cast<float>(static_cast<double>(p.GoalY) / p.GoalCount + gravity);
+        const double count = p.GoalCount;
+        p.GoalX = static_cast<float>(Divide(p.GoalX, count));
+        p.GoalY = static_cast<float>(Divide(p.GoalY, count) + gravity);
     } else {
         p.GoalX = p.PosX;
         p.GoalY = static_cast<float>(static_cast<double>(p.PosY) + gravity);

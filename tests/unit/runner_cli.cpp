@@ -57,9 +57,10 @@ class RunnerTest : public ::testing::Test {
     RunResult Run(const std::vector<std::string>& arguments) {
         std::string command = Quote(BRUSVIT_SIM_BINARY);
         for (const std::string& argument : arguments) {
-            command += " " + Quote(argument);
+            command.append(" ").append(Quote(argument));
         }
-        command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+        command.append(" >").append(Quote((dir_ / "out").string()));
+        command.append(" 2>").append(Quote((dir_ / "err").string()));
         const int raw = std::system(command.c_str());
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -163,7 +166,8 @@ TEST(AddLinkGoals, LinkFromAPointToItselfAddsItsPositionTwice) {
     EXPECT_EQ(p.GoalCount, 2);
 }
 
-// The relaxation's rounding written out with single arithmetic where the values are singles.
+// The relaxation's rounding written out with single arithmetic where the values are singles,
+// every coordinate divided on its own.
 void MirrorLinkGoals(ScenePoint& a, ScenePoint& b, float l, float s) {
     const double dx = static_cast<double>(b.PosX) - a.PosX;
     const double dy = static_cast<double>(b.PosY) - a.PosY;
@@ -172,10 +176,33 @@ void MirrorLinkGoals(ScenePoint& a, ScenePoint& b, float l, float s) {
     const float s1 = s + 1;
     const double h = (d + ls) / s1;
     const float ax = a.PosX, ay = a.PosY, bx = b.PosX, by = b.PosY;
+    if (h == 0) {
+        a.GoalX += ax;
+        a.GoalY += ay;
+        b.GoalX += bx;
+        b.GoalY += by;
+        return;
+    }
     a.GoalX = static_cast<float>((a.GoalX + bx) + ((ax - bx) * l) / h);
     a.GoalY = static_cast<float>((a.GoalY + by) + ((ay - by) * l) / h);
     b.GoalX = static_cast<float>((b.GoalX + ax) + ((bx - ax) * l) / h);
     b.GoalY = static_cast<float>((b.GoalY + ay) + ((by - ay) * l) / h);
+}
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void ExpectSameGoals(ScenePoint a, ScenePoint b, float l, float s, const std::string& name) {
+    ScenePoint ma = a, mb = b;
+    AddLinkGoals(a, b, l, s);
+    MirrorLinkGoals(ma, mb, l, s);
+    EXPECT_EQ(Bits(a.GoalX), Bits(ma.GoalX)) << name;
+    EXPECT_EQ(Bits(a.GoalY), Bits(ma.GoalY)) << name;
+    EXPECT_EQ(Bits(b.GoalX), Bits(mb.GoalX)) << name;
+    EXPECT_EQ(Bits(b.GoalY), Bits(mb.GoalY)) << name;
 }
 
 TEST(AddLinkGoals, MatchesTheRoundingRuleBitForBit) {
@@ -186,18 +213,34 @@ TEST(AddLinkGoals, MatchesTheRoundingRuleBitForBit) {
         state = state * 1664525u + 1013904223u;
         return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
     };
-    for (int i = 0; i < 2000; ++i) {
-        ScenePoint a = MakePoint(next(-60, 60), next(-60, 60), next(-60, 60), next(-60, 60));
-        ScenePoint b = MakePoint(next(-60, 60), next(-60, 60), next(-60, 60), next(-60, 60));
-        const float l = next(0.5f, 30);
-        const float s = next(0, 3);
-        ScenePoint ma = a, mb = b;
-        AddLinkGoals(a, b, l, s);
-        MirrorLinkGoals(ma, mb, l, s);
-        ASSERT_EQ(a.GoalX, ma.GoalX) << i;
-        ASSERT_EQ(a.GoalY, ma.GoalY) << i;
-        ASSERT_EQ(b.GoalX, mb.GoalX) << i;
-        ASSERT_EQ(b.GoalY, mb.GoalY) << i;
+    for (int i = 0; i < 5000; ++i) {
+        const ScenePoint a = MakePoint(next(-60, 60), next(-60, 60), next(-60, 60), next(-60, 60));
+        const ScenePoint b = MakePoint(next(-60, 60), next(-60, 60), next(-60, 60), next(-60, 60));
+        ExpectSameGoals(a, b, next(-5, 30), next(0, 3), "random " + std::to_string(i));
+    }
+}
+
+TEST(AddLinkGoals, MatchesTheRuleAtSignedZerosAndLimits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        ScenePoint a, b;
+        float l, s;
+    };
+    const Case cases[] = {
+        {"same x, negative length", MakePoint(3, 1, -0.0f, 2), MakePoint(3, 9, -0.0f, 0), -4, 1},
+        {"same x, zero goal sums", MakePoint(-0.0f, 1, -0.0f, 0), MakePoint(-0.0f, 5, -0.0f, 0), 2,
+         0.5f},
+        {"same place, negative length", MakePoint(1, 1, 0, 0), MakePoint(1, 1, 0, 0), -3, 2},
+        {"minus d from L times S", MakePoint(0, 0, 0, 0), MakePoint(3, 4, 0, 0), -5, 1},
+        {"tiny product", MakePoint(1e-30f, 0, 0, 0), MakePoint(0, 0, 0, 0), 1e-20f, 1},
+        {"infinite position", MakePoint(inf, 0, 0, 0), MakePoint(0, 1, 0, 0), 2, 1},
+        {"not a number", MakePoint(nan, 0, 1, 1), MakePoint(0, 1, 0, 0), 2, 1},
+        {"stiffness -1", MakePoint(0, 0, 0, 0), MakePoint(3, 4, 0, 0), 2, -1},
+    };
+    for (const Case& c : cases) {
+        ExpectSameGoals(c.a, c.b, c.l, c.s, c.name);
     }
 }
 
@@ -274,6 +317,28 @@ TEST(ApplyArena, CircleMirrorComesFirstAndTheWallsThenSeeNothing) {
     EXPECT_NEAR(p.GoalY, 80.72, 0.005);
     EXPECT_EQ(p.VelX, 0.5f); // divided once, by the circle only
     EXPECT_EQ(p.VelY, 0.5f);
+}
+
+TEST(CircleContact, TouchesExactlyWhenTheDistanceExceeds80) {
+    // Goals a few singles either side of the rim, all around it, against the distance itself.
+    int contacts = 0;
+    for (int step = 0; step < 3600; ++step) {
+        const double angle = step * (2 * kPi / 3600);
+        float x = static_cast<float>(50 + 80 * std::cos(angle));
+        float y = static_cast<float>(49.5 + 80 * std::sin(angle));
+        for (int k = 0; k < 4; ++k) {
+            x = std::nextafter(x, k % 2 == 0 ? 1e9f : -1e9f);
+            y = std::nextafter(y, k < 2 ? 1e9f : -1e9f);
+            ScenePoint p = MakePoint(0, 0, x, y);
+            const bool beyond = Distance(50, 49.5f, x, y) > 80;
+            ASSERT_EQ(CircleContact(p, 1), beyond) << x << " " << y;
+            contacts += beyond ? 1 : 0;
+        }
+    }
+    EXPECT_GT(contacts, 1000);
+    EXPECT_LT(contacts, 13400);
+    ScenePoint onRim = MakePoint(0, 0, 130, 49.5f);
+    EXPECT_FALSE(CircleContact(onRim, 1));
 }
 
 TEST(CircleContact, RoundsOnlyTheXProduct) {

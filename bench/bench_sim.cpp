@@ -1,0 +1,154 @@
+// The simulation's pace. The window runs 64 ticks a second; at the top speed setting (100) a
+// tick is 101 sub-steps and a frame, so a scene of 10,000 links needs about 65 million link
+// updates a second on one core to keep up. Scenes: the default block (153 links), a 50 x 50
+// grid linked within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links).
+
+#include "edit/ConnectWithinRadius.h"
+#include "scene/PlaySwitch.h"
+#include "scene/SceneBuilders.h"
+#include "scene/Startup.h"
+#include "sim/Frame.h"
+#include "sim/Phases.h"
+#include "sim/Tick.h"
+#include "view/RasterSurface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A scene as Play leaves it, with the start-up parameters, settled for a few ticks so that the
+// measured sub-steps see moving points, contacts and strained links.
+Scene Playing(Scene scene) {
+    // The display settings the window starts with.
+    scene.SoedinVisible = kTrue;
+    scene.PicDrawWidth = 1;
+    scene.PicCircleRadius = 0.3f;
+    RandomSequence random;
+    StartAnimation(scene, random, scene.LinkStiffness);
+    for (int tick = 0; tick < 20; ++tick) {
+        RunTick(scene, 10);
+    }
+    return scene;
+}
+
+Scene DefaultBlock() {
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    return Playing(std::move(scene));
+}
+
+// side x side points 1 apart, each linked to its 8 neighbours (distances 1 and 1.41).
+Scene LinkedGrid(int side) {
+    Scene scene = GridScene(side, side, 1);
+    SoedinTochkiVRadiuse(scene, 1.5f);
+    scene.LinkStiffness = 1;
+    scene.Friction = 2;
+    scene.Gravity = 0.0004f;
+    return Playing(std::move(scene));
+}
+
+Scene MakeScene(int which) {
+    switch (which) {
+    case 0:
+        return DefaultBlock();
+    case 1:
+        return LinkedGrid(50);
+    default:
+        return LinkedGrid(100);
+    }
+}
+
+// The machine is shared; with --benchmark_repetitions the fastest run is the cleanest figure.
+double Fastest(const std::vector<double>& runs) {
+    return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+}
+
+void Label(benchmark::State& state, const Scene& scene) {
+    state.SetLabel(std::to_string(scene.Points.count()) + " points, " +
+                   std::to_string(scene.Links.count()) + " links");
+}
+
+void BM_SubStep(benchmark::State& state) {
+    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RunSubStep(scene);
+        benchmark::DoNotOptimize(scene.Points.begin());
+    }
+    const double subSteps = static_cast<double>(state.iterations());
+    state.counters["substeps/s"] = benchmark::Counter(subSteps, benchmark::Counter::kIsRate);
+    state.counters["links/s"] =
+        benchmark::Counter(subSteps * scene.Links.count(), benchmark::Counter::kIsRate);
+    Label(state, scene);
+}
+BENCHMARK(BM_SubStep)->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", Fastest);
+
+// One phase alone, to see which bounds the sub-step.
+template <void (*Phase)(Scene&)> void BM_Phase(benchmark::State& state) {
+    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Phase(scene);
+        benchmark::DoNotOptimize(scene.Points.begin());
+    }
+    Label(state, scene);
+}
+// RelaxLinks alone would add to the goal sums without end; reset them each time, as a sub-step
+// does.
+void ResetAndRelax(Scene& scene) {
+    ResetGoals(scene);
+    RelaxLinks(scene);
+}
+void IntegrateAndReset(Scene& scene) {
+    Integrate(scene);
+    ResetGoals(scene);
+}
+BENCHMARK(BM_Phase<DriveMuscles>)->Arg(2);
+BENCHMARK(BM_Phase<ResetAndRelax>)->Arg(2);
+BENCHMARK(BM_Phase<IntegrateAndReset>)->Arg(2);
+BENCHMARK(BM_Phase<AverageGoals>)->Arg(2);
+BENCHMARK(BM_Phase<ApplyBoundaries>)->Arg(2);
+
+void BM_Frame(benchmark::State& state) {
+    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    for (auto _ : state) {
+        DrawAnimationFrame(scene, pic, grafik);
+        pic.Refresh();
+        grafik.Refresh();
+    }
+    Label(state, scene);
+}
+BENCHMARK(BM_Frame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+// A whole tick at the top speed setting plus its frame; keeping up means at most 1/64 s.
+void BM_TopSpeedTickWithFrame(benchmark::State& state) {
+    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    for (auto _ : state) {
+        RunTick(scene, 100);
+        DrawAnimationFrame(scene, pic, grafik);
+        pic.Refresh();
+        grafik.Refresh();
+    }
+    state.counters["ticks/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["needed"] = kTicksPerSecond;
+    Label(state, scene);
+}
+BENCHMARK(BM_TopSpeedTickWithFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+} // namespace
