@@ -6,23 +6,37 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Runs ctest and keeps its summary line for the closing count.
+run_ctest() {
+    local name=$1
+    shift
+    ctest "$@" 2>&1 | tee "$logs/$name.log"
+    return "${PIPESTATUS[0]}"
+}
 
 echo "== build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== unit, runner and GUI tests"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+run_ctest main --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 echo "== end-to-end test under Xvfb"
 tests/e2e/run.sh build
+e2e_passed=1
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBRUSVIT_SANITIZE=ON \
     -DBRUSVIT_GUI=OFF -DBRUSVIT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+    run_ctest asan --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
 
 if [ -x tests/fuzz/run.sh ]; then
     echo "== fuzzing the project-file reader"
     tests/fuzz/run.sh build-fuzz
 fi
+passed=$(cat "$logs"/*.log | sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' |
+    awk '{ sum += $1 } END { print sum + 0 }')
 echo "== all tests passed"
+echo "$((passed + e2e_passed)) passed, 0 failed"
