@@ -28,8 +28,10 @@ rm -f "$out"/*.png "$out"/*.log "$out"/*.txt "$out"/display
 
 xvfb_pid=
 program_pid=
+watchdog_pid=
 stop() {
     local pid
+    [ -z "$watchdog_pid" ] || kill "$watchdog_pid" 2>/dev/null || true
     for pid in "$program_pid" "$xvfb_pid"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || continue
@@ -41,6 +43,7 @@ stop() {
     done
 }
 trap stop EXIT
+trap 'exit 1' TERM
 
 program_alive() {
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended; see $out/brusvit.log"
@@ -104,7 +107,7 @@ check_scene_view() {
 open_from_menu() {
     local lefts=$1 name=$2 attempt id
     for attempt in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$window" 2>/dev/null || true
+        timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
         xdotool key Escape Escape
         sleep 0.2
         xdotool key alt
@@ -132,7 +135,7 @@ expect_size() {
 # Closes a dialog with Esc and checks that it goes and the main window is shown again.
 close_with_escape() {
     local id=$1 name=$2
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key Escape
     wait_window "$name" gone || fail "$name is still shown after Esc"
     wait_window '^Брусвит$' >/dev/null || fail "the main window is not back after $name closed"
@@ -149,6 +152,16 @@ until [ -s "$out/display" ]; do
 done
 export DISPLAY=":$(head -n 1 "$out/display")"
 echo "e2e: Xvfb on display $DISPLAY"
+
+# Every wait below is bounded; should something still hang, ending the X server makes every
+# client on it fail at once.
+(
+    sleep 240
+    echo "e2e: FAILED: no result after 240 s" >&2
+    kill "$xvfb_pid" 2>/dev/null
+    kill -TERM $$ 2>/dev/null
+) &
+watchdog_pid=$!
 
 QT_QPA_PLATFORM=xcb "$program" >"$out/brusvit.log" 2>&1 &
 program_pid=$!
