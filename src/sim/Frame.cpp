@@ -37,19 +37,35 @@ void DrawArena(const Scene& scene, Surface& pic) {
 void DrawLinksAndPoints(const Scene& scene, Surface& pic) {
     pic.SetDrawWidth(scene.PicDrawWidth);
     pic.SetSolidLineStyle();
-    for (const SceneLink& link : scene.Links) {
-        const ScenePoint* a = PointOrNull(scene, link.P1);
-        const ScenePoint* b = PointOrNull(scene, link.P2);
-        if (a == nullptr || b == nullptr) {
-            continue;
+    // The colours and pixels of a block of links are worked out before any of them is drawn,
+    // so that the square roots and divisions of neighbouring links overlap instead of each
+    // waiting behind the drawing calls of the link before.
+    constexpr int kBlock = 256;
+    struct Stroke {
+        Color color;
+        PixelPoint from, to;
+    };
+    Stroke block[kBlock];
+    const SceneLink* link = scene.Links.begin();
+    const SceneLink* const end = scene.Links.end();
+    while (link != end) {
+        int count = 0;
+        for (; link != end && count < kBlock; ++link) {
+            const ScenePoint* a = PointOrNull(scene, link->P1);
+            const ScenePoint* b = PointOrNull(scene, link->P2);
+            if (a == nullptr || b == nullptr) {
+                continue;
+            }
+            const double d = Distance(a->GoalX, a->GoalY, b->GoalX, b->GoalY);
+            block[count++] = {Rgb(LinkStrainRed(d, link->TargetLength), 0, 0),
+                              FramePixel(a->GoalX, a->GoalY), FramePixel(b->GoalX, b->GoalY)};
         }
-        const double d = Distance(a->GoalX, a->GoalY, b->GoalX, b->GoalY);
-        pic.SetForeColor(Rgb(LinkStrainRed(d, link.TargetLength), 0, 0));
-        pic.SetDrawWidth(scene.PicDrawWidth);
-        const PixelPoint from = FramePixel(a->GoalX, a->GoalY);
-        const PixelPoint to = FramePixel(b->GoalX, b->GoalY);
-        pic.MoveToEx(from.x, from.y);
-        pic.LineTo(to.x, to.y);
+        for (int k = 0; k < count; ++k) {
+            pic.SetForeColor(block[k].color);
+            pic.SetDrawWidth(scene.PicDrawWidth);
+            pic.MoveToEx(block[k].from.x, block[k].from.y);
+            pic.LineTo(block[k].to.x, block[k].to.y);
+        }
     }
 
     pic.SetForeColor(kBlack);
@@ -137,8 +153,10 @@ int LinkStrainRed(double d, float targetLength) {
     if (!(r >= 0)) { // d not a number
         return 255;
     }
-    // The default rounding mode rounds halves to even.
-    return static_cast<int>(std::nearbyint(std::min(r, 255.0)));
+    // Adding and taking away 2^52 leaves r rounded to a whole number, halves to even, in the
+    // default rounding mode: the same as nearbyint, without a library call per link.
+    constexpr double kWhole = 0x1p52;
+    return static_cast<int>((std::min(r, 255.0) + kWhole) - kWhole);
 }
 
 void DrawAnimationFrame(Scene& scene, Surface& pic, Surface& grafik) {

@@ -65,7 +65,8 @@ class RecordingSurface : public Surface {
     void Polygon(const PixelPoint* corners, int count) override {
         std::string text = "Polygon";
         for (int i = 0; i < count; ++i) {
-            text += " " + std::to_string(corners[i].x) + "," + std::to_string(corners[i].y);
+            text.append(" ").append(std::to_string(corners[i].x));
+            text.append(",").append(std::to_string(corners[i].y));
         }
         Add(text);
     }
