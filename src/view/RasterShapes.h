@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace raster {
 
@@ -111,6 +112,15 @@ template <class Plot>
 void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool includeLast,
               int width, int height, Plot&& plot) {
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+    // Always step along the increasing major axis, so that a line covers the same pixels in
+    // either direction (the rounding of halves would otherwise follow the direction).
+    bool includeFirst = true;
+    if ((steep ? y1 - y0 : x1 - x0) < 0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        includeFirst = includeLast;
+        includeLast = true;
+    }
     const std::int64_t a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
     const std::int64_t da = steep ? y1 - y0 : x1 - x0, db = steep ? x1 - x0 : y1 - y0;
     const std::int64_t na = std::abs(da), nb = std::abs(db);
@@ -122,7 +132,7 @@ void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1
     }
     std::int64_t iLo = sa > 0 ? -a0 : a0 - (majorLimit - 1);
     std::int64_t iHi = sa > 0 ? majorLimit - 1 - a0 : a0;
-    iLo = std::max<std::int64_t>(iLo, 0);
+    iLo = std::max<std::int64_t>(iLo, includeFirst ? 0 : 1);
     iHi = std::min(iHi, last);
     std::int64_t kLo = sb > 0 ? -b0 : b0 - (minorLimit - 1);
     const std::int64_t kHi = sb > 0 ? minorLimit - 1 - b0 : b0;

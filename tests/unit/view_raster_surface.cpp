@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,16 +98,21 @@ class Numbers {
     std::uint64_t state_ = 20261222;
 };
 
-TEST(RasterSurface, ClippedThinLinesMatchStepsFromTheirFarEnds) {
+TEST(RasterSurface, ClippedThinLinesMatchStepsFromTheirFarEnd) {
     Numbers numbers;
     for (int n = 0; n < 500; ++n) {
-        const int x1 = numbers.NextInt(-300, 340), y1 = numbers.NextInt(-300, 330);
-        const int x2 = numbers.NextInt(-300, 340), y2 = numbers.NextInt(-300, 330);
+        int x1 = numbers.NextInt(-300, 340), y1 = numbers.NextInt(-300, 330);
+        int x2 = numbers.NextInt(-300, 340), y2 = numbers.NextInt(-300, 330);
         RasterSurface s = PixelSurface(40, 30);
         s.Line(x1, y1, x2, y2);
-        // Every step from the first end, then only the ones inside the buffer.
+        // Every step from the end with the lower major coordinate, then only the ones inside
+        // the buffer.
         RasterSurface expected = PixelSurface(40, 30);
         const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+        if ((steep ? y2 - y1 : x2 - x1) < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
         const int na = steep ? std::abs(y2 - y1) : std::abs(x2 - x1);
         const int nb = steep ? std::abs(x2 - x1) : std::abs(y2 - y1);
         for (int i = 0; i <= na; ++i) {
@@ -196,6 +202,28 @@ TEST(RasterSurface, RingsAndDiscsFollowTheirRadius) {
                     << x << "," << y;
             }
         }
+    }
+}
+
+TEST(RasterSurface, LinesCoverTheSamePixelsInEitherDirection) {
+    Numbers numbers;
+    for (int n = 0; n < 300; ++n) {
+        const int x1 = numbers.NextInt(-10, 50), y1 = numbers.NextInt(-10, 40);
+        const int x2 = numbers.NextInt(-10, 50), y2 = numbers.NextInt(-10, 40);
+        RasterSurface forward = PixelSurface(40, 30), backward = PixelSurface(40, 30);
+        forward.Line(x1, y1, x2, y2);
+        backward.Line(x2, y2, x1, y1);
+        ASSERT_EQ(Persistent(forward), Persistent(backward));
+        // Joined device-pixel lines leave out the pixel where the next one starts.
+        RasterSurface there = PixelSurface(40, 30), back = PixelSurface(40, 30);
+        there.MoveToEx(x1, y1);
+        there.LineTo(x2, y2);
+        back.MoveToEx(x2, y2);
+        back.LineTo(x1, y1);
+        there.Point(x2, y2);
+        back.Point(x1, y1);
+        ASSERT_EQ(Persistent(there), Persistent(forward));
+        ASSERT_EQ(Persistent(back), Persistent(forward));
     }
 }
 
