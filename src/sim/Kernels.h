@@ -73,40 +73,19 @@ inline bool IsFiniteNonZero(float value) {
     return magnitude - 1u < 0x7F7FFFFFu;
 }
 
-// One coordinate: A is proposed at B + (A - B) * L / H and B at A + (B - A) * L / H. The
-// differences and their products with L are singles; the quotients by the blend length H stay
-// double. `blend` is a number, not zero.
-inline void ProposeAxis(float a, float b, float length, double blend, float& startA, float& startB,
-                        double& quotientA, double& quotientB) {
-    const float stretchedA = static_cast<float>(
-        static_cast<double>(static_cast<float>(static_cast<double>(a) - b)) * length);
-    quotientA = stretchedA / blend;
-    // B's product is exactly -stretchedA whenever a and b differ (rounding to nearest is
-    // symmetric), and a quotient's rounding is symmetric in sign, so B's quotient is -quotientA
-    // without a second division, which would cost as much as the rest of the link. Zero
-    // products (a == b gives +0 both ways) and non-finite ones take the division.
-    if (IsFiniteNonZero(stretchedA)) {
-        quotientB = -quotientA;
-    } else {
-        const float stretchedB = static_cast<float>(
-            static_cast<double>(static_cast<float>(static_cast<double>(b) - a)) * length);
-        quotientB = stretchedB / blend;
-    }
-    startA = b;
-    startB = a;
+// One coordinate of the product (a - b) * L, both steps rounded to single.
+inline float Stretched(float a, float b, float length) {
+    return static_cast<float>(static_cast<double>(static_cast<float>(static_cast<double>(a) - b)) *
+                              length);
 }
 
-// Both coordinates the long way, for a blend length that is not a number.
-inline void ProposeAxisDividingBoth(float a, float b, float length, double blend, float& startA,
-                                    float& startB, double& quotientA, double& quotientB) {
-    const float stretchedA = static_cast<float>(
-        static_cast<double>(static_cast<float>(static_cast<double>(a) - b)) * length);
-    const float stretchedB = static_cast<float>(
-        static_cast<double>(static_cast<float>(static_cast<double>(b) - a)) * length);
-    quotientA = stretchedA / blend;
-    quotientB = stretchedB / blend;
-    startA = b;
-    startB = a;
+// B's quotient from A's. B's product is exactly -stretchedA whenever A and B differ (rounding to
+// nearest is symmetric), and a quotient's rounding is symmetric in sign, so it is -quotientA
+// without a second division, which would cost as much as the rest of the link. Zero products
+// (equal coordinates give +0 both ways) and non-finite ones take the division.
+inline double OtherQuotient(float stretchedA, double quotientA, float a, float b, float length,
+                            double blend) {
+    return IsFiniteNonZero(stretchedA) ? -quotientA : Stretched(b, a, length) / blend;
 }
 
 // The proposals of a link between predicted positions A and B. Each end is proposed on the line
@@ -127,15 +106,29 @@ inline LinkProposal ProposeLink(float ax, float ay, float bx, float by, float ta
         // Adding -0 leaves every single as it is, the sign of a zero included.
         p = {ax, ay, bx, by, -0.0, -0.0, -0.0, -0.0};
     } else if (blend == blend) {
-        ProposeAxis(ax, bx, targetLength, blend, p.startAx, p.startBx, p.quotientAx, p.quotientBx);
-        ProposeAxis(ay, by, targetLength, blend, p.startAy, p.startBy, p.quotientAy, p.quotientBy);
+        // A is proposed at B + (A - B) * L / H and B at A + (B - A) * L / H. The differences and
+        // their products with L are singles; the quotients by the blend length H stay double.
+        const float stretchedAx = Stretched(ax, bx, targetLength);
+        const float stretchedAy = Stretched(ay, by, targetLength);
+        p.quotientAx = stretchedAx / blend;
+        p.quotientAy = stretchedAy / blend;
+        p.quotientBx = OtherQuotient(stretchedAx, p.quotientAx, ax, bx, targetLength, blend);
+        p.quotientBy = OtherQuotient(stretchedAy, p.quotientAy, ay, by, targetLength, blend);
+        p.startAx = bx;
+        p.startAy = by;
+        p.startBx = ax;
+        p.startBy = ay;
     } else {
         // A quotient by a blend length that is not a number is that number, whose sign a
         // negation would change.
-        ProposeAxisDividingBoth(ax, bx, targetLength, blend, p.startAx, p.startBx, p.quotientAx,
-                                p.quotientBx);
-        ProposeAxisDividingBoth(ay, by, targetLength, blend, p.startAy, p.startBy, p.quotientAy,
-                                p.quotientBy);
+        p = {bx,
+             by,
+             ax,
+             ay,
+             Stretched(ax, bx, targetLength) / blend,
+             Stretched(ay, by, targetLength) / blend,
+             Stretched(bx, ax, targetLength) / blend,
+             Stretched(by, ay, targetLength) / blend};
     }
     return p;
 }

@@ -164,8 +164,7 @@ TEST_F(RunnerTest, GrabPullsThePointTowardTheTarget) {
 }
 
 TEST_F(RunnerTest, WritesFramesOfTheSceneView) {
-    const std::string frames = (dir_ / "frames").string();
-    fs::create_directories(frames);
+    const std::string frames = (dir_ / "new" / "frames").string(); // made by the runner
     ASSERT_EQ(Run({"--ticks", "3", "--every", "2", "--frames", frames}).status, 0);
     for (const char* name : {"frame-000000.png", "frame-000002.png", "frame-000003.png"}) {
         std::ifstream in(fs::path(frames) / name, std::ios::binary);

@@ -17,6 +17,7 @@
 #include "view/RasterSurface.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,12 @@ int Run(const RunnerOptions& options) {
     };
     std::optional<FrameWriter> frames;
     if (options.framesDir) {
+        std::error_code error;
+        std::filesystem::create_directories(*options.framesDir, error);
+        if (error) {
+            return Fail(kRunFailed,
+                        "cannot make the folder " + *options.framesDir + ": " + error.message());
+        }
         frames.emplace(*options.framesDir);
     }
     auto show = [&](int tick) {
