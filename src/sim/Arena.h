@@ -19,8 +19,8 @@ inline float ContactFriction(float friction) {
 }
 
 // Beyond the circle the goal is mirrored along its ray from the centre, from 80 + e to 80 - e;
-// the velocity keeps its direction and is divided by the friction. (GoalX - 50) * 80 is a
-// single; its y counterpart is not.
+// the velocity keeps its direction and is divided by the friction (not 0: see
+// ContactFriction). (GoalX - 50) * 80 is a single; its y counterpart is not.
 inline bool CircleContact(ScenePoint& p, float friction) {
     // d > 80 exactly when the squared distance exceeds the largest double whose correctly
     // rounded square root is 80, the double after 6400: sqrt(6400 + 2^-40) is about 80 + 2^-47.3,

@@ -71,7 +71,8 @@ void DrawLinksAndPoints(const Scene& scene, Surface& pic) {
     pic.SetForeColor(kBlack);
     const float radius = scene.PicCircleRadius;
     if (static_cast<float>(10.0 * radius) >= 1) {
-        pic.SetDrawWidth(static_cast<int>(12.0 * radius));
+        // Truncated toward zero; a radius no dialog offers is kept from overflowing the width.
+        pic.SetDrawWidth(static_cast<int>(std::min(12.0 * radius, 1e6)));
         for (const ScenePoint& p : scene.Points) {
             pic.Circle(p.GoalX, p.GoalY, radius);
         }

@@ -9,8 +9,8 @@
 #include "view/Surface.h"
 
 // Redraws both surfaces from scratch into their persistent images; the caller shows them
-// (Refresh) when the tick ends. Writes PolygonScreen and nothing else of the scene. Polygon
-// corners that name no point are left out.
+// (Refresh) when the tick ends. Writes PolygonScreen and nothing else of the scene. Links and
+// polygon corners that name no point are left out.
 void DrawAnimationFrame(Scene& scene, Surface& pic, Surface& grafik);
 
 // The red of a link of length d pulling toward targetLength: 255 k / (1 + k) with the strain

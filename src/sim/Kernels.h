@@ -25,8 +25,8 @@ inline float MuscleTargetLength(const SceneLink& link, float simTime) {
 
 // Pulls a grabbed point 1/201 of the way toward the pointer. Both the predicted and the resolved
 // position come from the predicted one, so after this GoalX - PosX = (target - PosX) / 201 is
-// what the integration adds to the velocity, which itself loses a factor of 1.3: the point
-// accelerates toward the pointer in proportion to its distance and does not oscillate for long.
+// what the integration adds to the velocity: the point accelerates toward the pointer in
+// proportion to its distance, while its old velocity loses a factor of 1.3 every sub-step.
 inline void PullTowardPointer(ScenePoint& p, float targetX, float targetY) {
     p.PosX = static_cast<float>((200.0 * p.PosX + targetX) / 201.0);
     p.PosY = static_cast<float>((200.0 * p.PosY + targetY) / 201.0);

@@ -175,7 +175,10 @@ TEST(DrawAnimationFrame, SceneViewCallsInOrder) {
         "Circle 10,111 0.300000012",
     };
     EXPECT_EQ(pic.WithoutArc(), expected);
+    // Without muscles the panel shows only its guide lines, the wave and the mid line.
     EXPECT_EQ(grafik.log.front(), "Clear");
+    EXPECT_EQ(grafik.Count("Line "), 19 + 31 + 1);
+    EXPECT_EQ(grafik.Count("Circle"), 0);
 }
 
 TEST(DrawAnimationFrame, ArcIsSeventeenSegments) {
