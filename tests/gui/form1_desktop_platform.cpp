@@ -1,0 +1,162 @@
+// The real desktop services of the window: the project file chooser and the message box,
+// driven through their own modal dialogs.
+
+#include "form1_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+// Answers the modal dialogs that open, one step per dialog, in order.
+class ModalDriver {
+  public:
+    using Step = std::function<void(QWidget* modal)>;
+
+    explicit ModalDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(20);
+    }
+    bool done() const { return steps_.empty(); }
+
+  private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || steps_.empty() || modal == last_)
+            return;
+        last_ = modal;
+        // Queued: a step may open a nested modal loop, and this timer does not fire again until
+        // its own slot has returned.
+        QTimer::singleShot(0, [step = std::move(steps_.front()), modal] { step(modal); });
+        steps_.pop_front();
+    }
+
+    std::deque<Step> steps_;
+    QTimer timer_;
+    QWidget* last_ = nullptr;
+};
+
+// Types a name into a file dialog and presses its accept button, as the user would.
+ModalDriver::Step TypeFileName(const QString& name) {
+    return [name](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        QVERIFY(dialog->nameFilters().join(' ').contains("*.sv2"));
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(edit);
+        edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+ModalDriver::Step CancelFileDialog() {
+    return [](QWidget* modal) {
+        QVERIFY(qobject_cast<QFileDialog*>(modal));
+        static_cast<QDialog*>(modal)->reject();
+    };
+}
+
+// Answers a question box with `button`.
+ModalDriver::Step Answer(QMessageBox::StandardButton button) {
+    return [button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        QVERIFY(box->button(button));
+        box->button(button)->click();
+    };
+}
+
+void Touch(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class Form1DesktopPlatformTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void saveAddsTheExtension_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("bare name") << "plan"
+                                   << "plan.sv2";
+        QTest::newRow("with the extension") << "plan.sv2"
+                                            << "plan.sv2";
+        QTest::newRow("another extension") << "plan.v1"
+                                           << "plan.v1.sv2";
+    }
+    void saveAddsTheExtension() {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        ModalDriver driver({TypeFileName(dir.filePath(typed))});
+        const std::optional<QString> path = DesktopFileChooser().ChooseFileToSave(nullptr);
+        QVERIFY(driver.done());
+        QCOMPARE(path, std::optional<QString>(dir.filePath(chosen)));
+    }
+
+    void saveAsksBeforeReplacing() {
+        QTemporaryDir dir;
+        Touch(dir.filePath("old.sv2"));
+        {
+            ModalDriver driver({TypeFileName(dir.filePath("old")), Answer(QMessageBox::Yes)});
+            QCOMPARE(DesktopFileChooser().ChooseFileToSave(nullptr),
+                     std::optional<QString>(dir.filePath("old.sv2")));
+            QVERIFY(driver.done());
+        }
+        {
+            // "No" returns to the dialog, which the user then cancels.
+            ModalDriver driver({TypeFileName(dir.filePath("old.sv2")), Answer(QMessageBox::No),
+                                CancelFileDialog()});
+            QCOMPARE(DesktopFileChooser().ChooseFileToSave(nullptr), std::nullopt);
+            QVERIFY(driver.done());
+        }
+        {
+            // A name with another extension becomes a project file, and is asked about too.
+            Touch(dir.filePath("old.v1.sv2"));
+            ModalDriver driver({TypeFileName(dir.filePath("old.v1")), Answer(QMessageBox::No)});
+            QCOMPARE(DesktopFileChooser().ChooseFileToSave(nullptr), std::nullopt);
+            QVERIFY(driver.done());
+        }
+    }
+
+    void openReturnsTheChosenFileOrNothing() {
+        QTemporaryDir dir;
+        Touch(dir.filePath("block.sv2"));
+        {
+            ModalDriver driver({TypeFileName(dir.filePath("block.sv2"))});
+            QCOMPARE(DesktopFileChooser().ChooseFileToOpen(nullptr),
+                     std::optional<QString>(dir.filePath("block.sv2")));
+        }
+        {
+            ModalDriver driver({CancelFileDialog()});
+            QCOMPARE(DesktopFileChooser().ChooseFileToOpen(nullptr), std::nullopt);
+            QVERIFY(driver.done());
+        }
+    }
+
+    void messageBoxShowsTheText() {
+        QString shown;
+        ModalDriver driver({[&shown](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            shown = box->windowTitle() + "|" + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }});
+        DesktopMessageSink().ShowMessage(nullptr, "Брусвит", "Файл повреждён");
+        QCOMPARE(shown, QString("Брусвит|Файл повреждён"));
+        DesktopBeeper().Beep();
+    }
+};
+
+FORM1_TEST_MAIN(Form1DesktopPlatformTest)
+#include "form1_desktop_platform.moc"
