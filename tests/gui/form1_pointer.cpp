@@ -3,6 +3,8 @@
 
 #include "form1_support.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 constexpr Pixel kBlackPixel = 0xFF000000u;
@@ -39,6 +41,24 @@ class Form1PointerTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void mouseReportsUserCoordinates() {
+        Harness h;
+        QSignalSpy sceneMoves(h.pic(), &SurfaceWidget::pointerMoved);
+        QTest::mouseMove(h.pic(), h.pic()->PicturePixelToWidget(687, 324));
+        QCOMPARE(sceneMoves.count(), 1);
+        QCOMPARE(sceneMoves.at(0).at(0).toFloat(), 100.0f);
+        QCOMPARE(sceneMoves.at(0).at(1).toFloat(), static_cast<float>(324 / 6.49));
+
+        QSignalSpy panelPresses(h.grafik(), &SurfaceWidget::pointerPressed);
+        QTest::mouseClick(h.grafik(), Qt::RightButton, Qt::ShiftModifier,
+                          h.grafik()->PicturePixelToWidget(85, 127));
+        QCOMPARE(panelPresses.count(), 1);
+        QCOMPARE(panelPresses.at(0).at(0).toInt(), kRightButton);
+        QCOMPARE(panelPresses.at(0).at(1).toInt(), kShiftModifier);
+        QCOMPARE(panelPresses.at(0).at(2).toFloat(), 1.0f);
+        QCOMPARE(panelPresses.at(0).at(3).toFloat(), 5.0f);
+    }
+
     void chainOfThreeNewPointsEndedByRightClick() {
         Harness h;
         h.ClickToolbar(1); // New

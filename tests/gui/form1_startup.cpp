@@ -57,6 +57,7 @@ class Form1StartupTest : public QObject {
         QCOMPARE(h.button("Start")->text(), QString("Старте"));
         QVERIFY(h.pic()->isVisible());
         QCOMPARE(h.pic()->contentsRect().size(), QSize(893, 649));
+        QCOMPARE(h.pic()->frameShadow(), QFrame::Sunken);
         QCOMPARE(h.grafik()->contentsRect().size(), QSize(85, 381));
         QCOMPARE(h.grafik()->cursor().shape(), Qt::CrossCursor);
         QCOMPARE(h.label("Label1")->text(), QString("Скорость просчёта:"));
@@ -229,6 +230,7 @@ class Form1StartupTest : public QObject {
             {nullptr, false, nullptr},
             {"SoedinVseTochk", false, "Соединить все точки в диаметре"},
         };
+        QList<QImage> icons;
         for (int i = 1; i <= 8; ++i) {
             QAction* button = h.form().ToolbarButton(i);
             QVERIFY(button);
@@ -242,6 +244,12 @@ class Form1StartupTest : public QObject {
             QCOMPARE(button->isCheckable(), e.toggle);
             QVERIFY(button->isEnabled());
             QVERIFY(!button->icon().isNull());
+            icons << button->icon().pixmap(16, 16).toImage();
+        }
+        for (qsizetype i = 0; i < icons.size(); ++i) {
+            QCOMPARE(icons[i].size(), QSize(16, 16));
+            for (qsizetype j = 0; j < i; ++j)
+                QVERIFY2(icons[i] != icons[j], "every button has its own picture");
         }
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
         QVERIFY(!h.form().ToolbarButton(6)->isChecked());
