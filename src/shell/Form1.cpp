@@ -70,6 +70,8 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
 
 Form1::~Form1() {
     timer_->stop();
+    // The views hold the surfaces, which are members: they go first, before the members do.
+    delete takeCentralWidget();
 }
 
 void Form1::LoadSequence() {
