@@ -13,12 +13,12 @@ const QString kProjectSuffix = QStringLiteral(".sv2");
 class QtFileChooser final : public FileChooser {
   public:
     std::optional<QString> ChooseFileToOpen(QWidget* parent) override {
-        QFileDialog dialog(parent, QStringLiteral("Загрузить"), QString(), kProjectFilter);
+        QFileDialog dialog(parent, QStringLiteral("Загрузить"), folder_, kProjectFilter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().first();
+        return Remember(dialog.selectedFiles().first());
     }
 
     std::optional<QString> ChooseFileToSave(QWidget* parent) override {
@@ -41,8 +41,17 @@ class QtFileChooser final : public FileChooser {
                                           .arg(QFileInfo(path).fileName())) != QMessageBox::Yes)
                 return std::nullopt;
         }
+        return Remember(path);
+    }
+
+  private:
+    // The next dialog opens in the folder of the last file chosen in this run.
+    QString Remember(const QString& path) {
+        folder_ = QFileInfo(path).absolutePath();
         return path;
     }
+
+    QString folder_;
 };
 
 class QtMessageSink final : public MessageSink {
