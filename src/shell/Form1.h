@@ -47,7 +47,8 @@ class Form1 : public QMainWindow {
     // Replaces every link by the links between points within `radius`; no redraw.
     void SoedinTochkiVRadiuse(float radius);
 
-    // One tick of the animation timer: the sub-steps, then the frame on both views.
+    // One tick of the animation timer: the sub-steps, then the frame on both views. Does
+    // nothing in the editor, where the timer is stopped.
     void TimerTick();
     bool AnimationTimerActive() const;
 
@@ -64,11 +65,6 @@ class Form1 : public QMainWindow {
     SurfaceWidget* picWidget() const { return picWidget_; }
     SurfaceWidget* grafikWidget() const { return grafikWidget_; }
     const CurrentFile& currentFile() const { return currentFile_; }
-
-    // The platform services, for the dialogs the window opens.
-    const RegistryReader& registry() const { return registry_; }
-    ProcessLauncher& processLauncher() { return launcher_; }
-    MessageSink& messages() { return messages_; }
 
     // The connect dialog's OK enables the toolbar's connect button again.
     void EnableConnectButton();
