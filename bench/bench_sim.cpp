@@ -71,21 +71,34 @@ void Label(benchmark::State& state, const Scene& scene) {
                    std::to_string(scene.Links.count()) + " links");
 }
 
-void BM_SubStep(benchmark::State& state) {
-    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+// A whole tick at the top speed setting, from the same settled state every time: left running,
+// a large soft grid sinks through the floor and its velocities, divided at every contact,
+// become subnormal, which measures the state rather than the code.
+void BM_TopSpeedTick(benchmark::State& state) {
+    const Scene start = MakeScene(static_cast<int>(state.range(0)));
+    Scene scene = start;
     for (auto _ : state) {
-        RunSubStep(scene);
+        state.PauseTiming();
+        scene = start;
+        state.ResumeTiming();
+        RunTick(scene, 100);
         benchmark::DoNotOptimize(scene.Points.begin());
     }
-    const double subSteps = static_cast<double>(state.iterations());
+    const double subSteps = 101.0 * static_cast<double>(state.iterations());
     state.counters["substeps/s"] = benchmark::Counter(subSteps, benchmark::Counter::kIsRate);
     state.counters["links/s"] =
         benchmark::Counter(subSteps * scene.Links.count(), benchmark::Counter::kIsRate);
     Label(state, scene);
 }
-BENCHMARK(BM_SubStep)->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_TopSpeedTick)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
-// One phase alone, to see which bounds the sub-step.
+// One phase alone, to see which bounds the sub-step (on a state that drifts, which is fine for
+// phases whose cost does not depend on it).
 template <void (*Phase)(Scene&)> void BM_Phase(benchmark::State& state) {
     Scene scene = MakeScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -130,10 +143,14 @@ BENCHMARK(BM_Frame)
 
 // A whole tick at the top speed setting plus its frame; keeping up means at most 1/64 s.
 void BM_TopSpeedTickWithFrame(benchmark::State& state) {
-    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    const Scene start = MakeScene(static_cast<int>(state.range(0)));
+    Scene scene = start;
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
     for (auto _ : state) {
+        state.PauseTiming();
+        scene = start;
+        state.ResumeTiming();
         RunTick(scene, 100);
         DrawAnimationFrame(scene, pic, grafik);
         pic.Refresh();

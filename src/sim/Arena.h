@@ -37,8 +37,8 @@ inline bool CircleContact(ScenePoint& p, float friction) {
     p.GoalX = static_cast<float>(2 * (50 + scaledX / d) - p.GoalX);
     p.GoalY =
         static_cast<float>(2 * (49.5 + (static_cast<double>(p.GoalY) - 49.5) * 80 / d) - p.GoalY);
-    p.VelX = static_cast<float>(static_cast<double>(p.VelX) / friction);
-    p.VelY = static_cast<float>(static_cast<double>(p.VelY) / friction);
+    p.VelX = static_cast<float>(Divide(p.VelX, friction));
+    p.VelY = static_cast<float>(Divide(p.VelY, friction));
     return true;
 }
 
@@ -47,20 +47,20 @@ inline bool CircleContact(ScenePoint& p, float friction) {
 // friction. The restored y is not tested again: a prediction beyond the edge leaves the goal
 // there for this sub-step, and the reversed velocity brings it back in the next.
 inline void ResolveAcrossY(ScenePoint& p, float friction) {
-    p.GoalX =
-        static_cast<float>(((static_cast<double>(friction) - 1) * p.PosX + p.GoalX) / friction);
+    p.GoalX = static_cast<float>(
+        Divide((static_cast<double>(friction) - 1) * p.PosX + p.GoalX, friction));
     p.GoalY = p.PosY;
     p.VelY = -p.VelY;
-    p.VelX = static_cast<float>(static_cast<double>(p.VelX) / friction);
+    p.VelX = static_cast<float>(Divide(p.VelX, friction));
 }
 
 // The walls, as ResolveAcrossY with the axes swapped.
 inline void ResolveAcrossX(ScenePoint& p, float friction) {
-    p.GoalY =
-        static_cast<float>(((static_cast<double>(friction) - 1) * p.PosY + p.GoalY) / friction);
+    p.GoalY = static_cast<float>(
+        Divide((static_cast<double>(friction) - 1) * p.PosY + p.GoalY, friction));
     p.GoalX = p.PosX;
     p.VelX = -p.VelX;
-    p.VelY = static_cast<float>(static_cast<double>(p.VelY) / friction);
+    p.VelY = static_cast<float>(Divide(p.VelY, friction));
 }
 
 // The five edges in order, each seeing what the ones before it did.

@@ -20,8 +20,8 @@ double PolarY(float angle, float radius);
 
 // x / divisor. When the divisor is a power of two the quotient is taken as x times its
 // reciprocal, which is exact too: both are the correctly rounded value of the same real number,
-// and a multiplication costs a fraction of a division. Stiffness 1 (S + 1 = 2) and points with
-// 1, 2, 4 or 8 links hit this case.
+// and a multiplication costs a fraction of a division. Stiffness 1 (S + 1 = 2), points with
+// 1, 2, 4 or 8 links and the friction 2 hit this case.
 inline double Divide(double x, double divisor) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(divisor);
     const std::uint64_t exponent = (bits >> 52) & 0x7FF;

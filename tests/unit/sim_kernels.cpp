@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,44 @@ TEST(Geometry, DistanceAndPolar) {
     EXPECT_EQ(PolarX(0, 80), 80.0);
     EXPECT_EQ(PolarY(0, 80), 0.0);
     EXPECT_NEAR(PolarY(static_cast<float>(kPi / 2), 80), 80.0, 1e-12);
+}
+
+TEST(Divide, EqualsTheQuotientBitForBit) {
+    const double divisors[] = {2,
+                               0.5,
+                               4,
+                               -2,
+                               1,
+                               0x1p-1022,
+                               0x1p1022,
+                               0x1p1023,
+                               3,
+                               1e-300,
+                               -0.75,
+                               0.0,
+                               std::numeric_limits<double>::infinity()};
+    const double values[] = {1,
+                             3,
+                             1e-310,
+                             -7.5,
+                             0x1p-1074,
+                             1e308,
+                             -0.0,
+                             0.0,
+                             0x1.fffffffffffffp1023,
+                             std::numeric_limits<double>::infinity()};
+    for (double divisor : divisors) {
+        for (double x : values) {
+            const double expected = x / divisor;
+            const double got = Divide(x, divisor);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(got)) << x << " / " << divisor;
+            } else {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+                    << x << " / " << divisor;
+            }
+        }
+    }
 }
 
 TEST(MuscleTargetLength, FollowsTheClockOnlyForMuscles) {
