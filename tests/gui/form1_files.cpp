@@ -9,7 +9,22 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+constexpr Pixel kLinkGreyPixel = 0xFF606060u;
+
+std::vector<Pixel> ScreenImage(const RasterSurface& surface) {
+    const Pixel* pixels = surface.ScreenPixels();
+    return std::vector<Pixel>(pixels, pixels + surface.PixelWidth() * surface.PixelHeight());
+}
+
+int CountPixels(const RasterSurface& surface, Pixel colour) {
+    const std::vector<Pixel> image = ScreenImage(surface);
+    return static_cast<int>(std::count(image.begin(), image.end(), colour));
+}
 
 qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
@@ -53,10 +68,12 @@ class Form1FilesTest : public QObject {
         h.ClickToolbar(5);
         h.ClickOnScene(60.5f, 60.5f); // a chain open at a new point
         QCOMPARE(h.scene().Holding, kTrue);
+        QVERIFY(CountPixels(h.form().picSurface(), kLinkGreyPixel) > 0);
         h.action("Новый")->trigger();
         QCOMPARE(h.form().windowTitle(), QString("Новый.sv2 - Брусвит"));
         QCOMPARE(h.scene().LastPoint(), -1);
         QCOMPARE(h.scene().LastLink(), -1);
+        QCOMPARE(CountPixels(h.form().picSurface(), kLinkGreyPixel), 0); // only the grid is left
         QCOMPARE(h.scene().HotPoint, -1);
         QCOMPARE(h.scene().Holding, kFalse);
         VerifyPolygonRemoved(h);
@@ -96,10 +113,14 @@ class Form1FilesTest : public QObject {
 
         // Load restores the design, the rate and the caption.
         Harness other;
+        other.ClickToolbar(1);
         other.files.openAnswer = path;
         other.ClickToolbar(2);
         QCOMPARE(other.form().windowTitle(), QString("block.sv2 - Брусвит"));
-        QCOMPARE(other.Design(), Harness().Design());
+        Harness fresh;
+        QCOMPARE(other.Design(), fresh.Design());
+        QVERIFY2(ScreenImage(other.form().picSurface()) == ScreenImage(fresh.form().picSurface()),
+                 "the loaded block is drawn as at start-up");
         QCOMPARE(other.scene().MuscleRate, -0.025f);
         QCOMPARE(other.bar("ScrollBar3")->value(), 150);
         QCOMPARE(other.text("Text4")->text(), QString("-50"));
