@@ -141,7 +141,7 @@ void Form1::BuildControls(QWidget* central) {
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // Every control inside, with the grafik panel's right edge the widest.
-    central->setFixedSize(Px(15090), Px(10140 + 195));
+    central->setMinimumSize(Px(15090), Px(10140 + 195));
 }
 
 void Form1::BuildMenus() {
@@ -216,6 +216,8 @@ void Form1::BuildToolbar(QWidget* central) {
     Toolbar1->setFloatable(false);
     Toolbar1->setIconSize(QSize(16, 16));
     Toolbar1->setGeometry(0, 0, central->width(), Px(360));
+    // Docked to the top edge: it follows the width of a resized window.
+    central->installEventFilter(this);
 
     struct ButtonDesign {
         const char* key;

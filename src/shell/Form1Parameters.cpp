@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolBar>
 
 namespace {
 
@@ -51,6 +52,8 @@ void Form1::ConnectControls() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == centralWidget())
+        Toolbar1->resize(centralWidget()->width(), Toolbar1->height());
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Text2) {
             FrictionTextDoubleClicked();

@@ -257,6 +257,16 @@ class Form1StartupTest : public QObject {
         QVERIFY(!h.form().ToolbarButton(9));
     }
 
+    void sizableWindowKeepsTheLayout() {
+        Harness h;
+        const QRect red = h.button("Red")->geometry();
+        h.form().resize(h.form().width() + 200, h.form().height() + 100);
+        QTRY_COMPARE(h.child<QToolBar>("Toolbar1")->width(), h.form().centralWidget()->width());
+        QCOMPARE(h.button("Red")->geometry(), red);
+        h.form().resize(100, 100); // never smaller than the controls need
+        QVERIFY(h.form().centralWidget()->width() >= 1006);
+    }
+
     void sceneViewShowsTheDrawnPicture() {
         Harness h;
         RasterSurface& surface = h.form().picSurface();
