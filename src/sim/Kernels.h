@@ -67,25 +67,25 @@ struct LinkProposal {
     double quotientAx, quotientAy, quotientBx, quotientBy;
 };
 
-// A single that is neither zero nor infinite nor not a number.
-inline bool IsFiniteNonZero(float value) {
-    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
-    return magnitude - 1u < 0x7F7FFFFFu;
-}
-
 // One coordinate of the product (a - b) * L, both steps rounded to single.
 inline float Stretched(float a, float b, float length) {
     return static_cast<float>(static_cast<double>(static_cast<float>(static_cast<double>(a) - b)) *
                               length);
 }
 
-// B's quotient from A's. B's product is exactly -stretchedA whenever A and B differ (rounding to
-// nearest is symmetric), and a quotient's rounding is symmetric in sign, so it is -quotientA
-// without a second division, which would cost as much as the rest of the link. Zero products
-// (equal coordinates give +0 both ways) and non-finite ones take the division.
-inline double OtherQuotient(float stretchedA, double quotientA, float a, float b, float length,
-                            double blend) {
-    return IsFiniteNonZero(stretchedA) ? -quotientA : Stretched(b, a, length) / blend;
+// B's quotient (b - a) * L / H from A's, (a - b) * L / H, without a second division, which
+// would cost as much as the rest of the link. Rounding to nearest is symmetric in sign, so when
+// a and b differ, b - a and its product with L are exactly the negatives of A's, and so is the
+// quotient unless it is not a number. Equal coordinates give +0 both ways, hence equal
+// quotients. Whatever is left (a quotient that is not a number) takes the division.
+inline double OtherQuotient(float a, float b, float length, double blend, double quotientA) {
+    if (std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b)) {
+        return quotientA;
+    }
+    if (quotientA == quotientA) {
+        return -quotientA;
+    }
+    return Stretched(b, a, length) / blend;
 }
 
 // The proposals of a link between predicted positions A and B. Each end is proposed on the line
@@ -105,30 +105,17 @@ inline LinkProposal ProposeLink(float ax, float ay, float bx, float by, float ta
     if (blend == 0) {
         // Adding -0 leaves every single as it is, the sign of a zero included.
         p = {ax, ay, bx, by, -0.0, -0.0, -0.0, -0.0};
-    } else if (blend == blend) {
+    } else {
         // A is proposed at B + (A - B) * L / H and B at A + (B - A) * L / H. The differences and
         // their products with L are singles; the quotients by the blend length H stay double.
-        const float stretchedAx = Stretched(ax, bx, targetLength);
-        const float stretchedAy = Stretched(ay, by, targetLength);
-        p.quotientAx = stretchedAx / blend;
-        p.quotientAy = stretchedAy / blend;
-        p.quotientBx = OtherQuotient(stretchedAx, p.quotientAx, ax, bx, targetLength, blend);
-        p.quotientBy = OtherQuotient(stretchedAy, p.quotientAy, ay, by, targetLength, blend);
+        p.quotientAx = Stretched(ax, bx, targetLength) / blend;
+        p.quotientAy = Stretched(ay, by, targetLength) / blend;
+        p.quotientBx = OtherQuotient(ax, bx, targetLength, blend, p.quotientAx);
+        p.quotientBy = OtherQuotient(ay, by, targetLength, blend, p.quotientAy);
         p.startAx = bx;
         p.startAy = by;
         p.startBx = ax;
         p.startBy = ay;
-    } else {
-        // A quotient by a blend length that is not a number is that number, whose sign a
-        // negation would change.
-        p = {bx,
-             by,
-             ax,
-             ay,
-             Stretched(ax, bx, targetLength) / blend,
-             Stretched(ay, by, targetLength) / blend,
-             Stretched(bx, ax, targetLength) / blend,
-             Stretched(by, ay, targetLength) / blend};
     }
     return p;
 }

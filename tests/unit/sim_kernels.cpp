@@ -277,9 +277,31 @@ TEST(AddLinkGoals, MatchesTheRuleAtSignedZerosAndLimits) {
         {"infinite position", MakePoint(inf, 0, 0, 0), MakePoint(0, 1, 0, 0), 2, 1},
         {"not a number", MakePoint(nan, 0, 1, 1), MakePoint(0, 1, 0, 0), 2, 1},
         {"stiffness -1", MakePoint(0, 0, 0, 0), MakePoint(3, 4, 0, 0), 2, -1},
+        {"+0 against -0", MakePoint(0.0f, 1, -0.0f, 0), MakePoint(-0.0f, 5, -0.0f, 0), 2, 1},
+        {"-0 against +0, negative length", MakePoint(-0.0f, 1, 0, 0), MakePoint(0.0f, 5, 0, 0), -2,
+         1},
+        {"opposite infinities", MakePoint(inf, 0, 0, 0), MakePoint(-inf, 0, 0, 0), 1, 1},
+        {"same infinity", MakePoint(inf, 0, 0, 0), MakePoint(inf, 3, 0, 0), 1, 1},
+        {"infinite length", MakePoint(1, 2, 0, 0), MakePoint(1, 5, 0, 0), inf, 1},
+        {"same not-a-number", MakePoint(nan, 0, 0, 0), MakePoint(nan, 3, 0, 0), 1, 1},
     };
     for (const Case& c : cases) {
         ExpectSameGoals(c.a, c.b, c.l, c.s, c.name);
+    }
+    // Coordinates drawn from a few values, so that they often coincide, zeros of both signs
+    // included.
+    const float few[] = {0.0f, -0.0f, 1.5f, -1.5f, 7};
+    int i = 0;
+    for (float ax : few) {
+        for (float bx : few) {
+            for (float ay : few) {
+                for (float by : few) {
+                    ExpectSameGoals(MakePoint(ax, ay, -0.0f, 0.0f), MakePoint(bx, by, 0.0f, -0.0f),
+                                    (i % 3) - 1.0f, (i % 4) * 0.5f, "few " + std::to_string(i));
+                    ++i;
+                }
+            }
+        }
     }
 }
 
