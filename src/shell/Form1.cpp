@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "Icons.h"
 #include "SurfaceWidget.h"
+#include "Twips.h"
 
 #include "edit/Compaction.h"
 #include "edit/ConnectWithinRadius.h"
@@ -65,7 +66,7 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
     LoadSequence();
 
     adjustSize();
-    move(60 / 15, 630 / 15);
+    move(TwipsPoint(60, 630));
 }
 
 Form1::~Form1() {

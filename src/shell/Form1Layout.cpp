@@ -2,6 +2,7 @@
 #include "Form1Widgets.h"
 #include "Icons.h"
 #include "SurfaceWidget.h"
+#include "Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,17 +11,7 @@
 #include <QPushButton>
 #include <QToolBar>
 
-#include <cmath>
-
 namespace {
-
-// Positions and sizes are designed in twips, 15 to a pixel.
-int Px(int twips) {
-    return static_cast<int>(std::lround(twips / 15.0));
-}
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 QFont PointFont(const QWidget* widget, double points, bool bold) {
     QFont font = widget->font();
@@ -76,27 +67,30 @@ void Form1::BuildControls(QWidget* central) {
 
     picWidget_ = new SurfaceWidget(pic_, ScenePixelToUser, central);
     picWidget_->setObjectName("PIC");
-    picWidget_->move(Px(0), Px(360));
+    picWidget_->move(TwipsPoint(0, 360));
     picWidget_->setCursor(Qt::CrossCursor);
     picWidget_->hide();
 
     Label6 = MakeLabel(central, "Label6", QStringLiteral("Режим Редактора"),
-                       Twips(13560, 360, 1455, 555));
+                       TwipsRect(13560, 360, 1455, 555));
     Label6->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label6->setAlignment(Qt::AlignCenter);
     Label6->setWordWrap(true);
     Label6->setFont(PointFont(Label6, 9.75, true));
 
-    Text2 = MakeTextBox(central, "Text2", QStringLiteral("2"), Twips(13560, 960, 495, 285), false);
-    Text3 = MakeTextBox(central, "Text3", QStringLiteral("1"), Twips(14040, 960, 495, 285), true);
-    Text5 = MakeTextBox(central, "Text5", QStringLiteral("10"), Twips(14520, 960, 495, 285), true);
+    Text2 =
+        MakeTextBox(central, "Text2", QStringLiteral("2"), TwipsRect(13560, 960, 495, 285), false);
+    Text3 =
+        MakeTextBox(central, "Text3", QStringLiteral("1"), TwipsRect(14040, 960, 495, 285), true);
+    Text5 =
+        MakeTextBox(central, "Text5", QStringLiteral("10"), TwipsRect(14520, 960, 495, 285), true);
 
-    ScrollBar1 =
-        MakeBar(central, "ScrollBar1", Qt::Vertical, 10, 9, 100, 10, Twips(13740, 1260, 255, 2895));
-    ScrollBar2 =
-        MakeBar(central, "ScrollBar2", Qt::Vertical, 10, 0, 150, 5, Twips(14220, 1260, 255, 2895));
-    ScrollBar5 =
-        MakeBar(central, "ScrollBar5", Qt::Vertical, 10, 0, 100, 60, Twips(14700, 1260, 255, 2895));
+    ScrollBar1 = MakeBar(central, "ScrollBar1", Qt::Vertical, 10, 9, 100, 10,
+                         TwipsRect(13740, 1260, 255, 2895));
+    ScrollBar2 = MakeBar(central, "ScrollBar2", Qt::Vertical, 10, 0, 150, 5,
+                         TwipsRect(14220, 1260, 255, 2895));
+    ScrollBar5 = MakeBar(central, "ScrollBar5", Qt::Vertical, 10, 0, 100, 60,
+                         TwipsRect(14700, 1260, 255, 2895));
 
     const auto vertical = [central](const char* name, const QString& text, QRect geometry) {
         auto* label = new VerticalLabel(text, central);
@@ -104,44 +98,45 @@ void Form1::BuildControls(QWidget* central) {
         label->setGeometry(geometry);
         return label;
     };
-    Label4 = vertical("Label4", QStringLiteral("трение"), Twips(13590, 1500, 165, 2445));
-    Label5 = vertical("Label5", QStringLiteral("жесткость"), Twips(14070, 1500, 165, 2445));
-    Label3 = vertical("Label3", QStringLiteral("гравитация"), Twips(14550, 1500, 165, 2445));
+    Label4 = vertical("Label4", QStringLiteral("трение"), TwipsRect(13590, 1500, 165, 2445));
+    Label5 = vertical("Label5", QStringLiteral("жесткость"), TwipsRect(14070, 1500, 165, 2445));
+    Label3 = vertical("Label3", QStringLiteral("гравитация"), TwipsRect(14550, 1500, 165, 2445));
 
     Start = new QPushButton(QStringLiteral("Старте"), central);
     Start->setObjectName("Start");
-    Start->setGeometry(Twips(12960, 3360, 1215, 495));
+    Start->setGeometry(TwipsRect(12960, 3360, 1215, 495));
 
     Red = new QPushButton(QString(), central);
     Red->setObjectName("Red");
-    Red->setGeometry(Twips(13860, 4200, 1215, 375));
+    Red->setGeometry(TwipsRect(13860, 4200, 1215, 375));
     Red->setFont(PointFont(Red, Red->font().pointSizeF(), true));
     Red->hide();
 
-    Text4 = MakeTextBox(central, "Text4", QStringLiteral("0"), Twips(13500, 4320, 375, 255), true);
+    Text4 =
+        MakeTextBox(central, "Text4", QStringLiteral("0"), TwipsRect(13500, 4320, 375, 255), true);
     Text4->setFont(PointFont(Text4, 6.75, false));
-    ScrollBar3 =
-        MakeBar(central, "ScrollBar3", Qt::Vertical, 0, 0, 200, 100, Twips(13500, 4590, 255, 5745));
+    ScrollBar3 = MakeBar(central, "ScrollBar3", Qt::Vertical, 0, 0, 200, 100,
+                         TwipsRect(13500, 4590, 255, 5745));
 
     grafikWidget_ = new SurfaceWidget(grafik_, MusclePanelPixelToUser, central);
     grafikWidget_->setObjectName("Grafik");
-    grafikWidget_->move(Px(13740), Px(4560));
+    grafikWidget_->move(TwipsPoint(13740, 4560));
     grafikWidget_->setCursor(Qt::CrossCursor);
 
     Label1 = MakeLabel(central, "Label1", QStringLiteral("Скорость просчёта:"),
-                       Twips(0, 10140, 1575, 195));
+                       TwipsRect(0, 10140, 1575, 195));
     // The speed bar overlaps the label's end; keep the caption clear of it.
-    FitFontToWidth(Label1, Px(1500));
+    FitFontToWidth(Label1, TwipsToPixels(1500));
     ScrollBar4 = MakeBar(central, "ScrollBar4", Qt::Horizontal, 0, 0, 100, 10,
-                         Twips(1500, 10140, 11115, 195));
-    Text1 =
-        MakeTextBox(central, "Text1", QStringLiteral("10"), Twips(12600, 10140, 375, 195), true);
+                         TwipsRect(1500, 10140, 11115, 195));
+    Text1 = MakeTextBox(central, "Text1", QStringLiteral("10"), TwipsRect(12600, 10140, 375, 195),
+                        true);
     Text1->setFont(PointFont(Text1, 6.75, false));
-    Label2 = MakeLabel(central, "Label2", QStringLiteral("V -"), Twips(13020, 10140, 435, 195));
+    Label2 = MakeLabel(central, "Label2", QStringLiteral("V -"), TwipsRect(13020, 10140, 435, 195));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // Every control inside, with the grafik panel's right edge the widest.
-    central->setMinimumSize(Px(15090), Px(10140 + 195));
+    central->setMinimumSize(TwipsToPixels(15090), TwipsToPixels(10140 + 195));
 }
 
 void Form1::BuildMenus() {
@@ -215,7 +210,7 @@ void Form1::BuildToolbar(QWidget* central) {
     Toolbar1->setMovable(false);
     Toolbar1->setFloatable(false);
     Toolbar1->setIconSize(QSize(16, 16));
-    Toolbar1->setGeometry(0, 0, central->width(), Px(360));
+    Toolbar1->setGeometry(0, 0, central->width(), TwipsToPixels(360));
     // Docked to the top edge: it follows the width of a resized window.
     central->installEventFilter(this);
 

@@ -1,5 +1,7 @@
 #include "SoedTochk.h"
 
+#include "Twips.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,11 +10,6 @@
 #include <utility>
 
 namespace {
-
-// The designed layout is in twips, 15 to a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 constexpr int kInitialRadius = 3;
 
@@ -27,7 +24,7 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     setAttribute(Qt::WA_DeleteOnClose);
     // Closing this dialog must never end the program, even while it is the only window shown.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(Twips(0, 0, 8205, 1050).size());
+    setFixedSize(TwipsRect(0, 0, 8205, 1050).size());
     // The designed sizes suit a small 8-point face.
     QFont small = font();
     small.setPointSizeF(8);
@@ -35,7 +32,7 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
 
     auto* label1 = new QLabel(QStringLiteral("Радиус:"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(Twips(120, 120, 615, 255));
+    label1->setGeometry(TwipsRect(120, 120, 615, 255));
     label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The designed box was made for a narrower face than this system may have.
     QFont labelFont = label1->font();
@@ -46,12 +43,12 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
 
     text1_ = new QLineEdit(QString::number(kInitialRadius), this);
     text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setGeometry(Twips(840, 120, 615, 285));
+    text1_->setGeometry(TwipsRect(840, 120, 615, 285));
     text1_->setReadOnly(true);
 
     scrollBar1_ = new QScrollBar(Qt::Horizontal, this);
     scrollBar1_->setObjectName(QStringLiteral("ScrollBar1"));
-    scrollBar1_->setGeometry(Twips(1560, 120, 5295, 255));
+    scrollBar1_->setGeometry(TwipsRect(1560, 120, 5295, 255));
     scrollBar1_->setRange(1, 120);
     scrollBar1_->setSingleStep(1);
     scrollBar1_->setPageStep(1);
@@ -62,7 +59,7 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     auto* label2 = new QLabel(
         QStringLiteral("Предупреждение: все ваши соединения удалятся после нажатия OK"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(Twips(120, 480, 6735, 495));
+    label2->setGeometry(TwipsRect(120, 480, 6735, 495));
     label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label2->setWordWrap(true);
     QFont warningFont = label2->font();
@@ -75,12 +72,12 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
 
     auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    cancelButton->setGeometry(Twips(6960, 120, 1215, 375));
+    cancelButton->setGeometry(TwipsRect(6960, 120, 1215, 375));
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("OKButton"));
-    okButton->setGeometry(Twips(6960, 600, 1215, 375));
+    okButton->setGeometry(TwipsRect(6960, 600, 1215, 375));
     connect(okButton, &QPushButton::clicked, this, [this] {
         // The bar's whole value becomes the radius, a single.
         const float radius = static_cast<float>(scrollBar1_->value());

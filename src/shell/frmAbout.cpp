@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include "Twips.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,11 +11,6 @@
 #include <QPushButton>
 
 namespace {
-
-// The designed layout is in twips, 15 to a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 const QString kApplicationTitle = QStringLiteral("Брусвит");
 constexpr int kIconPixels = 32;
@@ -68,7 +65,7 @@ frmAbout::frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessL
     setAttribute(Qt::WA_DeleteOnClose);
     // Closing the about box must never end the program while the main window is hidden.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(Twips(0, 0, 5595, 3495).size());
+    setFixedSize(TwipsRect(0, 0, 5595, 3495).size());
     // The designed sizes suit a small 8-point face.
     QFont small = font();
     small.setPointSizeF(8);
@@ -79,35 +76,35 @@ frmAbout::frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessL
     const QPixmap icon = QApplication::windowIcon().pixmap(kIconPixels, kIconPixels);
     picIcon->setPixmap(icon);
     // The picture box takes the size of its picture.
-    const QRect iconBox = Twips(180, 240, 540, 540);
+    const QRect iconBox = TwipsRect(180, 240, 540, 540);
     picIcon->setGeometry(QRect(
         iconBox.topLeft(), icon.isNull() ? iconBox.size() : icon.deviceIndependentSize().toSize()));
 
     AddLabel(this, "lblTitle",
              kApplicationTitle + QStringLiteral(" — от автора, с любовью к механизмам"),
-             Twips(1020, 240, 3885, 480));
-    AddLabel(this, "lblVersion", VersionText(), Twips(1020, 720, 3885, 225));
+             TwipsRect(1020, 240, 3885, 480));
+    AddLabel(this, "lblVersion", VersionText(), TwipsRect(1020, 720, 3885, 225));
     AddLabel(
         this, "lblDescription",
         QStringLiteral("Программа, позволяющая конструировать механизмы и проверять их в "
                        "действии. И на последок программа умеет вызывать Системную информацию"),
-        Twips(1020, 1020, 3885, 825));
-    AddLabel(this, "lblDescription2", ProgramPathText(), Twips(1020, 1920, 4515, 570));
+        TwipsRect(1020, 1020, 3885, 825));
+    AddLabel(this, "lblDescription2", ProgramPathText(), TwipsRect(1020, 1920, 4515, 570));
     AddLabel(this, "lblDisclaimer",
              QStringLiteral("Warning: не используйте данную программу в целях вычисления "
                             "прочности конструкций"),
-             Twips(255, 2640, 2430, 825));
+             TwipsRect(255, 2640, 2430, 825));
 
     // OK is the default button (Enter) and Esc rejects the dialog: both close it.
     auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(Twips(4245, 2625, 1260, 345));
+    cmdOK->setGeometry(TwipsRect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* cmdSysInfo = new QPushButton(QStringLiteral("Системная информация..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(Twips(3240, 3075, 2265, 345));
+    cmdSysInfo->setGeometry(TwipsRect(3240, 3075, 2265, 345));
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { StartSystemInformation(); });
 
     if (mainWindow_) {
@@ -149,9 +146,8 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     // The etched separator: a white line of width 2 under a grey line on the same row.
     QPainter painter(this);
-    const qreal y = 2520 / 15.0;
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(QPointF(120 / 15.0, y), QPointF(5535 / 15.0, y));
+    painter.drawLine(TwipsLine(120, 2520, 5535, 2520));
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    painter.drawLine(QPointF(120 / 15.0, y), QPointF(5550 / 15.0, y));
+    painter.drawLine(TwipsLine(120, 2520, 5550, 2520));
 }

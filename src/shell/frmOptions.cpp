@@ -1,5 +1,7 @@
 #include "frmOptions.h"
 
+#include "Twips.h"
+
 #include "view/Parameters.h"
 
 #include <QCheckBox>
@@ -16,15 +18,6 @@
 #include <string>
 
 namespace {
-
-// The designed layout is in twips, 15 to a pixel.
-constexpr double kTwipsPerPixel = 15;
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-QPointF TwipsPoint(int x, int y) {
-    return QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel);
-}
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
@@ -67,7 +60,7 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
     setWindowTitle(QStringLiteral("Пераметры"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(Twips(0, 0, 4290, 3000).size());
+    setFixedSize(TwipsRect(0, 0, 4290, 3000).size());
     // The designed sizes suit a small 8-point face.
     QFont small = font();
     small.setPointSizeF(8);
@@ -75,27 +68,27 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
 
     auto* frame1 = new QGroupBox(QStringLiteral("Режим проигрывания"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(Twips(300, 180, 2355, 1815));
+    frame1->setGeometry(TwipsRect(300, 180, 2355, 1815));
 
     auto* label1 = new QLabel(QStringLiteral("Ширина линий:"), frame1);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(Twips(120, 360, 1335, 195));
+    label1->setGeometry(TwipsRect(120, 360, 1335, 195));
     FitFontToWidth(label1, label1->text(), label1->width());
 
     combo1_ = new QComboBox(frame1);
     combo1_->setObjectName(QStringLiteral("Combo1"));
-    combo1_->setGeometry(Twips(1560, 300, 615, 315));
+    combo1_->setGeometry(TwipsRect(1560, 300, 615, 315));
     for (int width = 1; width <= 7; ++width)
         combo1_->addItem(QString::number(width));
 
     auto* label2 = new QLabel(QStringLiteral("Радиус кружков:"), frame1);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(Twips(120, 720, 1335, 195));
+    label2->setGeometry(TwipsRect(120, 720, 1335, 195));
     FitFontToWidth(label2, label2->text(), label2->width());
 
     combo2_ = new QComboBox(frame1);
     combo2_->setObjectName(QStringLiteral("Combo2"));
-    combo2_->setGeometry(Twips(1560, 660, 615, 315));
+    combo2_->setGeometry(TwipsRect(1560, 660, 615, 315));
     combo2_->setEditable(true);
     // Typed text is a value, not a new entry of the list.
     combo2_->setInsertPolicy(QComboBox::NoInsert);
@@ -104,7 +97,7 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
 
     check1_ = new QCheckBox(QStringLiteral("Отображение соединений"), frame1);
     check1_->setObjectName(QStringLiteral("Check1"));
-    check1_->setGeometry(Twips(120, 1020, 1995, 435));
+    check1_->setGeometry(TwipsRect(120, 1020, 1995, 435));
     // The box stands to the right of its caption.
     check1_->setLayoutDirection(Qt::RightToLeft);
     const int indicatorWidth =
@@ -114,7 +107,7 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
 
     auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(Twips(750, 2595, 1095, 375));
+    cmdOK->setGeometry(TwipsRect(750, 2595, 1095, 375));
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         Apply();
         accept();
@@ -123,12 +116,12 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
     // Esc rejects the dialog as Cancel does.
     auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(Twips(1980, 2595, 1095, 375));
+    cmdCancel->setGeometry(TwipsRect(1980, 2595, 1095, 375));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* cmdApply = new QPushButton(QStringLiteral("Применить"), this);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdApply->setGeometry(Twips(3180, 2595, 1095, 375));
+    cmdApply->setGeometry(TwipsRect(3180, 2595, 1095, 375));
     connect(cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
 
     // The current settings.
@@ -191,6 +184,6 @@ void frmOptions::paintEvent(QPaintEvent* event) {
         else if (line.ink == SketchLine::Red)
             colour = QColor(255, 0, 0);
         painter.setPen(QPen(colour, line.width, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(TwipsPoint(line.x1, line.y1), TwipsPoint(line.x2, line.y2));
+        painter.drawLine(TwipsLine(line.x1, line.y1, line.x2, line.y2));
     }
 }
