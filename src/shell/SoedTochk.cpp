@@ -18,7 +18,7 @@ constexpr int kInitialRadius = 3;
 SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      mainWindow_(mainWindow), onOk_(std::move(onOk)) {
+      lock_(this, mainWindow, MainWindowLock::Mode::Disable), onOk_(std::move(onOk)) {
     setObjectName(QStringLiteral("SoedTochk"));
     setWindowTitle(QStringLiteral("Соединение точек в радиусе"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -85,27 +85,9 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
             onOk_(radius);
         accept();
     });
-
-    if (mainWindow_) {
-        mainWindow_->setEnabled(false);
-        connect(mainWindow_, &QObject::destroyed, this, [this] {
-            mainWindow_ = nullptr;
-            delete this;
-        });
-    }
-}
-
-SoedTochk::~SoedTochk() {
-    ReleaseMainWindow();
 }
 
 void SoedTochk::done(int result) {
-    ReleaseMainWindow();
+    lock_.Release();
     QDialog::done(result);
-}
-
-void SoedTochk::ReleaseMainWindow() {
-    if (mainWindow_)
-        mainWindow_->setEnabled(true);
-    mainWindow_ = nullptr;
 }

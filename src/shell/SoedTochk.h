@@ -1,7 +1,8 @@
 #pragma once
 
+#include "MainWindowLock.h"
+
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
 
@@ -22,15 +23,12 @@ class SoedTochk : public QDialog {
     // closes; Cancel, Esc and the close box only close. The dialog is deleted together with
     // `mainWindow` if that goes first.
     SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk);
-    ~SoedTochk() override;
 
     // Every way of closing passes here: OK, Cancel, Esc and the close box.
     void done(int result) override;
 
   private:
-    void ReleaseMainWindow();
-
-    QPointer<QWidget> mainWindow_;
+    MainWindowLock lock_;
     std::function<void(float)> onOk_;
     QLineEdit* text1_ = nullptr;
     QScrollBar* scrollBar1_ = nullptr;

@@ -59,7 +59,8 @@ frmAbout::frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessL
                    MessageSink& messages)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      mainWindow_(mainWindow), registry_(registry), launcher_(launcher), messages_(messages) {
+      lock_(this, mainWindow, MainWindowLock::Mode::DisableAndHide), registry_(registry),
+      launcher_(launcher), messages_(messages) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ") + kApplicationTitle);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -106,24 +107,11 @@ frmAbout::frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessL
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     cmdSysInfo->setGeometry(TwipsRect(3240, 3075, 2265, 345));
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { StartSystemInformation(); });
-
-    if (mainWindow_) {
-        mainWindow_->setEnabled(false);
-        mainWindow_->hide();
-        connect(mainWindow_, &QObject::destroyed, this, [this] {
-            mainWindow_ = nullptr;
-            delete this;
-        });
-    }
-}
-
-frmAbout::~frmAbout() {
-    ReleaseMainWindow();
 }
 
 void frmAbout::done(int result) {
     // The main window is shown before this one hides, so that at no moment is no window shown.
-    ReleaseMainWindow();
+    lock_.Release();
     QDialog::done(result);
 }
 
@@ -132,14 +120,6 @@ void frmAbout::StartSystemInformation() {
     if (program && launcher_.StartProgram(*program))
         return;
     messages_.ShowMessage(this, kApplicationTitle, QStringLiteral("System Information капут"));
-}
-
-void frmAbout::ReleaseMainWindow() {
-    if (mainWindow_) {
-        mainWindow_->setEnabled(true);
-        mainWindow_->show();
-    }
-    mainWindow_ = nullptr;
 }
 
 void frmAbout::paintEvent(QPaintEvent* event) {

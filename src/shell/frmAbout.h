@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MainWindowLock.h"
 #include "Platform.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <optional>
 
@@ -27,7 +27,6 @@ class frmAbout : public QDialog {
     // outlive the dialog; the dialog is deleted together with `mainWindow` if that goes first.
     frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessLauncher& launcher,
              MessageSink& messages);
-    ~frmAbout() override;
 
     // Every way of closing passes here.
     void done(int result) override;
@@ -37,9 +36,8 @@ class frmAbout : public QDialog {
 
   private:
     void StartSystemInformation();
-    void ReleaseMainWindow();
 
-    QPointer<QWidget> mainWindow_;
+    MainWindowLock lock_;
     const RegistryReader& registry_;
     ProcessLauncher& launcher_;
     MessageSink& messages_;

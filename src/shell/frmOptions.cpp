@@ -55,7 +55,8 @@ constexpr SketchLine kSketch[] = {
 frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      mainWindow_(mainWindow), scene_(scene), decimalSeparator_(decimalSeparator) {
+      lock_(this, mainWindow, MainWindowLock::Mode::DisableThenShow), scene_(scene),
+      decimalSeparator_(decimalSeparator) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Пераметры"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -138,22 +139,10 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
         move(area.left() + (area.width() - width()) / 2,
              area.top() + (area.height() - height()) / 2);
     }
-
-    if (mainWindow_) {
-        mainWindow_->setEnabled(false);
-        connect(mainWindow_, &QObject::destroyed, this, [this] {
-            mainWindow_ = nullptr;
-            delete this;
-        });
-    }
-}
-
-frmOptions::~frmOptions() {
-    ReleaseMainWindow();
 }
 
 void frmOptions::done(int result) {
-    ReleaseMainWindow();
+    lock_.Release();
     QDialog::done(result);
 }
 
@@ -164,14 +153,6 @@ void frmOptions::Apply() {
     if (WholeTextNumber(combo2_->currentText().toStdString(), decimalSeparator_, radius))
         scene_.PicCircleRadius = radius;
     scene_.SoedinVisible = ToBool16(check1_->checkState() != Qt::Unchecked);
-}
-
-void frmOptions::ReleaseMainWindow() {
-    if (mainWindow_) {
-        mainWindow_->setEnabled(true);
-        mainWindow_->show();
-    }
-    mainWindow_ = nullptr;
 }
 
 void frmOptions::paintEvent(QPaintEvent* event) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "MainWindowLock.h"
+
 #include "scene/Scene.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,6 @@ class frmOptions : public QDialog {
     // Cancel, Esc and the close box close without writing. `scene` must outlive the dialog; the
     // dialog is deleted together with `mainWindow` if that goes first.
     frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator);
-    ~frmOptions() override;
 
     // Every way of closing passes here; it enables and shows the main window.
     void done(int result) override;
@@ -32,9 +32,8 @@ class frmOptions : public QDialog {
 
   private:
     void Apply();
-    void ReleaseMainWindow();
 
-    QPointer<QWidget> mainWindow_;
+    MainWindowLock lock_;
     Scene& scene_;
     char decimalSeparator_;
     QComboBox* combo1_ = nullptr;
