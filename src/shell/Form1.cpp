@@ -113,8 +113,19 @@ void Form1::SelectLine() {
     ::SelectLine(scene_);
 }
 
-void Form1::SoedinTochkiVRadiuse(float radius) {
-    ::SoedinTochkiVRadiuse(scene_, radius);
+bool Form1::SoedinTochkiVRadiuse(float radius) {
+    if (::SoedinTochkiVRadiuse(scene_, radius)) {
+        return true;
+    }
+    // The links are kept as they were; say why nothing happened.
+    const QString reason =
+        scene_.Points.count() > kMaxPoints
+            ? QStringLiteral("в сцене больше %1 точек").arg(kMaxPoints)
+            : QStringLiteral("получилось бы больше %1 связей").arg(kMaxConnectedLinks);
+    messages_.ShowMessage(
+        this, QStringLiteral("Брусвит"),
+        QStringLiteral("Точки не соединены: %1. Связи остались прежними.").arg(reason));
+    return false;
 }
 
 void Form1::SetFileCommandsEnabled(bool enabled) {

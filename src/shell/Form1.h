@@ -45,7 +45,7 @@ class Form1 : public QMainWindow {
     // Recomputes which links are selected from their endpoints.
     void SelectLine();
     // Replaces every link by the links between points within `radius`; no redraw.
-    void SoedinTochkiVRadiuse(float radius);
+    bool SoedinTochkiVRadiuse(float radius);
 
     // One tick of the animation timer: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the timer is stopped.

@@ -109,6 +109,28 @@ class Form1MenusTest : public QObject {
         QVERIFY(h.form().ToolbarButton(8)->isEnabled());
     }
 
+    void connectRefusedAboveThePointLimit() {
+        Harness h;
+        Scene& scene = h.scene();
+        const int block = scene.Points.count();
+        scene.Points.resizeKeep(kMaxPoints); // one point more than links can address
+        for (int i = block; i <= scene.LastPoint(); ++i) {
+            scene.Points[i].X = 100.5f;
+            scene.Points[i].Y = 90.5f;
+            scene.Points[i].Alive = kTrue;
+        }
+        h.action("СоединитьТочкиВРадиусе")->trigger();
+        QDialog* dialog = OpenDialog("SoedTochk");
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        QTRY_VERIFY(!OpenDialog("SoedTochk"));
+        QCOMPARE(h.scene().LastLink(), 152);
+        QCOMPARE(h.scene().Links[152].P1, 17);
+        QCOMPARE(h.messages.texts.size(), 1);
+        QVERIFY(h.messages.texts[0].contains("32768"));
+        QVERIFY(h.form().isEnabled());
+    }
+
     void optionsDialogDuringAnimation() {
         Harness h;
         h.ClickRed();
