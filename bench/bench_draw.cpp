@@ -9,38 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <random>
-#include <unordered_set>
 
 namespace {
-
-Scene DefaultScene() {
-    Scene scene;
-    RunStartup(scene, StartupParameters{});
-    return scene;
-}
-
-// `points` random cell-centre points joined by `links` random distinct pairs.
-Scene LargeScene(int points, int links) {
-    Scene scene = RandomPointsScene(points, 2026);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, points - 1);
-    std::unordered_set<std::uint64_t> used;
-    scene.Links.reserve(links - 1);
-    while (scene.LastLink() + 1 < links) {
-        const int a = pick(random), b = pick(random);
-        if (a == b) {
-            continue;
-        }
-        const auto key = static_cast<std::uint64_t>(std::min(a, b)) << 32 |
-                         static_cast<std::uint64_t>(std::max(a, b));
-        if (used.insert(key).second) {
-            AddLink(scene, a, b);
-        }
-    }
-    return scene;
-}
 
 void Run(benchmark::State& state, Scene& scene) {
     RasterSurface pic = MakeSceneViewSurface();
@@ -75,7 +45,7 @@ void BM_DrawDefaultSceneLinkMode(benchmark::State& state) {
 BENCHMARK(BM_DrawDefaultSceneLinkMode)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawLargeScene(benchmark::State& state) {
-    Scene scene = LargeScene(2000, 40000);
+    Scene scene = RandomLinksScene(2000, 40000, 2026);
     scene.HotPoint = 0;
     Run(state, scene);
 }

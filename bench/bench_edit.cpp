@@ -5,29 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 namespace {
-
-Scene DefaultScene() {
-    Scene scene;
-    RunStartup(scene, StartupParameters{});
-    return scene;
-}
-
-// 2,000 points on cell centres and 40,000 links between random distinct points.
-Scene LargeScene() {
-    Scene scene = RandomPointsScene(2000, 1);
-    std::mt19937 rng(2);
-    while (scene.LastLink() < 39999) {
-        const int a = static_cast<int>(rng() % 2000);
-        const int b = static_cast<int>(rng() % 2000);
-        if (a != b) {
-            AddLink(scene, a, b);
-        }
-    }
-    return scene;
-}
 
 // A Shift-click on a point: toggle its selection, SelectLine, compaction.
 void SelectionClick(benchmark::State& state, Scene scene) {
@@ -54,13 +32,13 @@ void BM_SelectionClick_Default(benchmark::State& state) {
     SelectionClick(state, DefaultScene());
 }
 void BM_SelectionClick_2kPoints40kLinks(benchmark::State& state) {
-    SelectionClick(state, LargeScene());
+    SelectionClick(state, RandomLinksScene(2000, 40000, 2026));
 }
 void BM_AddThenDelete_Default(benchmark::State& state) {
     AddThenDeleteClicks(state, DefaultScene());
 }
 void BM_AddThenDelete_2kPoints40kLinks(benchmark::State& state) {
-    AddThenDeleteClicks(state, LargeScene());
+    AddThenDeleteClicks(state, RandomLinksScene(2000, 40000, 2026));
 }
 
 void BM_ConnectWithinRadius_30kPoints(benchmark::State& state) {

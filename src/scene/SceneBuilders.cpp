@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -32,6 +33,31 @@ Scene EmptyScene() {
     RunStartup(scene, StartupParameters{});
     scene.Points.rebuild(-1);
     scene.Links.rebuild(-1);
+    return scene;
+}
+
+Scene DefaultScene() {
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    return scene;
+}
+
+Scene RandomLinksScene(int points, int links, unsigned seed) {
+    Scene scene = RandomPointsScene(points, seed);
+    const std::int64_t n = scene.Points.count();
+    links = static_cast<int>(std::clamp<std::int64_t>(links, 0, n * (n - 1) / 2));
+    scene.Links.reserve(links - 1);
+    BuilderRandom random(seed ^ 0x5bd1e995u);
+    std::unordered_set<std::uint64_t> used;
+    while (scene.Links.count() < links) {
+        const auto a = static_cast<int>(random.Next() % n);
+        const auto b = static_cast<int>(random.Next() % n);
+        const auto key = static_cast<std::uint64_t>(std::min(a, b)) << 32 |
+                         static_cast<std::uint64_t>(std::max(a, b));
+        if (a != b && used.insert(key).second) {
+            AddLink(scene, a, b);
+        }
+    }
     return scene;
 }
 

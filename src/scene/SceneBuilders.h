@@ -8,6 +8,9 @@
 // An empty scene in the start-up state: no points, no links.
 Scene EmptyScene();
 
+// The scene as start-up leaves it: the default block of 18 points and 153 links.
+Scene DefaultScene();
+
 // `columns` x `rows` alive points, no links, at (c * spacing + 0.5, r * spacing + 0.5), row by
 // row (index r * columns + c). Sizes are clamped to 0..kMaxBuilderPoints points.
 Scene GridScene(int columns, int rows, float spacing);
@@ -21,6 +24,10 @@ enum class PointPlacement {
 // with `seed`: the same arguments always give the same scene. Positions may repeat.
 Scene RandomPointsScene(int count, unsigned seed,
                         PointPlacement placement = PointPlacement::CellCentres);
+
+// `points` random cell-centre points (RandomPointsScene with `seed`) joined by `links` links
+// between random distinct pairs, no pair twice. `links` is clamped to what the points allow.
+Scene RandomLinksScene(int points, int links, unsigned seed);
 
 // Appends an alive point and returns its index.
 int AddPoint(Scene& scene, float x, float y);

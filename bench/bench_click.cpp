@@ -1,0 +1,37 @@
+// One editor click as the window handles it: the edit, the compaction and the full redraw.
+
+#include "edit/Pointer.h"
+#include "scene/SceneBuilders.h"
+#include "view/EditorView.h"
+#include "view/RasterSurface.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A Shift-click on a point toggles its selection, recomputes the link selection, compacts the
+// scene and redraws the editor picture on both views.
+void SelectionClickWithRedraw(benchmark::State& state, Scene scene) {
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    PointerMoved(scene, scene.Points[0].X, scene.Points[0].Y);
+    for (auto _ : state) {
+        const PressResult result = PointerPressed(scene, kLeftButton, kShiftModifier);
+        if (result.redraw) {
+            Draw(scene, pic, grafik);
+        }
+        benchmark::DoNotOptimize(pic.ScreenPixels());
+    }
+}
+
+void BM_ClickWithRedraw_Default(benchmark::State& state) {
+    SelectionClickWithRedraw(state, DefaultScene());
+}
+void BM_ClickWithRedraw_2kPoints40kLinks(benchmark::State& state) {
+    SelectionClickWithRedraw(state, RandomLinksScene(2000, 40000, 2026));
+}
+
+} // namespace
+
+BENCHMARK(BM_ClickWithRedraw_Default)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);
