@@ -71,9 +71,9 @@ void Label(benchmark::State& state, const Scene& scene) {
                    std::to_string(scene.Links.count()) + " links");
 }
 
-// A whole tick at the top speed setting, from the same settled state every time: left running,
-// a large soft grid sinks through the floor and its velocities, divided at every contact,
-// become subnormal, which measures the state rather than the code.
+// A whole tick at the top speed setting, from the same state every time, so that runs compare:
+// what a sub-step costs depends a little on the state (a falling grid, with many coordinates
+// equal, differs from one resting on the floor).
 void BM_TopSpeedTick(benchmark::State& state) {
     const Scene start = MakeScene(static_cast<int>(state.range(0)));
     Scene scene = start;
