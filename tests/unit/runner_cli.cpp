@@ -1,5 +1,6 @@
 // brusvit-sim from the outside: its output format, its design listing and its refusals.
 
+#include "project/ProjectFile.h"
 #include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
@@ -153,6 +154,43 @@ TEST_F(RunnerTest, SavedDesignLoadsBackAndConnectReplacesLinks) {
     const RunResult connected = Run({file, "--connect", "5", "--design"});
     ASSERT_EQ(connected.status, 0);
     EXPECT_EQ(connected.out.size(), 1u + 18 + 27);
+}
+
+TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
+    Scene design;
+    RunStartup(design, StartupParameters{});
+    design.Links[5].IsMuscle = kTrue;
+    design.Links[5].MusclePhase = 1.25f;
+    design.Links[5].MuscleBias = 0.3f;
+    design.Links[5].Stiffness = 0.5f;
+    design.MuscleRate = 0.05f;
+    const std::string file = (dir_ / "muscle.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+
+    const RunResult listed = Run({file, "--design"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out[0], "rate,0.0500000007");
+    EXPECT_EQ(listed.out[1 + 18 + 5], "link,5,3,2,-1,1.25,0.300000012,0.5");
+
+    const RunResult run = Run({file, "--ticks", "40", "--every", "40", "--speed", "3", "--friction",
+                               "1.5", "--stiffness", "2", "--gravity", "0.001"});
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), 2u * 19);
+    Scene scene;
+    RunStartup(scene, StartupParameters{1.5f, 2, 0.001f});
+    InstallDesign(scene, LoadProjectFile(file).design);
+    RandomSequence random;
+    ASSERT_TRUE(StartAnimation(scene, random, 2));
+    for (int tick = 0; tick < 40; ++tick) {
+        RunTick(scene, 3);
+    }
+    EXPECT_EQ(run.out[19].rfind("time,40,", 0), 0u);
+    EXPECT_EQ(ReadSingle(Split(run.out[19])[2]), scene.SimTime);
+    for (int i = 0; i <= 17; ++i) {
+        const std::vector<std::string> state = Split(run.out[20 + i]);
+        EXPECT_EQ(ReadSingle(state[3]), scene.Points[i].GoalX) << i;
+        EXPECT_EQ(ReadSingle(state[8]), scene.Points[i].VelY) << i;
+    }
 }
 
 TEST_F(RunnerTest, GrabPullsThePointTowardTheTarget) {
