@@ -83,8 +83,11 @@ int Run(const RunnerOptions& options) {
         return Fail(kBadInput, message);
     }
     if (options.connectRadius && !SoedinTochkiVRadiuse(scene, *options.connectRadius)) {
-        return Fail(kRunFailed, "cannot connect within a radius: the scene has more than " +
-                                    std::to_string(kMaxPoints) + " points");
+        const std::string reason =
+            scene.Points.count() > kMaxPoints
+                ? "the scene has more than " + std::to_string(kMaxPoints) + " points"
+                : "it would make more than " + std::to_string(kMaxConnectedLinks) + " links";
+        return Fail(kRunFailed, "cannot connect within a radius: " + reason);
     }
     if (options.saveTo) {
         const SaveResult saved = SaveProjectFile(*options.saveTo, scene);
