@@ -54,7 +54,7 @@ class RecordingSurface : public Surface {
     void Polygon(const PixelPoint* corners, int count) override {
         std::string text = "Polygon";
         for (int k = 0; k < count; ++k) {
-            text += " " + Num(corners[k].x) + "," + Num(corners[k].y);
+            text.append(" ").append(Num(corners[k].x)).append(",").append(Num(corners[k].y));
         }
         Add(text);
     }
