@@ -156,6 +156,40 @@ TEST_F(RunnerTest, SavedDesignLoadsBackAndConnectReplacesLinks) {
     EXPECT_EQ(connected.out.size(), 1u + 18 + 27);
 }
 
+TEST_F(RunnerTest, ConnectListsThePairsWithinTheRadiusInOrder) {
+    Scene design;
+    RunStartup(design, StartupParameters{});
+    design.Points.rebuild(2);
+    const float positions[3][2] = {{0.5f, 0.5f}, {3.5f, 0.5f}, {0.5f, 4.5f}};
+    for (int i = 0; i < 3; ++i) {
+        design.Points[i].X = positions[i][0];
+        design.Points[i].Y = positions[i][1];
+        design.Points[i].Alive = kTrue;
+    }
+    design.Links.rebuild(0);
+    design.Links[0] = {.P1 = 0, .P2 = 2, .IsMuscle = kTrue, .Stiffness = 3, .Alive = kTrue};
+    const std::string file = (dir_ / "three.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+
+    struct Case {
+        const char* radius;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {"3", {"link,0,1,0,0,0,0,0"}},
+        {"4", {"link,0,1,0,0,0,0,0", "link,1,2,0,0,0,0,0"}},
+        {"5", {"link,0,1,0,0,0,0,0", "link,1,2,0,0,0,0,0", "link,2,2,1,0,0,0,0"}},
+        {"120", {"link,0,1,0,0,0,0,0", "link,1,2,0,0,0,0,0", "link,2,2,1,0,0,0,0"}},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run({file, "--connect", c.radius, "--design"});
+        ASSERT_EQ(run.status, 0) << c.radius;
+        ASSERT_EQ(run.out.size(), 4 + c.links.size()) << c.radius;
+        const std::vector<std::string> links(run.out.begin() + 4, run.out.end());
+        EXPECT_EQ(links, c.links) << "radius " << c.radius;
+    }
+}
+
 TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
     Scene design;
     RunStartup(design, StartupParameters{});
