@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -319,6 +320,219 @@ TEST(AddLinkGoals, RoundingElsewhereGivesAnotherSingle) {
     const float allDouble = static_cast<float>(a0.GoalX + static_cast<double>(b.PosX) +
                                                (static_cast<double>(a0.PosX) - b.PosX) * l / h);
     EXPECT_EQ(allDouble, -15.0182734f);
+}
+
+// Inputs for the brute-force comparisons below: mostly ordinary values, often values that meet
+// the arena's edges, the rim of its circle or each other exactly, and now and then zeros of
+// either sign, huge values, infinities and NaN.
+class MixedInputs {
+  public:
+    float Uniform(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+
+    float Coordinate() {
+        static const float kSpecial[] = {0.0f,
+                                         -0.0f,
+                                         0.5f,
+                                         1,
+                                         2,
+                                         49.5f,
+                                         50,
+                                         80,
+                                         99,
+                                         130,
+                                         -1,
+                                         129.5f,
+                                         1e30f,
+                                         -1e30f,
+                                         1e-40f,
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity(),
+                                         std::numeric_limits<float>::quiet_NaN()};
+        const unsigned kind = Next() % 16;
+        if (kind < 8) {
+            return Uniform(-60, 200);
+        }
+        if (kind < 11) {
+            return Uniform(-3, 3);
+        }
+        if (kind < 14) {
+            // A few singles either side of an edge.
+            static const float kEdges[] = {0, 99, 130, 49.5f + 80, 49.5f - 80, 50 + 80};
+            float v = kEdges[Next() % 6];
+            for (unsigned k = Next() % 4; k > 0; --k) {
+                v = std::nextafter(v, Next() % 2 == 0 ? 1e9f : -1e9f);
+            }
+            return v;
+        }
+        return kSpecial[Next() % (sizeof kSpecial / sizeof kSpecial[0])];
+    }
+
+    float Velocity() { return Next() % 8 == 0 ? Coordinate() : Uniform(-2, 2); }
+
+    float Friction() {
+        static const float kFrictions[] = {0,      1,      2,    0.8025f, 0.85f, 1.09f,   4.6f,
+                                           24.61f, 999999, 0.5f, 4,       0.25f, 1.0225f, 16.6f};
+        return Next() % 4 == 0 ? Uniform(0.9f, 30)
+                               : kFrictions[Next() % (sizeof kFrictions / sizeof kFrictions[0])];
+    }
+
+    float Stiffness() {
+        static const float kStiffnesses[] = {0, 1, 3, 0.2f, 30, 7, 0.5f, 15};
+        return Next() % 3 == 0
+                   ? Uniform(0, 30)
+                   : kStiffnesses[Next() % (sizeof kStiffnesses / sizeof kStiffnesses[0])];
+    }
+
+    std::uint32_t Next() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+
+  private:
+    float Unit() { return static_cast<float>(Next() >> 8) / 16777216.0f; }
+    std::uint64_t state_ = 0x2545F4914F6CDD1Dull;
+};
+
+// Which NaN an operation returns is not fixed (the compiler may swap the operands of a sum), so
+// any NaN matches any other.
+bool SameSingle(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
+::testing::AssertionResult SamePoint(const ScenePoint& got, const ScenePoint& want) {
+    const float gots[] = {got.PosX, got.PosY, got.VelX, got.VelY, got.GoalX, got.GoalY};
+    const float wants[] = {want.PosX, want.PosY, want.VelX, want.VelY, want.GoalX, want.GoalY};
+    const char* const names[] = {"PosX", "PosY", "VelX", "VelY", "GoalX", "GoalY"};
+    for (int k = 0; k < 6; ++k) {
+        if (!SameSingle(gots[k], wants[k])) {
+            return ::testing::AssertionFailure()
+                   << names[k] << " " << std::hexfloat << gots[k] << " != " << wants[k];
+        }
+    }
+    if (got.GoalCount != want.GoalCount) {
+        return ::testing::AssertionFailure() << "GoalCount " << got.GoalCount;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string Describe(const ScenePoint& p) {
+    std::ostringstream text;
+    text << std::hexfloat << "pos " << p.PosX << "," << p.PosY << " vel " << p.VelX << "," << p.VelY
+         << " goal " << p.GoalX << "," << p.GoalY << " count " << p.GoalCount;
+    return text.str();
+}
+
+// The arena's five edges as the rules say them: the distance by its square root, every quotient
+// by a division, friction 0 taken as 1.
+void PlainArena(ScenePoint& p, float friction) {
+    const double f = friction == 0 ? 1.0 : friction;
+    const double d = Distance(50, 49.5f, p.GoalX, p.GoalY);
+    if (d > 80) {
+        const float product = static_cast<float>((static_cast<double>(p.GoalX) - 50) * 80);
+        p.GoalX = static_cast<float>(2 * (50 + product / d) - p.GoalX);
+        p.GoalY = static_cast<float>(2 * (49.5 + (static_cast<double>(p.GoalY) - 49.5) * 80 / d) -
+                                     p.GoalY);
+        p.VelX = static_cast<float>(p.VelX / f);
+        p.VelY = static_cast<float>(p.VelY / f);
+    }
+    auto acrossY = [&] {
+        p.GoalX = static_cast<float>(((f - 1) * p.PosX + p.GoalX) / f);
+        p.GoalY = p.PosY;
+        p.VelY = -p.VelY;
+        p.VelX = static_cast<float>(p.VelX / f);
+    };
+    auto acrossX = [&] {
+        p.GoalY = static_cast<float>(((f - 1) * p.PosY + p.GoalY) / f);
+        p.GoalX = p.PosX;
+        p.VelX = -p.VelX;
+        p.VelY = static_cast<float>(p.VelY / f);
+    };
+    if (p.GoalY > 99) {
+        acrossY();
+    }
+    if (p.GoalX > 130) {
+        acrossX();
+    }
+    if (p.GoalY < 0) {
+        acrossY();
+    }
+    if (p.GoalX < 0) {
+        acrossX();
+    }
+}
+
+TEST(ApplyArena, MatchesThePlainRulesBitForBit) {
+    MixedInputs in;
+    int contacts = 0;
+    for (int i = 0; i < 200000; ++i) {
+        ScenePoint p = MakePoint(in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate(),
+                                 in.Velocity(), in.Velocity());
+        const float friction = in.Friction();
+        const ScenePoint before = p;
+        ScenePoint plain = p;
+        ApplyArena(p, friction);
+        PlainArena(plain, friction);
+        ASSERT_TRUE(SamePoint(p, plain)) << Describe(before) << " friction " << friction;
+        const bool moved = !SameSingle(p.GoalX, before.GoalX) ||
+                           !SameSingle(p.GoalY, before.GoalY) || !SameSingle(p.VelX, before.VelX);
+        contacts += moved ? 1 : 0;
+    }
+    // Most inputs meet an edge somewhere; the rest pass untouched.
+    EXPECT_GT(contacts, 50000);
+    EXPECT_LT(contacts, 190000);
+}
+
+TEST(AverageGoal, MatchesThePlainRulesBitForBit) {
+    MixedInputs in;
+    for (int i = 0; i < 200000; ++i) {
+        ScenePoint p =
+            MakePoint(in.Coordinate(), in.Coordinate(), in.Coordinate() * 8, in.Coordinate() * 8);
+        // Powers of two and other counts, none at all included.
+        static const int kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 16, 17, 32, 153, 1024, 32768};
+        p.GoalCount = kCounts[in.Next() % (sizeof kCounts / sizeof kCounts[0])];
+        const float gravity = in.Next() % 2 == 0 ? 0.0004f : in.Uniform(-0.002f, 0.002f);
+        const ScenePoint before = p;
+        ScenePoint plain = p;
+        AverageGoal(p, gravity);
+        if (plain.GoalCount > 0) {
+            plain.GoalX = static_cast<float>(static_cast<double>(plain.GoalX) / plain.GoalCount);
+            plain.GoalY =
+                static_cast<float>(static_cast<double>(plain.GoalY) / plain.GoalCount + gravity);
+        } else {
+            plain.GoalX = plain.PosX;
+            plain.GoalY = static_cast<float>(static_cast<double>(plain.PosY) + gravity);
+        }
+        ASSERT_TRUE(SamePoint(p, plain)) << Describe(before) << " gravity " << gravity;
+    }
+}
+
+TEST(AddLinkGoals, MatchesTheRoundingRuleOverMixedInputs) {
+    // The stiffness of the bar (steps of 0.2, the designed 1 among them) and positions that
+    // often coincide: the cases in which S + 1 is a power of two or a difference is zero.
+    MixedInputs in;
+    for (int i = 0; i < 200000; ++i) {
+        const ScenePoint a =
+            MakePoint(in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate());
+        ScenePoint b =
+            MakePoint(in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate());
+        if (in.Next() % 4 == 0) {
+            b.PosX = a.PosX;
+        }
+        if (in.Next() % 4 == 0) {
+            b.PosY = a.PosY;
+        }
+        const float length = in.Next() % 8 == 0 ? in.Coordinate() : in.Uniform(0, 30);
+        const float stiffness = in.Stiffness();
+        ScenePoint ga = a, gb = b, ma = a, mb = b;
+        AddLinkGoals(ga, gb, length, stiffness);
+        MirrorLinkGoals(ma, mb, length, stiffness);
+        ma.GoalCount += 1;
+        mb.GoalCount += 1;
+        ASSERT_TRUE(SamePoint(ga, ma) && SamePoint(gb, mb))
+            << std::hexfloat << "A " << Describe(a) << " B " << Describe(b) << " L " << length
+            << " S " << stiffness << ": " << Describe(ga) << " / " << Describe(gb);
+    }
 }
 
 TEST(AverageGoal, MeanOfProposalsPlusGravity) {
