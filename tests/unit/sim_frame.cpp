@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -146,6 +147,23 @@ TEST(LinkStrainRed, GrowsWithStrainEitherWay) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LinkStrainRed(c.d, c.target), c.red) << c.d << " " << c.target;
+    }
+}
+
+TEST(LinkStrainRed, IsTheFormulaRoundedHalfToEven) {
+    // Lengths that make r land on or near a half, and random ones.
+    std::uint32_t state = 7;
+    auto unit = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const float target = static_cast<float>(i % 3 == 0 ? 1 + unit() * 40 : (i % 40) + 1);
+        const double d = i % 2 == 0 ? target * (1 + (unit() - 0.5) * 0.05)
+                                    : target + target / 500.0 * (i % 7) * 0.5;
+        const double r = 255 - 255 / (1 + 500 * std::fabs(d - target) / target);
+        ASSERT_EQ(LinkStrainRed(d, target), static_cast<int>(std::nearbyint(r)))
+            << d << " " << target;
     }
 }
 
