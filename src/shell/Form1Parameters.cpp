@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolBar>
 
 namespace {
@@ -128,7 +129,8 @@ void Form1::SpeedLabelDoubleClicked() {
 
 void Form1::ApplyMuscleRateControls() {
     Show(Text4, Text(MuscleRateText(scene_.MuscleRate, separator_)));
-    // Moving the bar runs its handler as a user's move would; for rates this program writes
-    // (whole multiples of 1/2000) that leaves the rate as loaded.
+    // The bar only shows the loaded rate: its handler would round a rate that is not a whole
+    // multiple of 1/2000 to the bar's step, and then only when the bar happened to move.
+    const QSignalBlocker quiet(ScrollBar3);
     ScrollBar3->setValue(MuscleRateBarValue(scene_.MuscleRate));
 }

@@ -4,6 +4,7 @@
 #include "form1_support.h"
 
 #include "project/ProjectFile.h"
+#include "scene/Startup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,24 @@ class Form1FilesTest : public QObject {
         other.action("Загрузить2")->trigger();
         QCOMPARE(other.scene().LastPoint(), 3);
         QCOMPARE(other.scene().LastLink(), 2);
+    }
+
+    void loadedRateStaysAsStored() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rate.sv2");
+        Scene design;
+        RunStartup(design, StartupParameters{});
+        design.MuscleRate = 0.0123f; // 24.6 steps of the bar: not a whole step
+        QVERIFY(SaveProjectFile(path.toStdString(), design).ok);
+        for (int start : {100, 75}) { // the bar moves, or already stands where the rate rounds
+            Harness h;
+            h.bar("ScrollBar3")->setValue(start);
+            h.files.openAnswer = path;
+            h.ClickToolbar(2);
+            QCOMPARE(h.scene().MuscleRate, 0.0123f);
+            QCOMPARE(h.bar("ScrollBar3")->value(), 75);
+            QCOMPARE(h.text("Text4")->text(), QString("24.6"));
+        }
     }
 
     void cancelledDialogsChangeNothing() {
