@@ -1,6 +1,7 @@
 #include "Frame.h"
 
 #include "Geometry.h"
+#include "view/PolygonScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,19 +82,7 @@ void DrawLinksAndPoints(const Scene& scene, Surface& pic) {
 
 void DrawPolygon(Scene& scene, Surface& pic) {
     pic.SetDrawWidth(scene.PicDrawWidth);
-    const std::size_t corners =
-        std::min<std::size_t>(std::max(scene.PolygonCount, 0), scene.PolygonVertices.size());
-    // The polygon tool sizes PolygonScreen with the corners; this only guards a short one.
-    if (scene.PolygonScreen.size() < corners) {
-        scene.PolygonScreen.resize(corners);
-    }
-    int count = 0;
-    for (std::size_t j = 0; j < corners; ++j) {
-        const ScenePoint* p = PointOrNull(scene, scene.PolygonVertices[j]);
-        if (p != nullptr) {
-            scene.PolygonScreen[static_cast<std::size_t>(count++)] = FramePixel(p->GoalX, p->GoalY);
-        }
-    }
+    const int count = FillPolygonScreen(scene, true);
     pic.SetFillStyle(FillStyle::Solid);
     pic.Polygon(scene.PolygonScreen.data(), count);
     pic.SetFillStyle(FillStyle::Transparent);

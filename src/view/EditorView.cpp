@@ -2,8 +2,7 @@
 
 #include "EditorColors.h"
 #include "MusclePanel.h"
-
-#include <algorithm>
+#include "PolygonScreen.h"
 
 namespace {
 
@@ -101,19 +100,7 @@ void MarkLink(const Scene& scene, int index, Surface& pic, Color ringColor) {
 
 // The polygon from its corners' design positions; corners that name no point are left out.
 void DrawPolygon(Scene& scene, Surface& pic) {
-    const int count =
-        std::min<int>(scene.PolygonCount, static_cast<int>(scene.PolygonVertices.size()));
-    if (static_cast<int>(scene.PolygonScreen.size()) < count) {
-        scene.PolygonScreen.resize(static_cast<std::size_t>(std::max(count, 0)));
-    }
-    int corners = 0;
-    for (int k = 0; k < count; ++k) {
-        const int vertex = scene.PolygonVertices[static_cast<std::size_t>(k)];
-        if (IsLivePoint(scene, vertex)) {
-            const ScenePoint& point = scene.Points[vertex];
-            scene.PolygonScreen[static_cast<std::size_t>(corners++)] = ScenePixel(point.X, point.Y);
-        }
-    }
+    const int corners = FillPolygonScreen(scene, false);
     pic.SetFillStyle(FillStyle::Solid);
     if (corners > 0) {
         pic.Polygon(scene.PolygonScreen.data(), corners);
