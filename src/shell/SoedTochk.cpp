@@ -1,5 +1,6 @@
 #include "SoedTochk.h"
 
+#include "DesignedDialog.h"
 #include "Twips.h"
 
 #include <QLabel>
@@ -16,19 +17,10 @@ constexpr int kInitialRadius = 3;
 } // namespace
 
 SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, kDesignedDialogFlags),
       lock_(this, mainWindow, MainWindowLock::Mode::Disable), onOk_(std::move(onOk)) {
-    setObjectName(QStringLiteral("SoedTochk"));
-    setWindowTitle(QStringLiteral("Соединение точек в радиусе"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    // Closing this dialog must never end the program, even while it is the only window shown.
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(TwipsRect(0, 0, 8205, 1050).size());
-    // The designed sizes suit a small 8-point face.
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
+    SetUpDesignedDialog(this, QStringLiteral("SoedTochk"),
+                        QStringLiteral("Соединение точек в радиусе"), 8205, 1050);
 
     auto* label1 = new QLabel(QStringLiteral("Радиус:"), this);
     label1->setObjectName(QStringLiteral("Label1"));

@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include "DesignedDialog.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -57,20 +58,11 @@ std::optional<QString> SystemInformationProgram(const RegistryReader& registry) 
 
 frmAbout::frmAbout(QWidget* mainWindow, const RegistryReader& registry, ProcessLauncher& launcher,
                    MessageSink& messages)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, kDesignedDialogFlags),
       lock_(this, mainWindow, MainWindowLock::Mode::DisableAndHide), registry_(registry),
       launcher_(launcher), messages_(messages) {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About ") + kApplicationTitle);
-    setAttribute(Qt::WA_DeleteOnClose);
-    // Closing the about box must never end the program while the main window is hidden.
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(TwipsRect(0, 0, 5595, 3495).size());
-    // The designed sizes suit a small 8-point face.
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
+    SetUpDesignedDialog(this, QStringLiteral("frmAbout"),
+                        QStringLiteral("About ") + kApplicationTitle, 5595, 3495);
 
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));

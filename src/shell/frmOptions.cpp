@@ -1,5 +1,6 @@
 #include "frmOptions.h"
 
+#include "DesignedDialog.h"
 #include "Twips.h"
 
 #include "view/Parameters.h"
@@ -53,19 +54,11 @@ constexpr SketchLine kSketch[] = {
 } // namespace
 
 frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, kDesignedDialogFlags),
       lock_(this, mainWindow, MainWindowLock::Mode::DisableThenShow), scene_(scene),
       decimalSeparator_(decimalSeparator) {
-    setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("Пераметры"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(TwipsRect(0, 0, 4290, 3000).size());
-    // The designed sizes suit a small 8-point face.
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
+    SetUpDesignedDialog(this, QStringLiteral("frmOptions"), QStringLiteral("Пераметры"), 4290,
+                        3000);
 
     auto* frame1 = new QGroupBox(QStringLiteral("Режим проигрывания"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
