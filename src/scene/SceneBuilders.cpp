@@ -92,6 +92,29 @@ Scene RandomPointsScene(int count, unsigned seed, PointPlacement placement) {
     return scene;
 }
 
+Scene WalkerScene() {
+    Scene scene = EmptyScene();
+    const float corners[][2] = {
+        {20.5f, 90.5f}, {30.5f, 90.5f}, {20.5f, 97.5f}, {30.5f, 97.5f}, {25.5f, 85.5f}};
+    for (const auto& c : corners) {
+        AddPoint(scene, c[0], c[1]);
+    }
+    const int ends[][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {0, 3}, {1, 2}, {0, 4}, {1, 4}};
+    for (const auto& e : ends) {
+        AddLink(scene, e[0], e[1]);
+    }
+    // The legs and the diagonals pull in turn, a quarter of a cycle apart.
+    const int muscles[] = {1, 2, 4, 5};
+    for (int k = 0; k < 4; ++k) {
+        SceneLink& link = scene.Links[muscles[k]];
+        link.IsMuscle = kTrue;
+        link.MusclePhase = static_cast<float>(k * 1.5707963267948966);
+        link.MuscleBias = 0.2f;
+    }
+    scene.MuscleRate = 0.05f;
+    return scene;
+}
+
 int AddPoint(Scene& scene, float x, float y) {
     const int index = scene.Points.append();
     ScenePoint& p = scene.Points[index];

@@ -29,6 +29,11 @@ Scene RandomPointsScene(int count, unsigned seed,
 // between random distinct pairs, no pair twice. `links` is clamped to what the points allow.
 Scene RandomLinksScene(int points, int links, unsigned seed);
 
+// A small walker standing on the floor: a box of four points with a fifth above it, eight
+// links of which four are muscles a quarter cycle apart, and the muscle clock at the control's
+// fastest rate (0.05 per sub-step).
+Scene WalkerScene();
+
 // Appends an alive point and returns its index.
 int AddPoint(Scene& scene, float x, float y);
 

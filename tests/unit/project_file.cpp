@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
 #include "project_test_files.h"
+#include "scene/PlaySwitch.h"
+#include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 
 #include <gtest/gtest.h>
@@ -273,3 +275,26 @@ TEST(ProjectFileTitles, TitleIsTheNameWithoutItsFolder) {
 }
 
 } // namespace
+
+// Fingerprints of saved files recorded before the scene's state was reorganised: the default
+// block, and the walker with its muscles and a polygon, saved after a Play that gave every link
+// the current stiffness.
+TEST(ProjectFileLayout, SavedFilesKeepTheirRecordedBytes) {
+    const auto fnv1a = [](const Bytes& bytes) {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (std::uint8_t b : bytes) {
+            h = (h ^ b) * 0x100000001B3ull;
+        }
+        return h;
+    };
+    Scene walker = WalkerScene();
+    walker.PolygonVertices = {0, 1, 3, 2};
+    walker.PolygonCount = 4;
+    walker.PolygonShown = kTrue;
+    walker.LinkStiffness = 2.4f;
+    RandomSequence random;
+    ASSERT_TRUE(StartAnimation(walker, random, 2.4f));
+    StopAnimation(walker);
+    EXPECT_EQ(fnv1a(SerializeProject(DefaultScene())), 0xd1535f3801c0261cull);
+    EXPECT_EQ(fnv1a(SerializeProject(walker)), 0x3e0c71d3e331f87eull);
+}
