@@ -14,11 +14,12 @@ namespace {
 void SelectionClickWithRedraw(benchmark::State& state, Scene scene) {
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
-    PointerMoved(scene, scene.Points[0].X, scene.Points[0].Y);
+    PolygonPixels polygonScreen;
+    PointerMoved(scene, scene.design.Points[0].X, scene.design.Points[0].Y);
     for (auto _ : state) {
         const PressResult result = PointerPressed(scene, kLeftButton, kShiftModifier);
         if (result.redraw) {
-            Draw(scene, pic, grafik);
+            Draw(scene, pic, grafik, polygonScreen);
         }
         benchmark::DoNotOptimize(pic.ScreenPixels());
     }

@@ -9,14 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 void Run(benchmark::State& state, Scene& scene) {
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
     for (auto _ : state) {
-        Draw(scene, pic, grafik);
+        Draw(scene, pic, grafik, polygonScreen);
         benchmark::DoNotOptimize(pic.ScreenPixels());
     }
 }
@@ -30,23 +30,23 @@ BENCHMARK(BM_DrawDefaultScene)->Unit(benchmark::kMicrosecond);
 // A hovered point: its links are drawn a second time in red.
 void BM_DrawDefaultSceneHover(benchmark::State& state) {
     Scene scene = DefaultScene();
-    scene.HotPoint = 0;
+    scene.editor.HotPoint = 0;
     Run(state, scene);
 }
 BENCHMARK(BM_DrawDefaultSceneHover)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawDefaultSceneLinkMode(benchmark::State& state) {
     Scene scene = DefaultScene();
-    scene.EditMode = kLinkMode;
-    scene.HotLink = 0;
-    scene.SelectedLink = 152;
+    scene.editor.EditMode = kLinkMode;
+    scene.editor.HotLink = 0;
+    scene.editor.SelectedLink = 152;
     Run(state, scene);
 }
 BENCHMARK(BM_DrawDefaultSceneLinkMode)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawLargeScene(benchmark::State& state) {
     Scene scene = RandomLinksScene(2000, 40000, 2026);
-    scene.HotPoint = 0;
+    scene.editor.HotPoint = 0;
     Run(state, scene);
 }
 BENCHMARK(BM_DrawLargeScene)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@ namespace {
 
 // A Shift-click on a point: toggle its selection, SelectLine, compaction.
 void SelectionClick(benchmark::State& state, Scene scene) {
-    PointerMoved(scene, scene.Points[0].X, scene.Points[0].Y);
+    PointerMoved(scene, scene.design.Points[0].X, scene.design.Points[0].Y);
     for (auto _ : state) {
         benchmark::DoNotOptimize(PointerPressed(scene, kLeftButton, kShiftModifier));
     }
@@ -47,7 +47,7 @@ void BM_ConnectWithinRadius_30kPoints(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(SoedinTochkiVRadiuse(scene, radius));
     }
-    state.counters["links"] = scene.LastLink() + 1;
+    state.counters["links"] = scene.design.LastLink() + 1;
 }
 
 } // namespace

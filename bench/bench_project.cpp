@@ -20,14 +20,14 @@ const Scene& LargeScene() {
         std::mt19937 random(7);
         std::uniform_int_distribution<int> column(0, 129), row(0, 99), point(0, kPoints - 1);
         std::uniform_real_distribution<float> unit(0, 1);
-        s.Points.rebuild(kPoints - 1);
-        for (ScenePoint& p : s.Points) {
+        s.design.Points.rebuild(kPoints - 1);
+        for (ScenePoint& p : s.design.Points) {
             p.X = static_cast<float>(column(random)) + 0.5f;
             p.Y = static_cast<float>(row(random)) + 0.5f;
             p.Alive = kTrue;
         }
-        s.Links.rebuild(kLinks - 1);
-        for (SceneLink& link : s.Links) {
+        s.design.Links.rebuild(kLinks - 1);
+        for (SceneLink& link : s.design.Links) {
             link.P1 = static_cast<std::int16_t>(point(random));
             link.P2 = static_cast<std::int16_t>(point(random));
             link.IsMuscle = unit(random) < 0.1f ? kTrue : kFalse;
@@ -36,7 +36,7 @@ const Scene& LargeScene() {
             link.Stiffness = 1;
             link.Alive = kTrue;
         }
-        s.MuscleRate = 0.01f;
+        s.design.MuscleRate = 0.01f;
         return s;
     }();
     return scene;
@@ -84,7 +84,7 @@ void BM_SaveProjectFile(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(
-        state.iterations() * ProjectFileBytes(scene.LastPoint(), scene.LastLink())));
+        state.iterations() * ProjectFileBytes(scene.design.LastPoint(), scene.design.LastLink())));
     std::remove(path.c_str());
 }
 BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond);
@@ -105,10 +105,10 @@ void BM_LoadProjectFile(benchmark::State& state) {
             break;
         }
         InstallDesign(target, std::move(loaded.design));
-        benchmark::DoNotOptimize(target.Links.count());
+        benchmark::DoNotOptimize(target.design.Links.count());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(
-        state.iterations() * ProjectFileBytes(scene.LastPoint(), scene.LastLink())));
+        state.iterations() * ProjectFileBytes(scene.design.LastPoint(), scene.design.LastLink())));
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadProjectFile)->Unit(benchmark::kMillisecond);

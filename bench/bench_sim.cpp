@@ -7,9 +7,9 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
-#include "sim/Frame.h"
 #include "sim/Phases.h"
 #include "sim/Tick.h"
+#include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>
@@ -22,14 +22,10 @@ namespace {
 // A scene as Play leaves it, with the start-up parameters, settled for a few ticks so that the
 // measured sub-steps see moving points, contacts and strained links.
 Scene Playing(Scene scene) {
-    // The display settings the window starts with.
-    scene.SoedinVisible = kTrue;
-    scene.PicDrawWidth = 1;
-    scene.PicCircleRadius = 0.3f;
     RandomSequence random;
-    StartAnimation(scene, random, scene.LinkStiffness);
+    StartAnimation(scene, random, scene.design.LinkStiffness);
     for (int tick = 0; tick < 20; ++tick) {
-        RunTick(scene, 10);
+        RunTick(scene.sim, TickInputOf(scene, 10));
     }
     return scene;
 }
@@ -44,9 +40,9 @@ Scene DefaultBlock() {
 Scene LinkedGrid(int side) {
     Scene scene = GridScene(side, side, 1);
     SoedinTochkiVRadiuse(scene, 1.5f);
-    scene.LinkStiffness = 1;
-    scene.Friction = 2;
-    scene.Gravity = 0.0004f;
+    scene.design.LinkStiffness = 1;
+    scene.settings.Friction = 2;
+    scene.settings.Gravity = 0.0004f;
     return Playing(std::move(scene));
 }
 
@@ -67,8 +63,8 @@ double Fastest(const std::vector<double>& runs) {
 }
 
 void Label(benchmark::State& state, const Scene& scene) {
-    state.SetLabel(std::to_string(scene.Points.count()) + " points, " +
-                   std::to_string(scene.Links.count()) + " links");
+    state.SetLabel(std::to_string(scene.design.Points.count()) + " points, " +
+                   std::to_string(scene.design.Links.count()) + " links");
 }
 
 // A whole tick at the top speed setting, from the same state every time, so that runs compare:
@@ -81,13 +77,13 @@ void BM_TopSpeedTick(benchmark::State& state) {
         state.PauseTiming();
         scene = start;
         state.ResumeTiming();
-        RunTick(scene, 100);
-        benchmark::DoNotOptimize(scene.Points.begin());
+        RunTick(scene.sim, TickInputOf(scene, 100));
+        benchmark::DoNotOptimize(scene.sim.Points.begin());
     }
     const double subSteps = 101.0 * static_cast<double>(state.iterations());
     state.counters["substeps/s"] = benchmark::Counter(subSteps, benchmark::Counter::kIsRate);
     state.counters["links/s"] =
-        benchmark::Counter(subSteps * scene.Links.count(), benchmark::Counter::kIsRate);
+        benchmark::Counter(subSteps * scene.design.Links.count(), benchmark::Counter::kIsRate);
     Label(state, scene);
 }
 BENCHMARK(BM_TopSpeedTick)
@@ -103,32 +99,42 @@ template <void (*Phase)(Scene&)> void BM_Phase(benchmark::State& state) {
     Scene scene = MakeScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Phase(scene);
-        benchmark::DoNotOptimize(scene.Points.begin());
+        benchmark::DoNotOptimize(scene.sim.Points.begin());
     }
     Label(state, scene);
+}
+void Drive(Scene& scene) {
+    DriveMuscles(scene.sim);
 }
 // RelaxLinks alone would add to the goal sums without end; reset them each time, as a sub-step
 // does.
 void ResetAndRelax(Scene& scene) {
-    ResetGoals(scene);
-    RelaxLinks(scene);
+    ResetGoals(scene.sim);
+    RelaxLinks(scene.sim);
 }
 void IntegrateAndReset(Scene& scene) {
-    Integrate(scene);
-    ResetGoals(scene);
+    Integrate(scene.sim);
+    ResetGoals(scene.sim);
 }
-BENCHMARK(BM_Phase<DriveMuscles>)->Arg(2);
+void Average(Scene& scene) {
+    AverageGoals(scene.sim, scene.settings.Gravity);
+}
+void Boundaries(Scene& scene) {
+    ApplyBoundaries(scene.sim, scene.settings.Friction);
+}
+BENCHMARK(BM_Phase<Drive>)->Arg(2);
 BENCHMARK(BM_Phase<ResetAndRelax>)->Arg(2);
 BENCHMARK(BM_Phase<IntegrateAndReset>)->Arg(2);
-BENCHMARK(BM_Phase<AverageGoals>)->Arg(2);
-BENCHMARK(BM_Phase<ApplyBoundaries>)->Arg(2);
+BENCHMARK(BM_Phase<Average>)->Arg(2);
+BENCHMARK(BM_Phase<Boundaries>)->Arg(2);
 
 void BM_Frame(benchmark::State& state) {
     Scene scene = MakeScene(static_cast<int>(state.range(0)));
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
     for (auto _ : state) {
-        DrawAnimationFrame(scene, pic, grafik);
+        DrawAnimationFrame(scene, pic, grafik, polygonScreen);
         pic.Refresh();
         grafik.Refresh();
     }
@@ -147,12 +153,13 @@ void BM_TopSpeedTickWithFrame(benchmark::State& state) {
     Scene scene = start;
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
     for (auto _ : state) {
         state.PauseTiming();
         scene = start;
         state.ResumeTiming();
-        RunTick(scene, 100);
-        DrawAnimationFrame(scene, pic, grafik);
+        RunTick(scene.sim, TickInputOf(scene, 100));
+        DrawAnimationFrame(scene, pic, grafik, polygonScreen);
         pic.Refresh();
         grafik.Refresh();
     }

@@ -8,19 +8,19 @@ namespace {
 
 // New index of every point, -1 for a dead one, filled while the points move down.
 std::vector<int> CompactPoints(Scene& scene) {
-    const int lastPoint = scene.LastPoint();
+    const int lastPoint = scene.design.LastPoint();
     std::vector<int> newIndex(static_cast<std::size_t>(lastPoint + 1), -1);
     int next = 0;
     for (int k = 0; k <= lastPoint; ++k) {
-        if (scene.Points[k].Alive == kFalse) {
+        if (scene.design.Points[k].Alive == kFalse) {
             continue;
         }
         if (next != k) {
-            scene.Points[next] = scene.Points[k];
+            scene.design.Points[next] = scene.design.Points[k];
         }
         newIndex[static_cast<std::size_t>(k)] = next++;
     }
-    scene.Points.resizeKeep(next - 1);
+    scene.design.Points.resizeKeep(next - 1);
     return newIndex;
 }
 
@@ -34,10 +34,10 @@ int Renumbered(const std::vector<int>& newIndex, int oldIndex) {
 // A live link keeps its place only while both of its points live on; a link to a dead or
 // missing point would otherwise end up naming an unrelated point.
 void CompactLinks(Scene& scene, const std::vector<int>& newIndex) {
-    const int lastLink = scene.LastLink();
+    const int lastLink = scene.design.LastLink();
     int next = 0;
     for (int k = 0; k <= lastLink; ++k) {
-        SceneLink& link = scene.Links[k];
+        SceneLink& link = scene.design.Links[k];
         if (link.Alive == kFalse) {
             continue;
         }
@@ -49,32 +49,32 @@ void CompactLinks(Scene& scene, const std::vector<int>& newIndex) {
         link.P1 = static_cast<std::int16_t>(p1);
         link.P2 = static_cast<std::int16_t>(p2);
         if (next != k) {
-            scene.Links[next] = link;
+            scene.design.Links[next] = link;
         }
         ++next;
     }
-    scene.Links.resizeKeep(next - 1);
+    scene.design.Links.resizeKeep(next - 1);
 }
 
 // Corners follow their points, so the polygon keeps its shape when points before them go.
 void CompactPolygon(Scene& scene, const std::vector<int>& newIndex) {
-    const int count =
-        std::min<std::size_t>(std::max(scene.PolygonCount, 0), scene.PolygonVertices.size());
+    const int count = std::min<std::size_t>(std::max(scene.design.PolygonCount, 0),
+                                            scene.design.PolygonVertices.size());
     if (count == 0) {
         return;
     }
     int next = 0;
     for (int k = 0; k < count; ++k) {
-        const int corner = Renumbered(newIndex, scene.PolygonVertices[static_cast<std::size_t>(k)]);
+        const int corner =
+            Renumbered(newIndex, scene.design.PolygonVertices[static_cast<std::size_t>(k)]);
         if (corner >= 0) {
-            scene.PolygonVertices[static_cast<std::size_t>(next++)] = corner;
+            scene.design.PolygonVertices[static_cast<std::size_t>(next++)] = corner;
         }
     }
-    scene.PolygonCount = next;
-    scene.PolygonVertices.resize(static_cast<std::size_t>(next));
-    scene.PolygonScreen.resize(static_cast<std::size_t>(next));
+    scene.design.PolygonCount = next;
+    scene.design.PolygonVertices.resize(static_cast<std::size_t>(next));
     if (next < 2) {
-        scene.PolygonShown = kFalse;
+        scene.design.PolygonShown = kFalse;
     }
 }
 

@@ -51,12 +51,16 @@ class RadiusTest {
     double surelyOut_ = -1;
 };
 
-void AllPairsPlain(const Scene& scene, const RadiusTest& within, std::vector<Pair>& pairs) {
-    const int lastPoint = scene.LastPoint();
+void AllPairsPlain(const Scene& scene, const RadiusTest& within, std::vector<Pair>& pairs,
+                   const std::stop_token& stop) {
+    const int lastPoint = scene.design.LastPoint();
     for (int b = 0; b <= lastPoint && pairs.size() <= kMaxConnectedLinks; ++b) {
-        const ScenePoint& pb = scene.Points[b];
+        if (stop.stop_requested()) {
+            return;
+        }
+        const ScenePoint& pb = scene.design.Points[b];
         for (int a = 0; a < b; ++a) {
-            const ScenePoint& pa = scene.Points[a];
+            const ScenePoint& pa = scene.design.Points[a];
             if (within(static_cast<double>(pb.X) - pa.X, static_cast<double>(pb.Y) - pa.Y)) {
                 pairs.push_back({static_cast<std::int16_t>(b), static_cast<std::int16_t>(a)});
             }
@@ -73,10 +77,10 @@ class PointGrid {
     PointGrid(const Scene& scene, double cell, double minX, double minY, int columns, int rows)
         : cell_(cell), minX_(minX), minY_(minY), columns_(columns), rows_(rows),
           start_(static_cast<std::size_t>(columns) * rows + 1, 0) {
-        const std::size_t count = static_cast<std::size_t>(scene.LastPoint() + 1);
+        const std::size_t count = static_cast<std::size_t>(scene.design.LastPoint() + 1);
         cellOf_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const int c = CellIndex(scene.Points[static_cast<int>(i)]);
+            const int c = CellIndex(scene.design.Points[static_cast<int>(i)]);
             cellOf_[i] = c;
             if (c >= 0) {
                 ++start_[static_cast<std::size_t>(c) + 1];
@@ -89,7 +93,7 @@ class PointGrid {
         std::vector<int> fill(start_.begin(), start_.end() - 1);
         for (std::size_t i = 0; i < count; ++i) {
             if (cellOf_[i] >= 0) {
-                const ScenePoint& p = scene.Points[static_cast<int>(i)];
+                const ScenePoint& p = scene.design.Points[static_cast<int>(i)];
                 const int slot = fill[static_cast<std::size_t>(cellOf_[i])]++;
                 members_[static_cast<std::size_t>(slot)] = {static_cast<int>(i), p.X, p.Y};
             }
@@ -152,13 +156,13 @@ class PointGrid {
 // Returns false when the grid cannot serve (an infinite radius, within which nearly every pair
 // lies), leaving the plain pair test to do the work.
 bool AllPairsBucketed(const Scene& scene, float radius, const RadiusTest& within,
-                      std::vector<Pair>& pairs) {
+                      std::vector<Pair>& pairs, const std::stop_token& stop) {
     if (!std::isfinite(radius)) {
         return false;
     }
     double minX = std::numeric_limits<double>::max(), maxX = -minX;
     double minY = minX, maxY = -minX;
-    for (const ScenePoint& p : scene.Points) {
+    for (const ScenePoint& p : scene.design.Points) {
         if (std::isfinite(p.X) && std::isfinite(p.Y)) {
             minX = std::min<double>(minX, p.X);
             maxX = std::max<double>(maxX, p.X);
@@ -172,7 +176,7 @@ bool AllPairsBucketed(const Scene& scene, float radius, const RadiusTest& within
     // A cell may be wider than the reach without losing pairs, only speed; the bound on the
     // cells per axis keeps the grid near the number of points whatever the radius and the
     // spread of the points.
-    const int count = scene.LastPoint() + 1;
+    const int count = scene.design.LastPoint() + 1;
     const int maxCellsPerAxis = static_cast<int>(std::sqrt(2.0 * count)) + 2;
     const double extent = std::max(maxX - minX, maxY - minY);
     const double cell =
@@ -183,8 +187,11 @@ bool AllPairsBucketed(const Scene& scene, float radius, const RadiusTest& within
 
     std::vector<std::int16_t> found;
     for (int b = 0; b < count && pairs.size() <= kMaxConnectedLinks; ++b) {
+        if (stop.stop_requested()) {
+            return true;
+        }
         found.clear();
-        grid.ForLowerNeighbours(b, scene.Points[b], within,
+        grid.ForLowerNeighbours(b, scene.design.Points[b], within,
                                 [&](int a) { found.push_back(static_cast<std::int16_t>(a)); });
         std::sort(found.begin(), found.end());
         for (const std::int16_t a : found) {
@@ -196,37 +203,61 @@ bool AllPairsBucketed(const Scene& scene, float radius, const RadiusTest& within
 
 } // namespace
 
-bool SoedinTochkiVRadiuse(Scene& scene, float radius) {
-    const int count = scene.LastPoint() + 1;
+std::string ConnectFailureReason(ConnectOutcome outcome) {
+    switch (outcome) {
+    case ConnectOutcome::Connected:
+        return {};
+    case ConnectOutcome::TooManyPoints:
+        return "в сцене больше " + std::to_string(kMaxPoints) + " точек";
+    case ConnectOutcome::TooManyLinks:
+        return "получилось бы больше " + std::to_string(kMaxConnectedLinks) + " связей";
+    case ConnectOutcome::OutOfMemory:
+        return "не хватило памяти";
+    case ConnectOutcome::Cancelled:
+        return "отменено";
+    }
+    return {};
+}
+
+ConnectOutcome SoedinTochkiVRadiuse(Scene& scene, float radius, std::stop_token stop) {
+    const int count = scene.design.LastPoint() + 1;
     if (count > kMaxPoints) {
-        return false;
+        return ConnectOutcome::TooManyPoints;
     }
     std::vector<Pair> pairs;
     try {
         // No distance lies within a negative or NaN radius: nothing to look for.
         if (count >= 2 && radius >= 0) {
             const RadiusTest within(radius);
-            if (!AllPairsBucketed(scene, radius, within, pairs)) {
+            if (!AllPairsBucketed(scene, radius, within, pairs, stop)) {
                 pairs.clear();
-                AllPairsPlain(scene, within, pairs);
+                AllPairsPlain(scene, within, pairs, stop);
             }
         }
+        if (stop.stop_requested()) {
+            return ConnectOutcome::Cancelled;
+        }
         if (pairs.size() > kMaxConnectedLinks) {
-            return false;
+            return ConnectOutcome::TooManyLinks;
         }
         // Rebuilding either succeeds or leaves the old links in place.
-        scene.Links.rebuild(static_cast<int>(pairs.size()) - 1);
+        scene.design.Links.rebuild(static_cast<int>(pairs.size()) - 1);
     } catch (const std::bad_alloc&) {
-        return false;
+        return ConnectOutcome::OutOfMemory;
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        SceneLink& link = scene.Links[static_cast<int>(i)];
+        SceneLink& link = scene.design.Links[static_cast<int>(i)];
         link.P1 = pairs[i].b;
         link.P2 = pairs[i].a;
         link.Alive = kTrue;
     }
     RedBazaClear(scene);
-    scene.SelectedLink = -1;
-    scene.Holding = kFalse;
-    return true;
+    scene.editor.SelectedLink = -1;
+    scene.editor.Holding = kFalse;
+    scene.sim.Holding = kFalse;
+    if (scene.Editing != kTrue) {
+        // The running simulation goes on with the new links, every field but the ends zero.
+        scene.sim.Links = scene.design.Links;
+    }
+    return ConnectOutcome::Connected;
 }

@@ -3,7 +3,7 @@
 namespace {
 
 bool IsSelected(const Scene& scene, int point) {
-    return IsLivePoint(scene, point) && scene.Points[point].Selected == kTrue;
+    return IsLivePoint(scene.design, point) && scene.design.Points[point].Selected == kTrue;
 }
 
 } // namespace
@@ -13,7 +13,7 @@ ModeMarks InitialModeMarks() {
 }
 
 void SelectLine(Scene& scene) {
-    for (SceneLink& link : scene.Links) {
+    for (SceneLink& link : scene.design.Links) {
         link.Selected = ToBool16(IsSelected(scene, link.P1) && IsSelected(scene, link.P2));
     }
 }
@@ -21,7 +21,7 @@ void SelectLine(Scene& scene) {
 void ChoosePointMode(Scene& scene, ModeMarks& marks) {
     marks.pointItemChecked = true;
     marks.linkItemChecked = false;
-    scene.EditMode = kPointMode;
+    scene.editor.EditMode = kPointMode;
     marks.button5Pressed = true;
     marks.button6Pressed = false;
 }
@@ -29,7 +29,7 @@ void ChoosePointMode(Scene& scene, ModeMarks& marks) {
 void ChooseLinkMode(Scene& scene, ModeMarks& marks) {
     marks.linkItemChecked = true;
     marks.pointItemChecked = false;
-    scene.EditMode = kLinkMode;
+    scene.editor.EditMode = kLinkMode;
     marks.button6Pressed = true;
     marks.button5Pressed = false;
 }
@@ -43,7 +43,7 @@ void TogglePolygonMode(Scene& scene, ModeMarks& marks) {
     marks.polygonItemChecked = true;
     marks.pointItemChecked = false;
     marks.linkItemChecked = false;
-    scene.EditMode = kPolygonMode;
+    scene.editor.EditMode = kPolygonMode;
     marks.button5Pressed = false;
     marks.button6Pressed = false;
 }
@@ -51,10 +51,9 @@ void TogglePolygonMode(Scene& scene, ModeMarks& marks) {
 void DeletePolygon(Scene& scene, ModeMarks& marks) {
     ChoosePointMode(scene, marks);
     // One zero element each, which is not a corner: the state the arrays have after deletion.
-    scene.PolygonVertices.assign(1, 0);
-    scene.PolygonScreen.assign(1, PixelPoint{});
-    scene.PolygonShown = kFalse;
-    scene.PolygonCount = 0;
+    scene.design.PolygonVertices.assign(1, 0);
+    scene.design.PolygonShown = kFalse;
+    scene.design.PolygonCount = 0;
     marks.polygonItemChecked = false;
 }
 

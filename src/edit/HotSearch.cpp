@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-int FindHotPoint(const Scene& scene, float x, float y, bool simulated) {
+int FindHotPoint(const IndexedArray<ScenePoint>& points, float x, float y, bool simulated) {
     double best = 10;
     int hot = -1;
-    const int lastPoint = scene.LastPoint();
+    const int lastPoint = points.upper();
     for (int i = 0; i <= lastPoint; ++i) {
-        const ScenePoint& p = scene.Points[i];
+        const ScenePoint& p = points[i];
         const double dx = static_cast<double>(x) - (simulated ? p.PosX : p.X);
         const double dy = static_cast<double>(y) - (simulated ? p.PosY : p.Y);
         const double d = std::sqrt(dx * dx + dy * dy);
@@ -21,18 +21,18 @@ int FindHotPoint(const Scene& scene, float x, float y, bool simulated) {
     return hot;
 }
 
-int FindHotLink(const Scene& scene, float x, float y) {
+int FindHotLink(const Design& design, float x, float y) {
     float best = 10;
     int hot = -1;
-    const int lastLink = scene.LastLink();
+    const int lastLink = design.LastLink();
     const double divisor = lastLink + 2;
     for (int i = 0; i <= lastLink; ++i) {
-        const SceneLink& link = scene.Links[i];
-        if (!IsLivePoint(scene, link.P1) || !IsLivePoint(scene, link.P2)) {
+        const SceneLink& link = design.Links[i];
+        if (!IsLivePoint(design, link.P1) || !IsLivePoint(design, link.P2)) {
             continue;
         }
-        const ScenePoint& a = scene.Points[link.P1];
-        const ScenePoint& b = scene.Points[link.P2];
+        const ScenePoint& a = design.Points[link.P1];
+        const ScenePoint& b = design.Points[link.P2];
         const double s = std::sin(i / divisor);
         const double hx = (static_cast<double>(a.X) + b.X + 2 * s) / 2;
         const double hy = (static_cast<double>(a.Y) + b.Y + 2 * s) / 2;

@@ -10,12 +10,12 @@
 inline constexpr double kHotPointThreshold = 2;
 inline constexpr float kHotLinkThreshold = 1.5f;
 
-// The point nearest to (x, y): design positions (X, Y), or the simulated positions
-// (PosX, PosY) when `simulated`.
-int FindHotPoint(const Scene& scene, float x, float y, bool simulated);
+// The point of `points` nearest to (x, y): at the design positions (X, Y) of the design's points,
+// or, when `simulated`, at the predicted positions (PosX, PosY) of the simulation's.
+int FindHotPoint(const IndexedArray<ScenePoint>& points, float x, float y, bool simulated);
 
 // The link whose handle is nearest to (x, y), the drag target. A link's handle is the midpoint
 // of its endpoints' design positions shifted by s = sin(i / (LastLink + 2)) in both
 // coordinates, so that links sharing a midpoint get distinct handles. Links whose endpoints are
 // not points of the scene are skipped.
-int FindHotLink(const Scene& scene, float x, float y);
+int FindHotLink(const Design& design, float x, float y);

@@ -4,8 +4,8 @@ bool MusclePanelPressed(Scene& scene, float x, float y) {
     if (scene.Editing != kTrue) {
         return false;
     }
-    if (scene.EditMode == kLinkMode && IsLiveLink(scene, scene.SelectedLink)) {
-        SceneLink& link = scene.Links[scene.SelectedLink];
+    if (scene.editor.EditMode == kLinkMode && IsLiveLink(scene.design, scene.editor.SelectedLink)) {
+        SceneLink& link = scene.design.Links[scene.editor.SelectedLink];
         link.MusclePhase = y;
         link.MuscleBias = x;
         link.IsMuscle = kTrue;

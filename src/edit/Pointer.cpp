@@ -21,19 +21,19 @@ float SnapToCell(float v) {
 // A chain can only be open at a point of the scene; an open end that has gone stale counts as
 // no chain, so nothing ever links to it.
 bool ChainOpen(const Scene& scene) {
-    return IsTrue(scene.Holding) && IsLivePoint(scene, scene.HeldPoint);
+    return IsTrue(scene.editor.Holding) && IsLivePoint(scene.design, scene.editor.HeldPoint);
 }
 
 // The first dead slot, else a new zeroed record; -1 when the index would not fit a link's
 // 16-bit endpoint, or when the cursor is not a usable position.
 int AddPointAtCursor(Scene& scene) {
-    if (!std::isfinite(scene.CursorX) || !std::isfinite(scene.CursorY)) {
+    if (!std::isfinite(scene.editor.CursorX) || !std::isfinite(scene.editor.CursorY)) {
         return -1;
     }
     int slot = -1;
-    const int lastPoint = scene.LastPoint();
+    const int lastPoint = scene.design.LastPoint();
     for (int i = 0; i <= lastPoint && slot < 0; ++i) {
-        if (scene.Points[i].Alive == kFalse) {
+        if (scene.design.Points[i].Alive == kFalse) {
             slot = i;
         }
     }
@@ -41,11 +41,11 @@ int AddPointAtCursor(Scene& scene) {
         if (lastPoint + 1 >= kMaxPoints) {
             return -1;
         }
-        slot = scene.Points.append();
+        slot = scene.design.Points.append();
     }
-    ScenePoint& p = scene.Points[slot];
-    p.X = scene.CursorX;
-    p.Y = scene.CursorY;
+    ScenePoint& p = scene.design.Points[slot];
+    p.X = scene.editor.CursorX;
+    p.Y = scene.editor.CursorY;
     p.Alive = kTrue;
     return slot;
 }
@@ -53,23 +53,23 @@ int AddPointAtCursor(Scene& scene) {
 // A link from the chain's open end to ClickedPoint, in the first dead slot or a new record.
 void AddChainLink(Scene& scene) {
     int slot = -1;
-    const int lastLink = scene.LastLink();
+    const int lastLink = scene.design.LastLink();
     for (int i = 0; i <= lastLink && slot < 0; ++i) {
-        if (scene.Links[i].Alive == kFalse) {
+        if (scene.design.Links[i].Alive == kFalse) {
             slot = i;
         }
     }
     if (slot < 0) {
-        slot = scene.Links.append();
+        slot = scene.design.Links.append();
     }
-    SceneLink& link = scene.Links[slot];
-    link.P1 = static_cast<std::int16_t>(scene.HeldPoint);
-    link.P2 = static_cast<std::int16_t>(scene.ClickedPoint);
+    SceneLink& link = scene.design.Links[slot];
+    link.P1 = static_cast<std::int16_t>(scene.editor.HeldPoint);
+    link.P2 = static_cast<std::int16_t>(scene.editor.ClickedPoint);
     link.Alive = kTrue;
 }
 
 bool LinkExists(const Scene& scene, int a, int b) {
-    for (const SceneLink& link : scene.Links) {
+    for (const SceneLink& link : scene.design.Links) {
         if ((link.P1 == a && link.P2 == b) || (link.P1 == b && link.P2 == a)) {
             return true;
         }
@@ -78,13 +78,13 @@ bool LinkExists(const Scene& scene, int a, int b) {
 }
 
 void DeletePointWithLinks(Scene& scene, int point) {
-    scene.Points[point].Alive = kFalse;
-    for (SceneLink& link : scene.Links) {
+    scene.design.Points[point].Alive = kFalse;
+    for (SceneLink& link : scene.design.Links) {
         if (link.P1 == point || link.P2 == point) {
             link.Alive = kFalse;
         }
     }
-    scene.HotPoint = -1;
+    scene.editor.HotPoint = -1;
 }
 
 struct PressOutcome {
@@ -94,70 +94,70 @@ struct PressOutcome {
 
 PressOutcome PointModePress(Scene& scene, int button, int modifiers) {
     PressOutcome outcome;
-    const bool hot = IsLivePoint(scene, scene.HotPoint);
-    if (IsTrue(scene.Holding) && !ChainOpen(scene)) {
-        scene.Holding = kFalse;
+    const bool hot = IsLivePoint(scene.design, scene.editor.HotPoint);
+    if (IsTrue(scene.editor.Holding) && !ChainOpen(scene)) {
+        scene.editor.Holding = kFalse;
     }
-    const bool holding = IsTrue(scene.Holding);
+    const bool holding = IsTrue(scene.editor.Holding);
     if (button == kLeftButton &&
         (modifiers & (kShiftModifier | kCtrlModifier | kAltModifier)) != 0) {
         if (!holding && hot) {
-            Bool16& selected = scene.Points[scene.HotPoint].Selected;
+            Bool16& selected = scene.design.Points[scene.editor.HotPoint].Selected;
             selected = selected == kFalse ? kTrue : kFalse;
             SelectLine(scene);
         }
     } else if (button == kLeftButton && !holding) {
-        const int start = hot ? scene.HotPoint : AddPointAtCursor(scene);
+        const int start = hot ? scene.editor.HotPoint : AddPointAtCursor(scene);
         if (start >= 0) {
-            scene.HeldPoint = start;
-            scene.Holding = kTrue;
+            scene.editor.HeldPoint = start;
+            scene.editor.Holding = kTrue;
         } else {
             outcome.beep = true;
         }
     } else if (button == kLeftButton && !hot) {
         const int added = AddPointAtCursor(scene);
         if (added >= 0) {
-            scene.ClickedPoint = added;
+            scene.editor.ClickedPoint = added;
             AddChainLink(scene);
-            scene.HeldPoint = scene.ClickedPoint;
+            scene.editor.HeldPoint = scene.editor.ClickedPoint;
         } else {
             outcome.beep = true;
         }
     } else if (button == kLeftButton) {
-        scene.ClickedPoint = scene.HotPoint;
-        if (LinkExists(scene, scene.HeldPoint, scene.ClickedPoint)) {
+        scene.editor.ClickedPoint = scene.editor.HotPoint;
+        if (LinkExists(scene, scene.editor.HeldPoint, scene.editor.ClickedPoint)) {
             outcome.beep = true;
-        } else if (scene.HeldPoint == scene.ClickedPoint) {
+        } else if (scene.editor.HeldPoint == scene.editor.ClickedPoint) {
             // The band last drawn stays on screen until the next redraw.
-            scene.Holding = kFalse;
+            scene.editor.Holding = kFalse;
             outcome.compactAndRedraw = false;
         } else {
             AddChainLink(scene);
-            scene.HeldPoint = scene.ClickedPoint;
+            scene.editor.HeldPoint = scene.editor.ClickedPoint;
         }
     } else if (button == kRightButton && holding) {
-        scene.Holding = kFalse;
+        scene.editor.Holding = kFalse;
     } else if (button == kRightButton && hot) {
-        DeletePointWithLinks(scene, scene.HotPoint);
+        DeletePointWithLinks(scene, scene.editor.HotPoint);
     }
     return outcome;
 }
 
 void LinkModePress(Scene& scene, int button) {
-    const bool hot = IsLiveLink(scene, scene.HotLink);
+    const bool hot = IsLiveLink(scene.design, scene.editor.HotLink);
     if (button == kLeftButton) {
-        scene.SelectedLink = hot ? scene.HotLink : -1;
+        scene.editor.SelectedLink = hot ? scene.editor.HotLink : -1;
     } else if (button == kRightButton) {
         if (hot) {
-            SceneLink& link = scene.Links[scene.HotLink];
-            if (!IsLiveLink(scene, scene.SelectedLink)) {
+            SceneLink& link = scene.design.Links[scene.editor.HotLink];
+            if (!IsLiveLink(scene.design, scene.editor.SelectedLink)) {
                 link.Alive = kFalse;
-                scene.HotLink = -1;
+                scene.editor.HotLink = -1;
             } else {
                 link.IsMuscle = kFalse;
             }
         }
-        scene.SelectedLink = -1;
+        scene.editor.SelectedLink = -1;
     }
 }
 
@@ -165,30 +165,32 @@ void LinkModePress(Scene& scene, int button) {
 
 PointerMoveResult PointerMoved(Scene& scene, float x, float y) {
     PointerMoveResult result;
-    scene.CursorX = SnapToCell(x);
-    scene.CursorY = SnapToCell(y);
-    scene.DragTargetX = static_cast<float>(static_cast<double>(x) + 0.5);
-    scene.DragTargetY = static_cast<float>(static_cast<double>(y) + 0.5);
+    scene.editor.CursorX = SnapToCell(x);
+    scene.editor.CursorY = SnapToCell(y);
+    scene.sim.DragTargetX = static_cast<float>(static_cast<double>(x) + 0.5);
+    scene.sim.DragTargetY = static_cast<float>(static_cast<double>(y) + 0.5);
 
     if (!IsTrue(scene.Editing)) {
-        scene.HotPoint = FindHotPoint(scene, x, y, true);
+        scene.editor.HotPoint = FindHotPoint(scene.sim.Points, x, y, true);
         return result;
     }
 
-    const int previousHot = scene.HotPoint;
-    scene.HotPoint = FindHotPoint(scene, scene.CursorX, scene.CursorY, false);
-    if (scene.EditMode == kPointMode) {
-        result.shape = scene.HotPoint == -1 ? PointerShape::Crosshair : PointerShape::Custom;
+    const int previousHot = scene.editor.HotPoint;
+    scene.editor.HotPoint =
+        FindHotPoint(scene.design.Points, scene.editor.CursorX, scene.editor.CursorY, false);
+    if (scene.editor.EditMode == kPointMode) {
+        result.shape = scene.editor.HotPoint == -1 ? PointerShape::Crosshair : PointerShape::Custom;
     }
-    result.redraw = scene.HotPoint != previousHot;
+    result.redraw = scene.editor.HotPoint != previousHot;
     if (ChainOpen(scene)) {
-        const ScenePoint& end = scene.Points[scene.HeldPoint];
-        result.band = {true, end.X, end.Y, scene.CursorX, scene.CursorY};
+        const ScenePoint& end = scene.design.Points[scene.editor.HeldPoint];
+        result.band = {true, end.X, end.Y, scene.editor.CursorX, scene.editor.CursorY};
     }
 
-    if (scene.EditMode == kLinkMode) {
-        scene.HotLink = FindHotLink(scene, scene.DragTargetX, scene.DragTargetY);
-        result.shape = scene.HotLink == -1 ? PointerShape::Crosshair : PointerShape::Custom;
+    if (scene.editor.EditMode == kLinkMode) {
+        scene.editor.HotLink =
+            FindHotLink(scene.design, scene.sim.DragTargetX, scene.sim.DragTargetY);
+        result.shape = scene.editor.HotLink == -1 ? PointerShape::Crosshair : PointerShape::Custom;
         // The redraw that follows shows the persistent image and so erases the band.
         result.redraw = true;
         result.band.visible = false;
@@ -199,21 +201,21 @@ PointerMoveResult PointerMoved(Scene& scene, float x, float y) {
 PressResult PointerPressed(Scene& scene, int button, int modifiers) {
     PressResult result;
     if (!IsTrue(scene.Editing)) {
-        if (IsLivePoint(scene, scene.HotPoint)) {
-            scene.HeldPoint = scene.HotPoint;
-            scene.Holding = kTrue;
+        if (scene.sim.Points.contains(scene.editor.HotPoint)) {
+            scene.sim.HeldPoint = scene.editor.HotPoint;
+            scene.sim.Holding = kTrue;
         }
         return result;
     }
 
     PressOutcome outcome;
-    if (scene.EditMode == kPointMode) {
+    if (scene.editor.EditMode == kPointMode) {
         outcome = PointModePress(scene, button, modifiers);
-    } else if (scene.EditMode == kLinkMode) {
+    } else if (scene.editor.EditMode == kLinkMode) {
         LinkModePress(scene, button);
-    } else if (scene.EditMode == kPolygonMode && button == kLeftButton &&
-               IsLivePoint(scene, scene.HotPoint)) {
-        AppendPolygonCorner(scene, scene.HotPoint);
+    } else if (scene.editor.EditMode == kPolygonMode && button == kLeftButton &&
+               IsLivePoint(scene.design, scene.editor.HotPoint)) {
+        AppendPolygonCorner(scene, scene.editor.HotPoint);
     }
     if (outcome.compactAndRedraw) {
         RedBazaClear(scene);
@@ -225,10 +227,11 @@ PressResult PointerPressed(Scene& scene, int button, int modifiers) {
 
 void PointerReleased(Scene& scene) {
     if (!IsTrue(scene.Editing)) {
-        scene.Holding = kFalse;
+        scene.sim.Holding = kFalse;
     }
 }
 
 void PointerDoubleClicked(Scene& scene) {
-    scene.Holding = kFalse;
+    scene.editor.Holding = kFalse;
+    scene.sim.Holding = kFalse;
 }

@@ -21,16 +21,16 @@ std::string CurrentFile::title() const {
 }
 
 void NewProject(Scene& scene) {
-    scene.Points.rebuild(-1);
-    scene.Links.rebuild(-1);
+    scene.design.Points.rebuild(-1);
+    scene.design.Links.rebuild(-1);
     ResetAfterLoad(scene);
 }
 
 void ResetAfterLoad(Scene& scene) {
-    scene.SelectedLink = -1;
-    scene.HotPoint = -1;
-    scene.HotLink = -1;
-    scene.Holding = kFalse;
+    scene.editor.SelectedLink = -1;
+    scene.editor.HotPoint = -1;
+    scene.editor.HotLink = -1;
+    scene.editor.Holding = kFalse;
 }
 
 std::string NewCommand(Scene& scene, CurrentFile& current) {

@@ -106,16 +106,17 @@ LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& 
 }
 
 std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
-    std::vector<std::uint8_t> bytes(ProjectFileBytes(scene.LastPoint(), scene.LastLink()), 0);
+    std::vector<std::uint8_t> bytes(
+        ProjectFileBytes(scene.design.LastPoint(), scene.design.LastLink()), 0);
     SlotWriter writer(bytes);
-    writer.single(static_cast<float>(scene.LastPoint()));
-    writer.single(static_cast<float>(scene.LastLink()));
-    writer.single(scene.MuscleRate);
-    for (const ScenePoint& point : scene.Points) {
+    writer.single(static_cast<float>(scene.design.LastPoint()));
+    writer.single(static_cast<float>(scene.design.LastLink()));
+    writer.single(scene.design.MuscleRate);
+    for (const ScenePoint& point : scene.design.Points) {
         writer.single(point.X);
         writer.single(point.Y);
     }
-    for (const SceneLink& link : scene.Links) {
+    for (const SceneLink& link : scene.design.Links) {
         writer.int16(link.P1);
         writer.int16(link.P2);
         writer.int16(link.IsMuscle);
@@ -128,9 +129,9 @@ std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
 }
 
 void InstallDesign(Scene& scene, ProjectDesign design) {
-    scene.Points = std::move(design.Points);
-    scene.Links = std::move(design.Links);
-    scene.MuscleRate = design.MuscleRate;
+    scene.design.Points = std::move(design.Points);
+    scene.design.Links = std::move(design.Links);
+    scene.design.MuscleRate = design.MuscleRate;
 }
 
 std::string ProjectFileTitle(const std::string& path) {

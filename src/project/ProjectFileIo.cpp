@@ -177,7 +177,7 @@ SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
     if (path.empty()) {
         return SaveFailure(path, ENOENT);
     }
-    if (scene.Links.count() > kMaxProjectLinks) {
+    if (scene.design.Links.count() > kMaxProjectLinks) {
         return SaveFailure(path, EFBIG);
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);

@@ -12,15 +12,28 @@ float RandomSign(RandomSequence& random) {
 } // namespace
 
 bool CanStartAnimation(const Scene& scene) {
-    return scene.SceneReady == kTrue && scene.LastPoint() > 0 && scene.LastLink() >= 0;
+    return scene.SceneReady == kTrue && scene.design.LastPoint() > 0 &&
+           scene.design.LastLink() >= 0;
 }
 
-float DesignLength(const Scene& scene, const SceneLink& link) {
-    const ScenePoint& a = scene.Points[link.P1];
-    const ScenePoint& b = scene.Points[link.P2];
+float DesignLength(const Design& design, const SceneLink& link) {
+    const ScenePoint& a = design.Points[link.P1];
+    const ScenePoint& b = design.Points[link.P2];
     const double dx = static_cast<double>(a.X) - b.X;
     const double dy = static_cast<double>(a.Y) - b.Y;
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+void BeginSimulation(SimulationState& sim, const Design& design, RandomSequence& random) {
+    sim.Points = design.Points;
+    sim.Links = design.Links;
+    for (ScenePoint& p : sim.Points) {
+        p.PosX = p.GoalX = p.X;
+        p.PosY = p.GoalY = p.Y;
+        p.VelX = static_cast<float>(RandomSign(random) * 0.00001);
+        p.VelY = static_cast<float>(RandomSign(random) * 0.00001);
+    }
+    sim.Holding = kFalse;
 }
 
 bool StartAnimation(Scene& scene, RandomSequence& random, float stiffnessText) {
@@ -28,23 +41,30 @@ bool StartAnimation(Scene& scene, RandomSequence& random, float stiffnessText) {
         return false;
     }
     scene.Editing = kFalse;
-    for (ScenePoint& p : scene.Points) {
-        p.PosX = p.GoalX = p.X;
-        p.PosY = p.GoalY = p.Y;
-        p.VelX = static_cast<float>(RandomSign(random) * 0.00001);
-        p.VelY = static_cast<float>(RandomSign(random) * 0.00001);
+    Design& design = scene.design;
+    for (SceneLink& link : design.Links) {
+        link.RestLength = DesignLength(design, link);
+        link.Stiffness = design.LinkStiffness;
     }
-    for (SceneLink& link : scene.Links) {
-        link.RestLength = DesignLength(scene, link);
-        link.Stiffness = scene.LinkStiffness;
-    }
-    scene.Holding = kFalse;
-    scene.LinkStiffness = stiffnessText;
+    BeginSimulation(scene.sim, design, random);
+    scene.editor.Holding = kFalse;
+    design.LinkStiffness = stiffnessText;
     return true;
 }
 
 void StopAnimation(Scene& scene) {
-    scene.SimTime = 0;
+    scene.sim.SimTime = 0;
     scene.Editing = kTrue;
-    scene.Holding = kFalse;
+    scene.sim.Holding = kFalse;
+    scene.editor.Holding = kFalse;
+}
+
+void SetLinkStiffness(Scene& scene, float stiffness) {
+    for (SceneLink& link : scene.design.Links) {
+        link.Stiffness = stiffness;
+    }
+    for (SceneLink& link : scene.sim.Links) {
+        link.Stiffness = stiffness;
+    }
+    scene.design.LinkStiffness = stiffness;
 }

@@ -31,8 +31,8 @@ class BuilderRandom {
 Scene EmptyScene() {
     Scene scene;
     RunStartup(scene, StartupParameters{});
-    scene.Points.rebuild(-1);
-    scene.Links.rebuild(-1);
+    scene.design.Points.rebuild(-1);
+    scene.design.Links.rebuild(-1);
     return scene;
 }
 
@@ -44,12 +44,12 @@ Scene DefaultScene() {
 
 Scene RandomLinksScene(int points, int links, unsigned seed) {
     Scene scene = RandomPointsScene(points, seed);
-    const std::int64_t n = scene.Points.count();
+    const std::int64_t n = scene.design.Points.count();
     links = static_cast<int>(std::clamp<std::int64_t>(links, 0, n * (n - 1) / 2));
-    scene.Links.reserve(links - 1);
+    scene.design.Links.reserve(links - 1);
     BuilderRandom random(seed ^ 0x5bd1e995u);
     std::unordered_set<std::uint64_t> used;
-    while (scene.Links.count() < links) {
+    while (scene.design.Links.count() < links) {
         const auto a = static_cast<int>(random.Next() % n);
         const auto b = static_cast<int>(random.Next() % n);
         const auto key = static_cast<std::uint64_t>(std::min(a, b)) << 32 |
@@ -65,7 +65,7 @@ Scene GridScene(int columns, int rows, float spacing) {
     Scene scene = EmptyScene();
     columns = std::clamp(columns, 0, kMaxBuilderPoints);
     rows = std::clamp(rows, 0, columns == 0 ? 0 : kMaxBuilderPoints / columns);
-    scene.Points.reserve(columns * rows - 1);
+    scene.design.Points.reserve(columns * rows - 1);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             AddPoint(scene, static_cast<float>(c * static_cast<double>(spacing) + 0.5),
@@ -78,7 +78,7 @@ Scene GridScene(int columns, int rows, float spacing) {
 Scene RandomPointsScene(int count, unsigned seed, PointPlacement placement) {
     Scene scene = EmptyScene();
     count = std::clamp(count, 0, kMaxBuilderPoints);
-    scene.Points.reserve(count - 1);
+    scene.design.Points.reserve(count - 1);
     BuilderRandom random(seed);
     for (int i = 0; i < count; ++i) {
         double x = random.Unit() * 130;
@@ -106,18 +106,18 @@ Scene WalkerScene() {
     // The legs and the diagonals pull in turn, a quarter of a cycle apart.
     const int muscles[] = {1, 2, 4, 5};
     for (int k = 0; k < 4; ++k) {
-        SceneLink& link = scene.Links[muscles[k]];
+        SceneLink& link = scene.design.Links[muscles[k]];
         link.IsMuscle = kTrue;
         link.MusclePhase = static_cast<float>(k * 1.5707963267948966);
         link.MuscleBias = 0.2f;
     }
-    scene.MuscleRate = 0.05f;
+    scene.design.MuscleRate = 0.05f;
     return scene;
 }
 
 int AddPoint(Scene& scene, float x, float y) {
-    const int index = scene.Points.append();
-    ScenePoint& p = scene.Points[index];
+    const int index = scene.design.Points.append();
+    ScenePoint& p = scene.design.Points[index];
     p.X = p.PosX = p.GoalX = x;
     p.Y = p.PosY = p.GoalY = y;
     p.Alive = kTrue;
@@ -128,8 +128,8 @@ int AddLink(Scene& scene, int p1, int p2) {
     if (p1 < INT16_MIN || p1 > INT16_MAX || p2 < INT16_MIN || p2 > INT16_MAX) {
         return -1;
     }
-    const int index = scene.Links.append();
-    SceneLink& link = scene.Links[index];
+    const int index = scene.design.Links.append();
+    SceneLink& link = scene.design.Links[index];
     link.P1 = static_cast<std::int16_t>(p1);
     link.P2 = static_cast<std::int16_t>(p2);
     link.Alive = kTrue;

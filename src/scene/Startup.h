@@ -12,9 +12,9 @@ struct StartupParameters {
 // Gravity from the gravity bar: (value - maximum / 2) / 25000, the halving fractional.
 float GravityFromBar(int value, int maximum);
 
-// Fills `scene` with the 3 x 6 block of 18 points in which every pair of points is linked
+// Fills `design` with the 3 x 6 block of 18 points in which every pair of points is linked
 // (153 links, the higher index first), every record alive, rest lengths from the design.
-void BuildDefaultBlock(Scene& scene, float linkStiffness);
+void BuildDefaultBlock(Design& design, float linkStiffness);
 
 // The start-up routine on the scene state: parameters, editor state, the default block.
 // The window does the rest (controls, captions, drawing).

@@ -7,8 +7,8 @@
 #include "edit/ConnectWithinRadius.h"
 #include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
-#include "sim/Frame.h"
 #include "sim/Tick.h"
+#include "view/AnimationFrame.h"
 #include "view/EditorView.h"
 
 #include <QApplication>
@@ -76,10 +76,8 @@ Form1::~Form1() {
 }
 
 void Form1::LoadSequence() {
-    scene_.SoedinVisible = kTrue;
+    scene_.display = DisplaySettings{};
     StartupRoutine();
-    scene_.PicDrawWidth = 1;
-    scene_.PicCircleRadius = 0.3f;
 }
 
 void Form1::StartupRoutine() {
@@ -102,7 +100,7 @@ void Form1::StartupRoutine() {
 }
 
 void Form1::Draw() {
-    ::Draw(scene_, pic_, grafik_);
+    ::Draw(scene_, pic_, grafik_, polygonScreen_);
 }
 
 void Form1::RedBazaClear() {
@@ -113,19 +111,15 @@ void Form1::SelectLine() {
     ::SelectLine(scene_);
 }
 
-bool Form1::SoedinTochkiVRadiuse(float radius) {
-    if (::SoedinTochkiVRadiuse(scene_, radius)) {
-        return true;
+ConnectOutcome Form1::SoedinTochkiVRadiuse(float radius) {
+    const ConnectOutcome outcome = ::SoedinTochkiVRadiuse(scene_, radius);
+    if (outcome != ConnectOutcome::Connected) {
+        // The links are kept as they were; say why nothing happened.
+        messages_.ShowMessage(this, QStringLiteral("Брусвит"),
+                              QStringLiteral("Точки не соединены: %1. Связи остались прежними.")
+                                  .arg(QString::fromStdString(ConnectFailureReason(outcome))));
     }
-    // The links are kept as they were; say why nothing happened.
-    const QString reason =
-        scene_.Points.count() > kMaxPoints
-            ? QStringLiteral("в сцене больше %1 точек").arg(kMaxPoints)
-            : QStringLiteral("получилось бы больше %1 связей").arg(kMaxConnectedLinks);
-    messages_.ShowMessage(
-        this, QStringLiteral("Брусвит"),
-        QStringLiteral("Точки не соединены: %1. Связи остались прежними.").arg(reason));
-    return false;
+    return outcome;
 }
 
 void Form1::SetFileCommandsEnabled(bool enabled) {
@@ -176,8 +170,8 @@ bool Form1::AnimationTimerActive() const {
 void Form1::TimerTick() {
     if (scene_.Editing == kTrue)
         return;
-    RunTick(scene_, SubStepSettingNumber());
-    DrawAnimationFrame(scene_, pic_, grafik_);
+    RunTick(scene_.sim, TickInputOf(scene_, SubStepSettingNumber()));
+    DrawAnimationFrame(scene_, pic_, grafik_, polygonScreen_);
     pic_.Refresh();
     grafik_.Refresh();
 }

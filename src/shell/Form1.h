@@ -5,11 +5,13 @@
 // turns the widgets' events into calls on the core and mirrors the results onto its widgets.
 
 #include "Platform.h"
+#include "edit/ConnectWithinRadius.h"
 #include "edit/EditModes.h"
 #include "edit/Pointer.h"
 #include "project/FileCommands.h"
 #include "scene/RandomSequence.h"
 #include "scene/Scene.h"
+#include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 
 #include <QCursor>
@@ -44,8 +46,9 @@ class Form1 : public QMainWindow {
     void RedBazaClear();
     // Recomputes which links are selected from their endpoints.
     void SelectLine();
-    // Replaces every link by the links between points within `radius`; no redraw.
-    bool SoedinTochkiVRadiuse(float radius);
+    // Replaces every link by the links between points within `radius`; no redraw. A refusal
+    // is shown in a message box with its reason.
+    ConnectOutcome SoedinTochkiVRadiuse(float radius);
 
     // One tick of the animation timer: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the timer is stopped.
@@ -150,6 +153,7 @@ class Form1 : public QMainWindow {
     RandomSequence random_;
     RasterSurface pic_;
     RasterSurface grafik_;
+    PolygonPixels polygonScreen_; // the scene view's cache of the polygon's pixels
     ModeMarks marks_;
     CurrentFile currentFile_;
     char separator_ = '.';

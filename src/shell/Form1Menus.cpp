@@ -89,7 +89,10 @@ void Form1::OpenConnectDialog() {
 // The dialogs disable (the about box also hides) this window while they are open and bring it
 // back when they close; the timer keeps running meanwhile.
 void Form1::OpenOptionsDialog() {
-    (new frmOptions(this, scene_, separator_))->show();
+    (new frmOptions(
+         this, scene_.display,
+         [this](const DisplaySettings& settings) { scene_.display = settings; }, separator_))
+        ->show();
 }
 
 void Form1::OpenAboutDialog() {

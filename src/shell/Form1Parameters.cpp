@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "SurfaceWidget.h"
 
+#include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
 #include "view/Parameters.h"
 
@@ -82,36 +83,31 @@ int Form1::SubStepSettingNumber() const {
 
 void Form1::FrictionBarChanged(int value) {
     const FrictionChange change = FrictionFromBar(value, separator_);
-    scene_.Friction = change.Friction;
+    scene_.settings.Friction = change.Friction;
     Show(Text2, Text(change.Text));
 }
 
 void Form1::FrictionTextDoubleClicked() {
     if (const std::optional<float> typed = TypedFriction(Utf8(Text2), separator_))
-        scene_.Friction = *typed;
+        scene_.settings.Friction = *typed;
     else
         Show(Text2, Text(DoubleText(kMinTypedFriction, separator_)));
 }
 
 void Form1::StiffnessBarChanged(int value) {
     const double stiffness = StiffnessFromBar(value);
-    for (SceneLink& link : scene_.Links)
-        link.Stiffness = static_cast<float>(stiffness);
-    scene_.LinkStiffness = static_cast<float>(stiffness);
+    SetLinkStiffness(scene_, static_cast<float>(stiffness));
     // The box's change handler then applies the value it reads back.
     Show(Text3, Text(DoubleText(stiffness, separator_)));
 }
 
 void Form1::StiffnessTextChanged() {
-    const float stiffness = StiffnessTextNumber();
-    for (SceneLink& link : scene_.Links)
-        link.Stiffness = stiffness;
-    scene_.LinkStiffness = stiffness;
+    SetLinkStiffness(scene_, StiffnessTextNumber());
 }
 
 void Form1::MuscleRateBarChanged(int value) {
-    scene_.MuscleRate = MuscleRateFromBar(value);
-    Show(Text4, Text(MuscleRateText(scene_.MuscleRate, separator_)));
+    scene_.design.MuscleRate = MuscleRateFromBar(value);
+    Show(Text4, Text(MuscleRateText(scene_.design.MuscleRate, separator_)));
 }
 
 void Form1::SubStepBarChanged(int value) {
@@ -119,18 +115,18 @@ void Form1::SubStepBarChanged(int value) {
 }
 
 void Form1::GravityBarChanged(int value) {
-    scene_.Gravity = GravityFromBar(value, ScrollBar5->maximum());
+    scene_.settings.Gravity = GravityFromBar(value, ScrollBar5->maximum());
     Show(Text5, Text(GravityText(value, ScrollBar5->maximum(), separator_)));
 }
 
 void Form1::SpeedLabelDoubleClicked() {
-    scene_.PicDrawWidth = ToggledLinkWidth(scene_.PicDrawWidth);
+    scene_.display.PicDrawWidth = ToggledLinkWidth(scene_.display.PicDrawWidth);
 }
 
 void Form1::ApplyMuscleRateControls() {
-    Show(Text4, Text(MuscleRateText(scene_.MuscleRate, separator_)));
+    Show(Text4, Text(MuscleRateText(scene_.design.MuscleRate, separator_)));
     // The bar only shows the loaded rate: its handler would round a rate that is not a whole
     // multiple of 1/2000 to the bar's step, and then only when the bar happened to move.
     const QSignalBlocker quiet(ScrollBar3);
-    ScrollBar3->setValue(MuscleRateBarValue(scene_.MuscleRate));
+    ScrollBar3->setValue(MuscleRateBarValue(scene_.design.MuscleRate));
 }

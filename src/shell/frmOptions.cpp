@@ -53,10 +53,11 @@ constexpr SketchLine kSketch[] = {
 
 } // namespace
 
-frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
+frmOptions::frmOptions(QWidget* mainWindow, const DisplaySettings& current,
+                       std::function<void(const DisplaySettings&)> apply, char decimalSeparator)
     : QDialog(nullptr, kDesignedDialogFlags),
-      lock_(this, mainWindow, MainWindowLock::Mode::DisableThenShow), scene_(scene),
-      decimalSeparator_(decimalSeparator) {
+      lock_(this, mainWindow, MainWindowLock::Mode::DisableThenShow), settings_(current),
+      apply_(std::move(apply)), decimalSeparator_(decimalSeparator) {
     SetUpDesignedDialog(this, QStringLiteral("frmOptions"), QStringLiteral("Пераметры"), 4290,
                         3000);
 
@@ -119,13 +120,13 @@ frmOptions::frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator)
     connect(cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
 
     // The current settings.
-    const int widthItem = combo1_->findText(QString::number(scene_.PicDrawWidth));
+    const int widthItem = combo1_->findText(QString::number(settings_.PicDrawWidth));
     if (widthItem >= 0)
         combo1_->setCurrentIndex(widthItem);
-    combo2_->setEditText(FromStd(SingleText(scene_.PicCircleRadius, decimalSeparator_)));
+    combo2_->setEditText(FromStd(SingleText(settings_.PicCircleRadius, decimalSeparator_)));
     // The narrow box shows the start of a long number rather than its end.
     combo2_->lineEdit()->setCursorPosition(0);
-    check1_->setChecked(scene_.SoedinVisible != kFalse);
+    check1_->setChecked(settings_.SoedinVisible != kFalse);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -140,12 +141,13 @@ void frmOptions::done(int result) {
 }
 
 void frmOptions::Apply() {
-    scene_.PicDrawWidth = static_cast<std::int16_t>(combo1_->currentText().toInt());
+    settings_.PicDrawWidth = static_cast<std::int16_t>(combo1_->currentText().toInt());
     // A text that is not one number in the user's notation leaves the radius as it was.
     float radius = 0;
     if (WholeTextNumber(combo2_->currentText().toStdString(), decimalSeparator_, radius))
-        scene_.PicCircleRadius = radius;
-    scene_.SoedinVisible = ToBool16(check1_->checkState() != Qt::Unchecked);
+        settings_.PicCircleRadius = radius;
+    settings_.SoedinVisible = ToBool16(check1_->checkState() != Qt::Unchecked);
+    apply_(settings_);
 }
 
 void frmOptions::paintEvent(QPaintEvent* event) {

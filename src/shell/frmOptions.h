@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 
@@ -17,12 +19,13 @@ class frmOptions : public QDialog {
     Q_OBJECT
 
   public:
-    // Shows the current settings of `scene`, centred on the screen, and disables `mainWindow`
-    // until the dialog closes. Numbers are written and read with `decimalSeparator`.
-    // "Применить" and OK write PicDrawWidth, PicCircleRadius and SoedinVisible; OK then closes;
-    // Cancel, Esc and the close box close without writing. `scene` must outlive the dialog; the
-    // dialog is deleted together with `mainWindow` if that goes first.
-    frmOptions(QWidget* mainWindow, Scene& scene, char decimalSeparator);
+    // Shows `current`, centred on the screen, and disables `mainWindow` until the dialog closes.
+    // Numbers are written and read with `decimalSeparator`. The dialog edits its own copy of the
+    // settings: "Применить" and OK hand the edited copy to `apply`; OK then closes; Cancel, Esc
+    // and the close box close without handing anything back. The dialog is deleted together
+    // with `mainWindow` if that goes first.
+    frmOptions(QWidget* mainWindow, const DisplaySettings& current,
+               std::function<void(const DisplaySettings&)> apply, char decimalSeparator);
 
     // Every way of closing passes here; it enables and shows the main window.
     void done(int result) override;
@@ -34,7 +37,8 @@ class frmOptions : public QDialog {
     void Apply();
 
     MainWindowLock lock_;
-    Scene& scene_;
+    DisplaySettings settings_;
+    std::function<void(const DisplaySettings&)> apply_;
     char decimalSeparator_;
     QComboBox* combo1_ = nullptr;
     QComboBox* combo2_ = nullptr;

@@ -3,38 +3,38 @@
 #include "Arena.h"
 #include "Kernels.h"
 
-void DriveMuscles(Scene& scene) {
-    const float simTime = scene.SimTime;
-    for (SceneLink& link : scene.Links) {
+void DriveMuscles(SimulationState& sim) {
+    const float simTime = sim.SimTime;
+    for (SceneLink& link : sim.Links) {
         link.TargetLength = MuscleTargetLength(link, simTime);
     }
 }
 
-void PullHeldPoint(Scene& scene) {
-    if (scene.Holding != kTrue || !IsLivePoint(scene, scene.HeldPoint)) {
+void PullHeldPoint(SimulationState& sim, const TickInput& input) {
+    if (input.Holding != kTrue || !sim.Points.contains(input.HeldPoint)) {
         return;
     }
-    PullTowardPointer(scene.Points[scene.HeldPoint], scene.DragTargetX, scene.DragTargetY);
+    PullTowardPointer(sim.Points[input.HeldPoint], input.DragTargetX, input.DragTargetY);
 }
 
-void Integrate(Scene& scene) {
-    for (ScenePoint& p : scene.Points) {
+void Integrate(SimulationState& sim) {
+    for (ScenePoint& p : sim.Points) {
         IntegratePoint(p);
     }
 }
 
-void ResetGoals(Scene& scene) {
-    for (ScenePoint& p : scene.Points) {
+void ResetGoals(SimulationState& sim) {
+    for (ScenePoint& p : sim.Points) {
         p.GoalX = 0;
         p.GoalY = 0;
         p.GoalCount = 0;
     }
 }
 
-void RelaxLinks(Scene& scene) {
-    ScenePoint* points = scene.Points.begin();
-    const unsigned pointCount = static_cast<unsigned>(scene.Points.count());
-    for (const SceneLink& link : scene.Links) {
+void RelaxLinks(SimulationState& sim) {
+    ScenePoint* points = sim.Points.begin();
+    const unsigned pointCount = static_cast<unsigned>(sim.Points.count());
+    for (const SceneLink& link : sim.Links) {
         // A file not written by this program could name a point that does not exist.
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
@@ -45,16 +45,14 @@ void RelaxLinks(Scene& scene) {
     }
 }
 
-void AverageGoals(Scene& scene) {
-    const float gravity = scene.Gravity;
-    for (ScenePoint& p : scene.Points) {
+void AverageGoals(SimulationState& sim, float gravity) {
+    for (ScenePoint& p : sim.Points) {
         AverageGoal(p, gravity);
     }
 }
 
-void ApplyBoundaries(Scene& scene) {
-    const float friction = scene.Friction;
-    for (ScenePoint& p : scene.Points) {
+void ApplyBoundaries(SimulationState& sim, float friction) {
+    for (ScenePoint& p : sim.Points) {
         ApplyArena(p, friction);
     }
 }

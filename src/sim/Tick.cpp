@@ -4,29 +4,42 @@
 
 #include <algorithm>
 
+TickInput TickInputOf(const Scene& scene, int subStepSetting) {
+    TickInput input;
+    input.SubStepSetting = subStepSetting;
+    input.Friction = scene.settings.Friction;
+    input.Gravity = scene.settings.Gravity;
+    input.MuscleRate = scene.design.MuscleRate;
+    input.Holding = scene.sim.Holding;
+    input.HeldPoint = scene.sim.HeldPoint;
+    input.DragTargetX = scene.sim.DragTargetX;
+    input.DragTargetY = scene.sim.DragTargetY;
+    return input;
+}
+
 int SubStepsPerTick(int subStepSetting) {
     return 1 + std::clamp(subStepSetting, 0, kMaxSubStepSetting);
 }
 
-void RunSubStep(Scene& scene) {
-    DriveMuscles(scene);
-    PullHeldPoint(scene);
-    Integrate(scene);
-    ResetGoals(scene);
-    RelaxLinks(scene);
-    AverageGoals(scene);
-    ApplyBoundaries(scene);
-    scene.SimTime = static_cast<float>(static_cast<double>(scene.SimTime) + scene.MuscleRate);
+void RunSubStep(SimulationState& sim, const TickInput& input) {
+    DriveMuscles(sim);
+    PullHeldPoint(sim, input);
+    Integrate(sim);
+    ResetGoals(sim);
+    RelaxLinks(sim);
+    AverageGoals(sim, input.Gravity);
+    ApplyBoundaries(sim, input.Friction);
+    sim.SimTime = static_cast<float>(static_cast<double>(sim.SimTime) + input.MuscleRate);
 }
 
-void RunTick(Scene& scene, int subStepSetting) {
-    const int setting = std::min(subStepSetting, kMaxSubStepSetting);
+void RunTick(SimulationState& sim, const TickInput& input) {
+    const int setting = std::min(input.SubStepSetting, kMaxSubStepSetting);
     for (;;) {
-        RunSubStep(scene);
-        if (setting > scene.SubStep) {
-            scene.SubStep = static_cast<std::int16_t>(scene.SubStep + 1);
+        RunSubStep(sim, input);
+        if (setting > sim.SubStep) {
+            sim.SubStep = static_cast<std::int16_t>(sim.SubStep + 1);
         } else {
-            scene.SubStep = 0;
+            sim.SubStep = 0;
             return;
         }
     }

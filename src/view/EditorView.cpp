@@ -11,29 +11,29 @@ constexpr int kGridColumns = 131;
 constexpr int kGridRows = 100;
 
 bool HasLiveEnds(const Scene& scene, const SceneLink& link) {
-    return IsLivePoint(scene, link.P1) && IsLivePoint(scene, link.P2);
+    return IsLivePoint(scene.design, link.P1) && IsLivePoint(scene.design, link.P2);
 }
 
 void LinkLine(const Scene& scene, const SceneLink& link, Surface& pic, Color color) {
-    const ScenePoint& a = scene.Points[link.P1];
-    const ScenePoint& b = scene.Points[link.P2];
+    const ScenePoint& a = scene.design.Points[link.P1];
+    const ScenePoint& b = scene.design.Points[link.P2];
     pic.Line(a.X, a.Y, b.X, b.Y, color);
 }
 
 void MidpointCircle(const Scene& scene, const SceneLink& link, Surface& pic, float radius,
                     Color color) {
-    const ScenePoint& a = scene.Points[link.P1];
-    const ScenePoint& b = scene.Points[link.P2];
+    const ScenePoint& a = scene.design.Points[link.P1];
+    const ScenePoint& b = scene.design.Points[link.P2];
     pic.Circle(static_cast<float>((static_cast<double>(a.X) + b.X) / 2),
                static_cast<float>((static_cast<double>(a.Y) + b.Y) / 2), radius, color);
 }
 
 void DrawDesign(const Scene& scene, Surface& pic) {
-    const int lastLink = scene.LastLink();
+    const int lastLink = scene.design.LastLink();
     pic.SetDrawWidth(1);
     // A selected link shows as a green band under its grey line.
     for (int k = 0; k <= lastLink; ++k) {
-        const SceneLink& link = scene.Links[k];
+        const SceneLink& link = scene.design.Links[k];
         if (!HasLiveEnds(scene, link)) {
             continue;
         }
@@ -45,39 +45,39 @@ void DrawDesign(const Scene& scene, Surface& pic) {
         LinkLine(scene, link, pic, kLinkGrey);
     }
     for (int k = 0; k <= lastLink; ++k) {
-        const SceneLink& link = scene.Links[k];
+        const SceneLink& link = scene.design.Links[k];
         if (link.IsMuscle == kTrue && HasLiveEnds(scene, link)) {
             LinkLine(scene, link, pic, kBlue);
         }
     }
     pic.SetDrawWidth(2);
-    const int lastPoint = scene.LastPoint();
+    const int lastPoint = scene.design.LastPoint();
     for (int k = 0; k <= lastPoint; ++k) {
-        const ScenePoint& point = scene.Points[k];
+        const ScenePoint& point = scene.design.Points[k];
         pic.Circle(point.X, point.Y, 1, point.Selected != kFalse ? kGreen : kBlack);
     }
 }
 
 void DrawHotPointLinks(const Scene& scene, Surface& pic) {
-    const int hot = scene.HotPoint;
-    const int lastLink = scene.LastLink();
+    const int hot = scene.editor.HotPoint;
+    const int lastLink = scene.design.LastLink();
     for (int k = 0; k <= lastLink; ++k) {
-        const SceneLink& link = scene.Links[k];
+        const SceneLink& link = scene.design.Links[k];
         if ((link.P1 == hot || link.P2 == hot) && HasLiveEnds(scene, link)) {
             LinkLine(scene, link, pic, kRed);
         }
     }
     pic.SetDrawWidth(6);
-    const ScenePoint& point = scene.Points[hot];
+    const ScenePoint& point = scene.design.Points[hot];
     pic.Circle(point.X, point.Y, 0.6f, kDarkRed);
     pic.SetDrawWidth(2);
 }
 
 void DrawMuscleRings(const Scene& scene, Surface& pic) {
     pic.SetDrawWidth(3);
-    const int lastLink = scene.LastLink();
+    const int lastLink = scene.design.LastLink();
     for (int k = 0; k <= lastLink; ++k) {
-        const SceneLink& link = scene.Links[k];
+        const SceneLink& link = scene.design.Links[k];
         if (link.IsMuscle == kTrue && HasLiveEnds(scene, link)) {
             MidpointCircle(scene, link, pic, 0.3f, kBlue);
         }
@@ -87,10 +87,10 @@ void DrawMuscleRings(const Scene& scene, Surface& pic) {
 
 // A hovered or selected link: a red line and a ring at its midpoint.
 void MarkLink(const Scene& scene, int index, Surface& pic, Color ringColor) {
-    if (!IsLiveLink(scene, index)) {
+    if (!IsLiveLink(scene.design, index)) {
         return;
     }
-    const SceneLink& link = scene.Links[index];
+    const SceneLink& link = scene.design.Links[index];
     if (!HasLiveEnds(scene, link)) {
         return;
     }
@@ -99,18 +99,18 @@ void MarkLink(const Scene& scene, int index, Surface& pic, Color ringColor) {
 }
 
 // The polygon from its corners' design positions; corners that name no point are left out.
-void DrawPolygon(Scene& scene, Surface& pic) {
-    const int corners = FillPolygonScreen(scene, false);
+void DrawPolygon(const Design& design, Surface& pic, PolygonPixels& polygonScreen) {
+    const int corners = FillPolygonScreen(design, polygonScreen);
     pic.SetFillStyle(FillStyle::Solid);
     if (corners > 0) {
-        pic.Polygon(scene.PolygonScreen.data(), corners);
+        pic.Polygon(polygonScreen.data(), corners);
     }
     pic.SetFillStyle(FillStyle::Transparent);
 }
 
 } // namespace
 
-void Draw(Scene& scene, Surface& pic, Surface& grafik) {
+void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen) {
     pic.SetSolidLineStyle();
     pic.Clear();
     grafik.Clear();
@@ -125,8 +125,8 @@ void Draw(Scene& scene, Surface& pic, Surface& grafik) {
 
     DrawMusclePanelFirstPart(scene, grafik);
 
-    const bool hotPoint = IsLivePoint(scene, scene.HotPoint);
-    if (scene.EditMode == kPointMode && hotPoint) {
+    const bool hotPoint = IsLivePoint(scene.design, scene.editor.HotPoint);
+    if (scene.editor.EditMode == kPointMode && hotPoint) {
         DrawHotPointLinks(scene, pic);
     }
 
@@ -134,19 +134,19 @@ void Draw(Scene& scene, Surface& pic, Surface& grafik) {
 
     DrawMusclePanelDots(scene, grafik);
 
-    if (scene.EditMode == kLinkMode) {
-        MarkLink(scene, scene.HotLink, pic, kDarkRed);
+    if (scene.editor.EditMode == kLinkMode) {
+        MarkLink(scene, scene.editor.HotLink, pic, kDarkRed);
         // Drawn last, so a link both hovered and selected shows as selected.
-        MarkLink(scene, scene.SelectedLink, pic, kRed);
+        MarkLink(scene, scene.editor.SelectedLink, pic, kRed);
         DrawMusclePanelLinkMarks(scene, grafik);
     }
 
-    if (scene.EditMode == kPolygonMode) {
-        if (scene.PolygonShown == kTrue) {
-            DrawPolygon(scene, pic);
+    if (scene.editor.EditMode == kPolygonMode) {
+        if (scene.design.PolygonShown == kTrue) {
+            DrawPolygon(scene.design, pic, polygonScreen);
         }
         if (hotPoint) {
-            const ScenePoint& point = scene.Points[scene.HotPoint];
+            const ScenePoint& point = scene.design.Points[scene.editor.HotPoint];
             pic.Circle(point.X, point.Y, 0.6f, kDarkRed);
         }
     }

@@ -4,11 +4,13 @@
 // view, and the muscle panel. Drawn from scratch into both persistent images and shown once at
 // the end, so the user never sees a half-drawn picture.
 
+#include "PolygonScreen.h"
 #include "Surface.h"
 #include "scene/Scene.h"
 
-// Redraws the scene view `pic` and the muscle panel `grafik` from the design positions. Changes
-// only the surfaces' pen settings and, in polygon mode, scene.PolygonScreen. Indices held
+// Redraws the scene view `pic` and the muscle panel `grafik` from the design positions, the wave
+// at the muscle clock's time. Changes only the surfaces and, in polygon mode, the view's cache
+// `polygonScreen`. Indices held
 // outside the arrays (HotPoint, HotLink, SelectedLink, polygon corners) that name no record
 // count as none.
-void Draw(Scene& scene, Surface& pic, Surface& grafik);
+void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen);

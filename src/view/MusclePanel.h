@@ -8,6 +8,15 @@
 #include "Surface.h"
 #include "scene/Scene.h"
 
+// x of the travelling wave at height y: 0.5 sin(y + SimTime) + W / 2.
+float MusclePanelWaveX(double y, float simTime, float scaleWidth);
+
+// The 19 guide lines, an eighth of a cycle apart, in the current pen width.
+void DrawMusclePanelGuides(Surface& grafik);
+
+// The vertical line at x = 0.5, in the current pen width.
+void DrawMusclePanelMidLine(Surface& grafik);
+
 // The wave, every muscle's bar, the 19 guide lines and the mid line.
 void DrawMusclePanelFirstPart(const Scene& scene, Surface& grafik);
 

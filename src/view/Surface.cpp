@@ -18,3 +18,8 @@ std::int32_t RoundToPixel(double value) {
 PixelPoint ScenePixel(float x, float y) {
     return {RoundToPixel(x * kScenePixelsPerUnitX), RoundToPixel(y * kScenePixelsPerUnitY)};
 }
+
+PixelPoint FarScenePixel(float x, float y) {
+    auto tame = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFarScene, kFarScene); };
+    return ScenePixel(tame(x), tame(y));
+}

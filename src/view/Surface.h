@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// A device pixel of the scene view, as handed to the polygon call.
+struct PixelPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
 // A colour in the host's 0x00BBGGRR encoding: 0x0000FF is red, 0xFF0000 blue.
 using Color = std::uint32_t;
 inline constexpr Color Rgb(int r, int g, int b) {
@@ -66,6 +72,14 @@ inline constexpr double kScenePixelsPerUnitY = 6.49;
 
 // A scene position as a device pixel of the scene view, rounded to nearest with ties to even.
 PixelPoint ScenePixel(float x, float y);
+
+// Positions farther than this from the origin, in scene units, are drawn as if they were this far:
+// far outside the view, and near enough that 6.87 times it fits in 32 bits.
+inline constexpr float kFarScene = 1e8f;
+
+// A scene position that may have run away as a device pixel: a coordinate that is not a number
+// counts as 0 and each is kept within kFarScene, so the conversion is always defined.
+PixelPoint FarScenePixel(float x, float y);
 
 // A pixel coordinate rounded to nearest with ties to even, saturated to 32 bits; NaN gives
 // INT32_MIN.

@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Scene scene;
     InstallDesign(scene, std::move(loaded.design));
     const std::vector<std::uint8_t> written = SerializeProject(scene);
-    if (written.size() != ProjectFileBytes(scene.LastPoint(), scene.LastLink()) ||
+    if (written.size() != ProjectFileBytes(scene.design.LastPoint(), scene.design.LastLink()) ||
         written.size() > size) {
         __builtin_trap();
     }
     // Every slot's value bytes come from the input; single slots hold 4, 16-bit ones 2. The
     // two counts are compared as numbers, since a stored -0 is written back as 0.
-    const std::size_t pointSlotsEnd = 3 + 2 * static_cast<std::size_t>(scene.Points.count());
+    const std::size_t pointSlotsEnd = 3 + 2 * static_cast<std::size_t>(scene.design.Points.count());
     for (std::size_t slot = 2; slot < written.size() / 8; ++slot) {
         const bool int16Slot = slot >= pointSlotsEnd && (slot - pointSlotsEnd) % 6 < 3;
         const std::size_t width = int16Slot ? 2 : 4;
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     SlotReader input({data, size});
-    if (input.single(1) != static_cast<float>(scene.LastPoint()) ||
-        input.single(2) != static_cast<float>(scene.LastLink())) {
+    if (input.single(1) != static_cast<float>(scene.design.LastPoint()) ||
+        input.single(2) != static_cast<float>(scene.design.LastLink())) {
         __builtin_trap();
     }
     const LoadResult again = ParseProject(written, "fuzz.sv2");

@@ -21,7 +21,7 @@ namespace {
 
 std::vector<std::pair<int, int>> LinkEnds(const Scene& scene) {
     std::vector<std::pair<int, int>> ends;
-    for (const SceneLink& link : scene.Links)
+    for (const SceneLink& link : scene.design.Links)
         ends.emplace_back(link.P1, link.P2);
     return ends;
 }
@@ -97,8 +97,8 @@ class ConnectDialogTest : public QObject {
         AddPoint(scene, 3.5f, 0.5f);
         AddPoint(scene, 0.5f, 4.5f);
         AddLink(scene, 2, 0);
-        scene.SelectedLink = 0;
-        scene.Holding = kTrue;
+        scene.editor.SelectedLink = 0;
+        scene.editor.Holding = kTrue;
 
         QWidget mainWindow;
         mainWindow.show();
@@ -114,8 +114,8 @@ class ConnectDialogTest : public QObject {
         QCOMPARE(radii, std::vector<float>{5.0f});
         const std::vector<std::pair<int, int>> expected{{1, 0}, {2, 0}, {2, 1}};
         QCOMPARE(LinkEnds(scene), expected);
-        QCOMPARE(scene.SelectedLink, -1);
-        QCOMPARE(scene.Holding, kFalse);
+        QCOMPARE(scene.editor.SelectedLink, -1);
+        QCOMPARE(scene.editor.Holding, kFalse);
         QVERIFY(mainWindow.isEnabled());
         QVERIFY(!dialog->isVisible());
         DeleteClosedDialogs();
@@ -131,9 +131,9 @@ class ConnectDialogTest : public QObject {
     void everyOtherWayOfClosingChangesNothing() {
         QFETCH(int, way);
         Scene scene;
-        BuildDefaultBlock(scene, 1);
-        scene.SelectedLink = 7;
-        scene.Holding = kTrue;
+        BuildDefaultBlock(scene.design, 1);
+        scene.editor.SelectedLink = 7;
+        scene.editor.Holding = kTrue;
         const auto linksBefore = LinkEnds(scene);
 
         QWidget mainWindow;
@@ -154,8 +154,8 @@ class ConnectDialogTest : public QObject {
 
         QVERIFY(!okCalled);
         QCOMPARE(LinkEnds(scene), linksBefore);
-        QCOMPARE(scene.SelectedLink, 7);
-        QCOMPARE(scene.Holding, kTrue);
+        QCOMPARE(scene.editor.SelectedLink, 7);
+        QCOMPARE(scene.editor.Holding, kTrue);
         QVERIFY(mainWindow.isEnabled());
         DeleteClosedDialogs();
         QVERIFY(dialog.isNull());

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 template <typename T> T* Child(QWidget* dialog, const char* name) {
@@ -34,10 +36,15 @@ QStringList Items(const QComboBox* combo) {
 // The display settings as start-up leaves them.
 Scene StartupSettings() {
     Scene scene = EmptyScene();
-    scene.PicDrawWidth = 1;
-    scene.PicCircleRadius = 0.3f;
-    scene.SoedinVisible = kTrue;
+    scene.display.PicDrawWidth = 1;
+    scene.display.PicCircleRadius = 0.3f;
+    scene.display.SoedinVisible = kTrue;
     return scene;
+}
+
+// What the window hands the dialog: settings it takes back into the scene.
+std::function<void(const DisplaySettings&)> ApplyTo(Scene& scene) {
+    return [&scene](const DisplaySettings& settings) { scene.display = settings; };
 }
 
 void TypeRadius(QWidget* dialog, const QString& text) {
@@ -76,7 +83,7 @@ class OptionsDialogTest : public QObject {
         Scene scene = StartupSettings();
         QWidget mainWindow;
         mainWindow.show();
-        auto* dialog = new frmOptions(&mainWindow, scene, separator);
+        auto* dialog = new frmOptions(&mainWindow, scene.display, ApplyTo(scene), separator);
         dialog->show();
 
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Пераметры"));
@@ -106,11 +113,11 @@ class OptionsDialogTest : public QObject {
 
     void showsOtherSettings() {
         Scene scene = StartupSettings();
-        scene.PicDrawWidth = 4;
-        scene.PicCircleRadius = 1.5f;
-        scene.SoedinVisible = kFalse;
+        scene.display.PicDrawWidth = 4;
+        scene.display.PicCircleRadius = 1.5f;
+        scene.display.SoedinVisible = kFalse;
         QWidget mainWindow;
-        frmOptions dialog(&mainWindow, scene, ',');
+        frmOptions dialog(&mainWindow, scene.display, ApplyTo(scene), ',');
         QCOMPARE(Child<QComboBox>(&dialog, "Combo1")->currentText(), QStringLiteral("4"));
         QCOMPARE(Child<QComboBox>(&dialog, "Combo2")->currentText(), QStringLiteral("1,5"));
         QVERIFY(!Child<QCheckBox>(&dialog, "Check1")->isChecked());
@@ -120,16 +127,17 @@ class OptionsDialogTest : public QObject {
         Scene scene = StartupSettings();
         QWidget mainWindow;
         mainWindow.show();
-        QPointer<frmOptions> dialog = new frmOptions(&mainWindow, scene, ',');
+        QPointer<frmOptions> dialog =
+            new frmOptions(&mainWindow, scene.display, ApplyTo(scene), ',');
         dialog->show();
         Child<QComboBox>(dialog, "Combo1")->setCurrentIndex(2);
         TypeRadius(dialog, QStringLiteral("0,5"));
         QTest::mouseClick(Child<QCheckBox>(dialog, "Check1"), Qt::LeftButton);
         Click(dialog, "cmdApply");
 
-        QCOMPARE(scene.PicDrawWidth, 3);
-        QCOMPARE(scene.PicCircleRadius, 0.5f);
-        QCOMPARE(scene.SoedinVisible, kFalse);
+        QCOMPARE(scene.display.PicDrawWidth, 3);
+        QCOMPARE(scene.display.PicCircleRadius, 0.5f);
+        QCOMPARE(scene.display.SoedinVisible, kFalse);
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow.isEnabled());
 
@@ -138,9 +146,9 @@ class OptionsDialogTest : public QObject {
         TypeRadius(dialog, QStringLiteral("2"));
         QTest::mouseClick(Child<QCheckBox>(dialog, "Check1"), Qt::LeftButton);
         Click(dialog, "cmdCancel");
-        QCOMPARE(scene.PicDrawWidth, 3);
-        QCOMPARE(scene.PicCircleRadius, 0.5f);
-        QCOMPARE(scene.SoedinVisible, kFalse);
+        QCOMPARE(scene.display.PicDrawWidth, 3);
+        QCOMPARE(scene.display.PicCircleRadius, 0.5f);
+        QCOMPARE(scene.display.SoedinVisible, kFalse);
         QVERIFY(mainWindow.isEnabled());
         DeleteClosedDialogs();
         QVERIFY(dialog.isNull());
@@ -168,14 +176,14 @@ class OptionsDialogTest : public QObject {
         Scene scene = StartupSettings();
         QWidget mainWindow;
         mainWindow.show();
-        auto* dialog = new frmOptions(&mainWindow, scene, separator);
+        auto* dialog = new frmOptions(&mainWindow, scene.display, ApplyTo(scene), separator);
         dialog->show();
         TypeRadius(dialog, typed);
         Click(dialog, "cmdOK");
-        QCOMPARE(scene.PicCircleRadius, radius);
+        QCOMPARE(scene.display.PicCircleRadius, radius);
         // The rest is applied as shown.
-        QCOMPARE(scene.PicDrawWidth, 1);
-        QCOMPARE(scene.SoedinVisible, kTrue);
+        QCOMPARE(scene.display.PicDrawWidth, 1);
+        QCOMPARE(scene.display.SoedinVisible, kTrue);
         DeleteClosedDialogs();
     }
 
@@ -192,7 +200,8 @@ class OptionsDialogTest : public QObject {
         QFETCH(bool, applies);
         Scene scene = StartupSettings();
         QWidget mainWindow;
-        QPointer<frmOptions> dialog = new frmOptions(&mainWindow, scene, ',');
+        QPointer<frmOptions> dialog =
+            new frmOptions(&mainWindow, scene.display, ApplyTo(scene), ',');
         dialog->show();
         QVERIFY(!mainWindow.isEnabled());
         Child<QComboBox>(dialog, "Combo1")->setCurrentIndex(1);
@@ -205,7 +214,7 @@ class OptionsDialogTest : public QObject {
         else
             dialog->close();
 
-        QCOMPARE(scene.PicDrawWidth, applies ? 2 : 1);
+        QCOMPARE(scene.display.PicDrawWidth, applies ? 2 : 1);
         QVERIFY(mainWindow.isEnabled());
         QVERIFY(mainWindow.isVisible());
         DeleteClosedDialogs();
@@ -215,7 +224,7 @@ class OptionsDialogTest : public QObject {
     void typedRadiusIsNotAddedToTheList() {
         Scene scene = StartupSettings();
         QWidget mainWindow;
-        frmOptions dialog(&mainWindow, scene, ',');
+        frmOptions dialog(&mainWindow, scene.display, ApplyTo(scene), ',');
         dialog.show();
         TypeRadius(&dialog, QStringLiteral("1,5"));
         QTest::keyClick(Child<QComboBox>(&dialog, "Combo2")->lineEdit(), Qt::Key_Return);
@@ -225,7 +234,7 @@ class OptionsDialogTest : public QObject {
     void drawsTheSketchBesideTheFrame() {
         Scene scene = StartupSettings();
         QWidget mainWindow;
-        frmOptions dialog(&mainWindow, scene, ',');
+        frmOptions dialog(&mainWindow, scene.display, ApplyTo(scene), ',');
         dialog.show();
         const QImage picture = dialog.grab().toImage();
         const QColor text = dialog.palette().color(QPalette::WindowText);

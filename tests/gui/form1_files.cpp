@@ -43,13 +43,13 @@ void MakePolygon(Harness& h) {
     h.ClickOnScene(5.5f, 5.5f);
     h.ClickOnScene(10.5f, 5.5f);
     h.ClickOnScene(10.5f, 10.5f);
-    QCOMPARE(h.scene().PolygonCount, 3);
+    QCOMPARE(h.scene().design.PolygonCount, 3);
 }
 
 void VerifyPolygonRemoved(Harness& h) {
-    QCOMPARE(h.scene().PolygonCount, 0);
-    QCOMPARE(h.scene().PolygonShown, kFalse);
-    QCOMPARE(h.scene().EditMode, kPointMode);
+    QCOMPARE(h.scene().design.PolygonCount, 0);
+    QCOMPARE(h.scene().design.PolygonShown, kFalse);
+    QCOMPARE(h.scene().editor.EditMode, kPointMode);
     QVERIFY(!h.action("СозданиеПолигона")->isChecked());
     QVERIFY(h.form().ToolbarButton(5)->isChecked());
 }
@@ -68,15 +68,15 @@ class Form1FilesTest : public QObject {
         MakePolygon(h);
         h.ClickToolbar(5);
         h.ClickOnScene(60.5f, 60.5f); // a chain open at a new point
-        QCOMPARE(h.scene().Holding, kTrue);
+        QCOMPARE(h.scene().editor.Holding, kTrue);
         QVERIFY(CountPixels(h.form().picSurface(), kLinkGreyPixel) > 0);
         h.action("Новый")->trigger();
         QCOMPARE(h.form().windowTitle(), QString("Новый.sv2 - Брусвит"));
-        QCOMPARE(h.scene().LastPoint(), -1);
-        QCOMPARE(h.scene().LastLink(), -1);
+        QCOMPARE(h.scene().design.LastPoint(), -1);
+        QCOMPARE(h.scene().design.LastLink(), -1);
         QCOMPARE(CountPixels(h.form().picSurface(), kLinkGreyPixel), 0); // only the grid is left
-        QCOMPARE(h.scene().HotPoint, -1);
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().editor.HotPoint, -1);
+        QCOMPARE(h.scene().editor.Holding, kFalse);
         VerifyPolygonRemoved(h);
 
         // No current file: Save writes nothing and asks nothing.
@@ -122,18 +122,18 @@ class Form1FilesTest : public QObject {
         QCOMPARE(other.Design(), fresh.Design());
         QVERIFY2(ScreenImage(other.form().picSurface()) == ScreenImage(fresh.form().picSurface()),
                  "the loaded block is drawn as at start-up");
-        QCOMPARE(other.scene().MuscleRate, -0.025f);
+        QCOMPARE(other.scene().design.MuscleRate, -0.025f);
         QCOMPARE(other.bar("ScrollBar3")->value(), 150);
         QCOMPARE(other.text("Text4")->text(), QString("-50"));
-        QCOMPARE(other.scene().HotPoint, -1);
-        QCOMPARE(other.scene().SelectedLink, -1);
-        for (const ScenePoint& p : other.scene().Points)
+        QCOMPARE(other.scene().editor.HotPoint, -1);
+        QCOMPARE(other.scene().editor.SelectedLink, -1);
+        for (const ScenePoint& p : other.scene().design.Points)
             QCOMPARE(p.Alive, kTrue);
 
         other.files.openAnswer = dir.filePath("chain.sv2");
         other.action("Загрузить2")->trigger();
-        QCOMPARE(other.scene().LastPoint(), 3);
-        QCOMPARE(other.scene().LastLink(), 2);
+        QCOMPARE(other.scene().design.LastPoint(), 3);
+        QCOMPARE(other.scene().design.LastLink(), 2);
     }
 
     void loadedRateStaysAsStored() {
@@ -141,14 +141,14 @@ class Form1FilesTest : public QObject {
         const QString path = dir.filePath("rate.sv2");
         Scene design;
         RunStartup(design, StartupParameters{});
-        design.MuscleRate = 0.0123f; // 24.6 steps of the bar: not a whole step
+        design.design.MuscleRate = 0.0123f; // 24.6 steps of the bar: not a whole step
         QVERIFY(SaveProjectFile(path.toStdString(), design).ok);
         for (int start : {100, 75}) { // the bar moves, or already stands where the rate rounds
             Harness h;
             h.bar("ScrollBar3")->setValue(start);
             h.files.openAnswer = path;
             h.ClickToolbar(2);
-            QCOMPARE(h.scene().MuscleRate, 0.0123f);
+            QCOMPARE(h.scene().design.MuscleRate, 0.0123f);
             QCOMPARE(h.bar("ScrollBar3")->value(), 75);
             QCOMPARE(h.text("Text4")->text(), QString("24.6"));
         }
@@ -208,7 +208,7 @@ class Form1FilesTest : public QObject {
         QCOMPARE(h.Design(), design);
         QCOMPARE(h.form().windowTitle(), QString("Брусвит"));
         QCOMPARE(h.bar("ScrollBar3")->value(), 120);
-        QCOMPARE(h.scene().PolygonCount, 3); // a refused file changes nothing at all
+        QCOMPARE(h.scene().design.PolygonCount, 3); // a refused file changes nothing at all
     }
 
     void failedSaveShowsAMessage() {
@@ -248,8 +248,9 @@ class Form1FilesTest : public QObject {
         QVERIFY(saved.ok);
         QCOMPARE(saved.design.Points.count(), 18);
         for (int i = 0; i <= 17; ++i) {
-            QCOMPARE(saved.design.Points[i].X, h.scene().Points[i].X); // the design, not the motion
-            QCOMPARE(saved.design.Points[i].Y, h.scene().Points[i].Y);
+            QCOMPARE(saved.design.Points[i].X,
+                     h.scene().design.Points[i].X); // the design, not the motion
+            QCOMPARE(saved.design.Points[i].Y, h.scene().design.Points[i].Y);
         }
 
         // Back in the editor everything is enabled; the caption keeps the rule's spelling.

@@ -26,17 +26,17 @@ class Form1MenusTest : public QObject {
         Harness h;
         h.ClickToolbar(5);
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
-        QCOMPARE(h.scene().EditMode, kPointMode);
+        QCOMPARE(h.scene().editor.EditMode, kPointMode);
 
         h.ClickToolbar(6);
         QVERIFY(h.form().ToolbarButton(6)->isChecked());
         QVERIFY(!h.form().ToolbarButton(5)->isChecked());
-        QCOMPARE(h.scene().EditMode, kLinkMode);
+        QCOMPARE(h.scene().editor.EditMode, kLinkMode);
         QVERIFY(h.action("РежимРедактСоединений")->isChecked());
         QVERIFY(!h.action("РежимРедактТочек")->isChecked());
         h.ClickToolbar(6);
         QVERIFY(h.form().ToolbarButton(6)->isChecked());
-        QCOMPARE(h.scene().EditMode, kLinkMode);
+        QCOMPARE(h.scene().editor.EditMode, kLinkMode);
 
         h.ClickToolbar(5);
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
@@ -48,12 +48,12 @@ class Form1MenusTest : public QObject {
         Harness h;
         h.OpenMenu("Правка");
         h.action("РежимРедактСоединений")->trigger();
-        QCOMPARE(h.scene().EditMode, kLinkMode);
+        QCOMPARE(h.scene().editor.EditMode, kLinkMode);
         QVERIFY(h.form().ToolbarButton(6)->isChecked());
         QVERIFY(!h.form().ToolbarButton(5)->isChecked());
         h.action("РежимРедактТочек")->trigger();
         h.action("РежимРедактТочек")->trigger(); // choosing the ticked item keeps it ticked
-        QCOMPARE(h.scene().EditMode, kPointMode);
+        QCOMPARE(h.scene().editor.EditMode, kPointMode);
         QVERIFY(h.action("РежимРедактТочек")->isChecked());
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
 
@@ -65,23 +65,23 @@ class Form1MenusTest : public QObject {
     void polygonItemAndTheModeItems() {
         Harness h;
         h.action("СозданиеПолигона")->trigger();
-        QCOMPARE(h.scene().EditMode, kPolygonMode);
+        QCOMPARE(h.scene().editor.EditMode, kPolygonMode);
         QVERIFY(!h.action("РежимРедактТочек")->isChecked());
         QVERIFY(!h.action("РежимРедактСоединений")->isChecked());
         // Point mode leaves the polygon item ticked; choosing it then returns to point mode.
         h.ClickToolbar(5);
-        QCOMPARE(h.scene().EditMode, kPointMode);
+        QCOMPARE(h.scene().editor.EditMode, kPointMode);
         QVERIFY(h.action("СозданиеПолигона")->isChecked());
         h.action("СозданиеПолигона")->trigger();
-        QCOMPARE(h.scene().EditMode, kPointMode);
+        QCOMPARE(h.scene().editor.EditMode, kPointMode);
         QVERIFY(!h.action("СозданиеПолигона")->isChecked());
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
         // The polygon items also work during animation.
         h.ClickRed();
         h.action("СозданиеПолигона")->trigger();
-        QCOMPARE(h.scene().EditMode, kPolygonMode);
+        QCOMPARE(h.scene().editor.EditMode, kPolygonMode);
         h.action("УдалениеПолигона")->trigger();
-        QCOMPARE(h.scene().EditMode, kPointMode);
+        QCOMPARE(h.scene().editor.EditMode, kPointMode);
     }
 
     void connectDialogFromTheToolbar() {
@@ -95,7 +95,7 @@ class Form1MenusTest : public QObject {
         QTRY_VERIFY(!OpenDialog("SoedTochk"));
         QVERIFY(h.form().isEnabled());
         QVERIFY(!h.form().ToolbarButton(8)->isEnabled()); // cancelled: stays off
-        QCOMPARE(h.scene().LastLink(), 152);
+        QCOMPARE(h.scene().design.LastLink(), 152);
 
         // The menu item still opens it; OK with radius 5 links the block's neighbours only.
         h.action("СоединитьТочкиВРадиусе")->trigger();
@@ -104,7 +104,7 @@ class Form1MenusTest : public QObject {
         dialog->findChild<QScrollBar*>("ScrollBar1")->setValue(5);
         QTest::mouseClick(dialog->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
         QTRY_VERIFY(!OpenDialog("SoedTochk"));
-        QCOMPARE(h.scene().LastLink(), 3 * 5 + 2 * 6 - 1);
+        QCOMPARE(h.scene().design.LastLink(), 3 * 5 + 2 * 6 - 1);
         QVERIFY(h.form().isEnabled());
         QVERIFY(h.form().ToolbarButton(8)->isEnabled());
     }
@@ -112,20 +112,20 @@ class Form1MenusTest : public QObject {
     void connectRefusedAboveThePointLimit() {
         Harness h;
         Scene& scene = h.scene();
-        const int block = scene.Points.count();
-        scene.Points.resizeKeep(kMaxPoints); // one point more than links can address
-        for (int i = block; i <= scene.LastPoint(); ++i) {
-            scene.Points[i].X = 100.5f;
-            scene.Points[i].Y = 90.5f;
-            scene.Points[i].Alive = kTrue;
+        const int block = scene.design.Points.count();
+        scene.design.Points.resizeKeep(kMaxPoints); // one point more than links can address
+        for (int i = block; i <= scene.design.LastPoint(); ++i) {
+            scene.design.Points[i].X = 100.5f;
+            scene.design.Points[i].Y = 90.5f;
+            scene.design.Points[i].Alive = kTrue;
         }
         h.action("СоединитьТочкиВРадиусе")->trigger();
         QDialog* dialog = OpenDialog("SoedTochk");
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
         QTRY_VERIFY(!OpenDialog("SoedTochk"));
-        QCOMPARE(h.scene().LastLink(), 152);
-        QCOMPARE(h.scene().Links[152].P1, 17);
+        QCOMPARE(h.scene().design.LastLink(), 152);
+        QCOMPARE(h.scene().design.Links[152].P1, 17);
         QCOMPARE(h.messages.texts.size(), 1);
         QVERIFY(h.messages.texts[0].contains("32768"));
         QVERIFY(h.form().isEnabled());
@@ -145,8 +145,8 @@ class Form1MenusTest : public QObject {
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         QTRY_VERIFY(!OpenDialog("frmOptions"));
         QVERIFY(h.form().isEnabled());
-        QCOMPARE(h.scene().PicDrawWidth, 3);
-        QCOMPARE(h.scene().SoedinVisible, kFalse);
+        QCOMPARE(h.scene().display.PicDrawWidth, 3);
+        QCOMPARE(h.scene().display.SoedinVisible, kFalse);
         h.form().TimerTick();
     }
 

@@ -34,10 +34,10 @@ class Form1ParametersTest : public QObject {
         // A bar's handler runs when its value changes; the designed 10 needs a move away first.
         h.bar("ScrollBar1")->setValue(value == 100 ? 99 : value + 1);
         h.bar("ScrollBar1")->setValue(value);
-        QCOMPARE(h.scene().Friction, friction);
+        QCOMPARE(h.scene().settings.Friction, friction);
         QCOMPARE(h.text("Text2")->text(), text);
         if (value == 13)
-            QVERIFY(h.scene().Friction == 1.0f); // exactly, not merely close
+            QVERIFY(h.scene().settings.Friction == 1.0f); // exactly, not merely close
     }
 
     void arrowKeysMoveTheBars() {
@@ -48,7 +48,7 @@ class Form1ParametersTest : public QObject {
         QTest::keyClick(friction, Qt::Key_Down);
         QTest::keyClick(friction, Qt::Key_Down);
         QCOMPARE(friction->value(), 13);
-        QCOMPARE(h.scene().Friction, 1.0f);
+        QCOMPARE(h.scene().settings.Friction, 1.0f);
         QCOMPARE(h.text("Text2")->text(), QString("1"));
 
         QScrollBar* speed = h.bar("ScrollBar4");
@@ -77,9 +77,9 @@ class Form1ParametersTest : public QObject {
         Harness h(separator);
         h.bar("ScrollBar2")->setValue(value);
         QCOMPARE(h.text("Text3")->text(), text);
-        QCOMPARE(h.scene().LinkStiffness, stiffness);
-        for (const SceneLink& link : h.scene().Links)
-            QVERIFY(link.Stiffness == h.scene().LinkStiffness);
+        QCOMPARE(h.scene().design.LinkStiffness, stiffness);
+        for (const SceneLink& link : h.scene().design.Links)
+            QVERIFY(link.Stiffness == h.scene().design.LinkStiffness);
     }
 
     void stiffnessChangesTheRunningSimulation() {
@@ -87,13 +87,13 @@ class Form1ParametersTest : public QObject {
         h.ClickRed();
         QCOMPARE(h.scene().Editing, kFalse);
         h.bar("ScrollBar2")->setValue(20);
-        for (const SceneLink& link : h.scene().Links)
+        for (const SceneLink& link : h.scene().design.Links)
             QCOMPARE(link.Stiffness, 4.0f);
         // The next Play gives every link the current setting again.
         h.ClickRed();
         h.bar("ScrollBar2")->setValue(10);
         h.ClickRed();
-        for (const SceneLink& link : h.scene().Links)
+        for (const SceneLink& link : h.scene().design.Links)
             QCOMPARE(link.Stiffness, 2.0f);
     }
 
@@ -113,7 +113,7 @@ class Form1ParametersTest : public QObject {
         Harness h;
         h.bar("ScrollBar3")->setValue(value == 100 ? 99 : value);
         h.bar("ScrollBar3")->setValue(value);
-        QCOMPARE(h.scene().MuscleRate, rate);
+        QCOMPARE(h.scene().design.MuscleRate, rate);
         QCOMPARE(h.text("Text4")->text(), text);
     }
 
@@ -127,7 +127,7 @@ class Form1ParametersTest : public QObject {
         for (const Case& c : {Case{0, -0.002f, "-50"}, Case{100, 0.002f, "50"}, Case{50, 0.0f, "0"},
                               Case{60, 0.0004f, "10"}}) {
             h.bar("ScrollBar5")->setValue(c.value);
-            QCOMPARE(h.scene().Gravity, c.gravity);
+            QCOMPARE(h.scene().settings.Gravity, c.gravity);
             QCOMPARE(h.text("Text5")->text(), QString(c.text));
         }
         for (int value : {0, 37, 100}) {
@@ -164,18 +164,18 @@ class Form1ParametersTest : public QObject {
         QTest::keyClicks(box, typed);
         QCOMPARE(box->text(), typed);
         DoubleClick(box);
-        QCOMPARE(h.scene().Friction, friction);
+        QCOMPARE(h.scene().settings.Friction, friction);
         QCOMPARE(box->text(), boxAfter);
-        QVERIFY(h.scene().Friction >= 0.9f);
+        QVERIFY(h.scene().settings.Friction >= 0.9f);
     }
 
     void secondDoubleClickAppliesTheMinimum() {
         Harness h(',');
         h.text("Text2")->setText("0,5");
         DoubleClick(h.text("Text2"));
-        QCOMPARE(h.scene().Friction, 2.0f);
+        QCOMPARE(h.scene().settings.Friction, 2.0f);
         DoubleClick(h.text("Text2"));
-        QCOMPARE(h.scene().Friction, 0.9f);
+        QCOMPARE(h.scene().settings.Friction, 0.9f);
     }
 
     void hugeOrStrangeTypedFrictionNeverBreaks() {
@@ -184,8 +184,8 @@ class Form1ParametersTest : public QObject {
                                   "  7", "+2", "∞", "NaN"}) {
             h.text("Text2")->setText(QString::fromUtf8(typed));
             DoubleClick(h.text("Text2"));
-            QVERIFY2(h.scene().Friction >= 0.9f, typed);
-            QVERIFY2(std::isfinite(h.scene().Friction), typed);
+            QVERIFY2(h.scene().settings.Friction >= 0.9f, typed);
+            QVERIFY2(std::isfinite(h.scene().settings.Friction), typed);
         }
     }
 
@@ -193,12 +193,12 @@ class Form1ParametersTest : public QObject {
         Harness h;
         QLabel* label = h.label("Label1");
         DoubleClick(label);
-        QCOMPARE(h.scene().PicDrawWidth, 2);
+        QCOMPARE(h.scene().display.PicDrawWidth, 2);
         DoubleClick(label);
-        QCOMPARE(h.scene().PicDrawWidth, 1);
-        h.scene().PicDrawWidth = 5;
+        QCOMPARE(h.scene().display.PicDrawWidth, 1);
+        h.scene().display.PicDrawWidth = 5;
         DoubleClick(label);
-        QCOMPARE(h.scene().PicDrawWidth, 1);
+        QCOMPARE(h.scene().display.PicDrawWidth, 1);
     }
 
     // Holding an arrow of the friction, stiffness and gravity bars steps every 10 ms after the
@@ -225,7 +225,7 @@ class Form1ParametersTest : public QObject {
         // One step on the press, then about 40 in the 400 ms after the delay; a 50 ms
         // repeat could not pass 10.
         QVERIFY2(bar->value() - 5 > 15, qPrintable(QString::number(bar->value())));
-        QCOMPARE(h.scene().LinkStiffness, static_cast<float>(bar->value() / 5.0));
+        QCOMPARE(h.scene().design.LinkStiffness, static_cast<float>(bar->value() / 5.0));
     }
 };
 

@@ -8,16 +8,16 @@ namespace {
 
 float MeanDesignY(const Scene& scene) {
     float sum = 0;
-    for (const ScenePoint& p : scene.Points)
+    for (const ScenePoint& p : scene.design.Points)
         sum += p.Y;
-    return sum / scene.Points.count();
+    return sum / scene.design.Points.count();
 }
 
 float MeanShownY(const Scene& scene) {
     float sum = 0;
-    for (const ScenePoint& p : scene.Points)
+    for (const ScenePoint& p : scene.sim.Points)
         sum += p.GoalY;
-    return sum / scene.Points.count();
+    return sum / scene.sim.Points.count();
 }
 
 const char* const kFileItems[] = {"Новый", "Загрузить2", "СохранитьПроект", "СохранитьПроектКак2"};
@@ -70,8 +70,8 @@ class Form1PlayTest : public QObject {
 
         h.ClickRed();
         VerifyEditorControls(h);
-        QCOMPARE(h.scene().SimTime, 0.0f);
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().sim.SimTime, 0.0f);
+        QCOMPARE(h.scene().editor.Holding, kFalse);
         QCOMPARE(h.Design(), design);
     }
 
@@ -108,14 +108,14 @@ class Form1PlayTest : public QObject {
         VerifyEditorControls(h);
 
         h.ClickOnScene(20.5f, 20.5f); // one point, a chain open at it
-        QCOMPARE(h.scene().LastPoint(), 0);
+        QCOMPARE(h.scene().design.LastPoint(), 0);
         h.ClickRed();
         VerifyEditorControls(h);
 
-        h.scene().Points.append();
-        h.scene().Points[1] = h.scene().Points[0];
-        h.scene().Points[1].X = 30.5f;
-        QCOMPARE(h.scene().LastLink(), -1); // two points, no link
+        h.scene().design.Points.append();
+        h.scene().design.Points[1] = h.scene().design.Points[0];
+        h.scene().design.Points[1].X = 30.5f;
+        QCOMPARE(h.scene().design.LastLink(), -1); // two points, no link
         h.ClickRed();
         VerifyEditorControls(h);
     }
@@ -125,8 +125,8 @@ class Form1PlayTest : public QObject {
         h.ClickToolbar(1);
         h.ClickOnScene(20.5f, 20.5f);
         h.ClickOnScene(30.5f, 20.5f);
-        QCOMPARE(h.scene().LastPoint(), 1);
-        QCOMPARE(h.scene().LastLink(), 0);
+        QCOMPARE(h.scene().design.LastPoint(), 1);
+        QCOMPARE(h.scene().design.LastLink(), 0);
         h.ClickRed();
         QCOMPARE(h.scene().Editing, kFalse);
         QVERIFY(h.form().AnimationTimerActive());

@@ -66,21 +66,21 @@ class Form1PointerTest : public QObject {
         h.ClickOnScene(30.5f, 20.5f);
         h.ClickOnScene(30.5f, 30.5f);
         const Scene& s = h.scene();
-        QCOMPARE(s.LastPoint(), 2);
-        QCOMPARE(s.LastLink(), 1);
-        QCOMPARE(s.Points[0].X, 20.5f);
-        QCOMPARE(s.Points[0].Y, 20.5f);
-        QCOMPARE(s.Points[1].X, 30.5f);
-        QCOMPARE(s.Points[2].Y, 30.5f);
-        QCOMPARE(s.Links[0].P1, 0);
-        QCOMPARE(s.Links[0].P2, 1);
-        QCOMPARE(s.Links[1].P1, 1);
-        QCOMPARE(s.Links[1].P2, 2);
-        QCOMPARE(s.Holding, kTrue);
+        QCOMPARE(s.design.LastPoint(), 2);
+        QCOMPARE(s.design.LastLink(), 1);
+        QCOMPARE(s.design.Points[0].X, 20.5f);
+        QCOMPARE(s.design.Points[0].Y, 20.5f);
+        QCOMPARE(s.design.Points[1].X, 30.5f);
+        QCOMPARE(s.design.Points[2].Y, 30.5f);
+        QCOMPARE(s.design.Links[0].P1, 0);
+        QCOMPARE(s.design.Links[0].P2, 1);
+        QCOMPARE(s.design.Links[1].P1, 1);
+        QCOMPARE(s.design.Links[1].P2, 2);
+        QCOMPARE(s.editor.Holding, kTrue);
 
         h.ClickOnScene(50.5f, 50.5f, Qt::RightButton);
-        QCOMPARE(s.Holding, kFalse);
-        QCOMPARE(s.LastPoint(), 2); // ending a chain deletes nothing
+        QCOMPARE(s.editor.Holding, kFalse);
+        QCOMPARE(s.design.LastPoint(), 2); // ending a chain deletes nothing
 
         // The new points are on the picture, the empty cell is not.
         const RasterSurface& pic = h.form().picSurface();
@@ -109,12 +109,12 @@ class Form1PointerTest : public QObject {
         h.MoveOnScene(60.5f, 60.5f);
         QCOMPARE(h.pic()->cursor().shape(), Qt::CrossCursor);
         h.MoveOnScene(5.5f, 5.5f);
-        QCOMPARE(h.scene().HotPoint, 0);
+        QCOMPARE(h.scene().editor.HotPoint, 0);
         QCOMPARE(h.pic()->cursor().shape(), Qt::BitmapCursor);
         h.MoveOnScene(6.5f, 6.5f); // the 3 x 3 cells around a point are hot
-        QCOMPARE(h.scene().HotPoint, 0);
+        QCOMPARE(h.scene().editor.HotPoint, 0);
         h.MoveOnScene(60.5f, 60.5f);
-        QCOMPARE(h.scene().HotPoint, -1);
+        QCOMPARE(h.scene().editor.HotPoint, -1);
         QCOMPARE(h.pic()->cursor().shape(), Qt::CrossCursor);
     }
 
@@ -123,26 +123,26 @@ class Form1PointerTest : public QObject {
         h.ClickToolbar(1);
         h.ClickOnScene(20.5f, 20.5f);
         h.DoubleClickOnScene(40.5f, 20.5f);
-        QCOMPARE(h.scene().LastPoint(), 1);
-        QCOMPARE(h.scene().LastLink(), 0);
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().design.LastPoint(), 1);
+        QCOMPARE(h.scene().design.LastLink(), 0);
+        QCOMPARE(h.scene().editor.Holding, kFalse);
         QCOMPARE(h.beeper.beeps, 0);
     }
 
     void rightClickDeletesAPointAndItsLinks() {
         Harness h;
-        const float x1 = h.scene().Points[1].X, y1 = h.scene().Points[1].Y;
+        const float x1 = h.scene().design.Points[1].X, y1 = h.scene().design.Points[1].Y;
         h.ClickOnScene(5.5f, 5.5f, Qt::RightButton);
         const Scene& s = h.scene();
-        QCOMPARE(s.LastPoint(), 16);
-        QCOMPARE(s.LastLink(), 152 - 17);
-        QCOMPARE(s.Points[0].X, x1); // the points behind it moved down one index
-        QCOMPARE(s.Points[0].Y, y1);
-        for (const SceneLink& link : s.Links) {
+        QCOMPARE(s.design.LastPoint(), 16);
+        QCOMPARE(s.design.LastLink(), 152 - 17);
+        QCOMPARE(s.design.Points[0].X, x1); // the points behind it moved down one index
+        QCOMPARE(s.design.Points[0].Y, y1);
+        for (const SceneLink& link : s.design.Links) {
             QCOMPARE(link.Alive, kTrue);
             QVERIFY(link.P1 <= 16 && link.P2 <= 16);
         }
-        QCOMPARE(s.HotPoint, -1);
+        QCOMPARE(s.editor.HotPoint, -1);
     }
 
     void linkingTwoLinkedPointsBeeps() {
@@ -150,26 +150,26 @@ class Form1PointerTest : public QObject {
         h.ClickOnScene(5.5f, 5.5f);  // opens a chain at point 0
         h.ClickOnScene(5.5f, 10.5f); // point 1 is already linked to it
         QCOMPARE(h.beeper.beeps, 1);
-        QCOMPARE(h.scene().LastLink(), 152);
-        QCOMPARE(h.scene().Holding, kTrue);
-        QCOMPARE(h.scene().HeldPoint, 0);
+        QCOMPARE(h.scene().design.LastLink(), 152);
+        QCOMPARE(h.scene().editor.Holding, kTrue);
+        QCOMPARE(h.scene().editor.HeldPoint, 0);
         h.ClickOnScene(5.5f, 5.5f); // the open end itself ends the chain
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().editor.Holding, kFalse);
         QCOMPARE(h.beeper.beeps, 1);
     }
 
     void modifierClickSelectsPointsAndTheirLink() {
         Harness h;
         h.ClickOnScene(5.5f, 5.5f, Qt::LeftButton, Qt::ShiftModifier);
-        QCOMPARE(h.scene().Points[0].Selected, kTrue);
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().design.Points[0].Selected, kTrue);
+        QCOMPARE(h.scene().editor.Holding, kFalse);
         h.ClickOnScene(5.5f, 10.5f, Qt::LeftButton, Qt::ControlModifier);
-        QCOMPARE(h.scene().Points[1].Selected, kTrue);
-        QCOMPARE(h.scene().Links[0].Selected, kTrue); // link (1, 0)
-        QCOMPARE(h.scene().Links[1].Selected, kFalse);
+        QCOMPARE(h.scene().design.Points[1].Selected, kTrue);
+        QCOMPARE(h.scene().design.Links[0].Selected, kTrue); // link (1, 0)
+        QCOMPARE(h.scene().design.Links[1].Selected, kFalse);
         h.ClickOnScene(5.5f, 10.5f, Qt::LeftButton, Qt::AltModifier);
-        QCOMPARE(h.scene().Points[1].Selected, kFalse);
-        QCOMPARE(h.scene().Links[0].Selected, kFalse);
+        QCOMPARE(h.scene().design.Points[1].Selected, kFalse);
+        QCOMPARE(h.scene().design.Links[0].Selected, kFalse);
     }
 
     void middleButtonDoesNothing() {
@@ -177,23 +177,23 @@ class Form1PointerTest : public QObject {
         const Harness::DesignCopy design = h.Design();
         h.ClickOnScene(60.5f, 60.5f, Qt::MiddleButton);
         QCOMPARE(h.Design(), design);
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().editor.Holding, kFalse);
     }
 
     void chosenLinkBecomesAMuscleFromThePanel() {
         Harness h;
         h.ClickToolbar(6); // link mode
-        QCOMPARE(h.scene().EditMode, kLinkMode);
+        QCOMPARE(h.scene().editor.EditMode, kLinkMode);
         // Link 0 joins (5.5, 10.5) and (5.5, 5.5); its handle is at its midpoint, and the hit
         // test measures from the pointer plus half a unit.
         h.ClickOnScene(5.0f, 7.5f);
-        QCOMPARE(h.scene().HotLink, 0);
-        QCOMPARE(h.scene().SelectedLink, 0);
+        QCOMPARE(h.scene().editor.HotLink, 0);
+        QCOMPARE(h.scene().editor.SelectedLink, 0);
         QCOMPARE(h.pic()->cursor().shape(), Qt::BitmapCursor);
 
         const int blueBefore = CountColour(h.form().grafikSurface(), kBluePixel);
         h.ClickOnPanel(0.25f, 3.0f);
-        const SceneLink& link = h.scene().Links[0];
+        const SceneLink& link = h.scene().design.Links[0];
         QCOMPARE(link.IsMuscle, kTrue);
         QVERIFY(std::abs(link.MuscleBias - 0.25f) < 1.0f / 85);
         QVERIFY(std::abs(link.MusclePhase - 3.0f) < 15.0f / 381);
@@ -203,12 +203,12 @@ class Form1PointerTest : public QObject {
 
         // A right click with a choice only stops the link under the pointer being a muscle.
         h.ClickOnScene(5.0f, 7.5f, Qt::RightButton);
-        QCOMPARE(h.scene().Links[0].IsMuscle, kFalse);
-        QCOMPARE(h.scene().SelectedLink, -1);
-        QCOMPARE(h.scene().LastLink(), 152);
+        QCOMPARE(h.scene().design.Links[0].IsMuscle, kFalse);
+        QCOMPARE(h.scene().editor.SelectedLink, -1);
+        QCOMPARE(h.scene().design.LastLink(), 152);
         // Without a choice it deletes the link.
         h.ClickOnScene(5.0f, 7.5f, Qt::RightButton);
-        QCOMPARE(h.scene().LastLink(), 151);
+        QCOMPARE(h.scene().design.LastLink(), 151);
     }
 
     void panelClickOutsideLinkModeOnlyRedraws() {
@@ -224,7 +224,7 @@ class Form1PointerTest : public QObject {
     void polygonOnThreePoints() {
         Harness h;
         h.action("СозданиеПолигона")->trigger();
-        QCOMPARE(h.scene().EditMode, kPolygonMode);
+        QCOMPARE(h.scene().editor.EditMode, kPolygonMode);
         QVERIFY(h.action("СозданиеПолигона")->isChecked());
         QVERIFY(!h.form().ToolbarButton(5)->isChecked());
         QVERIFY(!h.form().ToolbarButton(6)->isChecked());
@@ -233,18 +233,19 @@ class Form1PointerTest : public QObject {
         h.ClickOnScene(10.5f, 5.5f);  // point 6
         h.ClickOnScene(10.5f, 10.5f); // point 7
         const Scene& s = h.scene();
-        QCOMPARE(s.PolygonCount, 3);
-        QCOMPARE(s.PolygonShown, kTrue);
-        QCOMPARE(std::vector<int>(s.PolygonVertices.begin(), s.PolygonVertices.begin() + 3),
+        QCOMPARE(s.design.PolygonCount, 3);
+        QCOMPARE(s.design.PolygonShown, kTrue);
+        QCOMPARE(std::vector<int>(s.design.PolygonVertices.begin(),
+                                  s.design.PolygonVertices.begin() + 3),
                  std::vector<int>({0, 6, 7}));
-        QCOMPARE(s.LastPoint(), 17); // polygon clicks add no points
+        QCOMPARE(s.design.LastPoint(), 17); // polygon clicks add no points
         h.MoveOnScene(60.5f, 60.5f);
         QVERIFY(ColourNear(h.form().picSurface(), 8.8f, 7.2f, kRedPixel, false, 0));
 
         h.action("УдалениеПолигона")->trigger();
-        QCOMPARE(s.PolygonCount, 0);
-        QCOMPARE(s.PolygonShown, kFalse);
-        QCOMPARE(s.EditMode, kPointMode);
+        QCOMPARE(s.design.PolygonCount, 0);
+        QCOMPARE(s.design.PolygonShown, kFalse);
+        QCOMPARE(s.editor.EditMode, kPointMode);
         QVERIFY(!h.action("СозданиеПолигона")->isChecked());
         QVERIFY(h.action("РежимРедактТочек")->isChecked());
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
@@ -256,30 +257,31 @@ class Form1PointerTest : public QObject {
     void grabAndDragDuringAnimation() {
         Harness h;
         h.ClickRed();
-        const ScenePoint& p = h.scene().Points[17];
+        const ScenePoint& p = h.scene().sim.Points[17];
         h.MoveOnScene(p.GoalX, p.GoalY);
-        QCOMPARE(h.scene().HotPoint, 17);
+        QCOMPARE(h.scene().editor.HotPoint, 17);
         QCOMPARE(h.pic()->cursor().shape(), Qt::BitmapCursor);
         QTest::mousePress(h.pic(), Qt::LeftButton, Qt::NoModifier, h.SceneSpot(p.GoalX, p.GoalY));
-        QCOMPARE(h.scene().Holding, kTrue);
-        QCOMPARE(h.scene().HeldPoint, 17);
+        QCOMPARE(h.scene().sim.Holding, kTrue);
+        QCOMPARE(h.scene().sim.HeldPoint, 17);
+        QCOMPARE(h.scene().editor.Holding, kFalse); // a grab opens no chain
         QTest::mouseMove(h.pic(), h.SceneSpot(80.0f, 50.0f));
-        QVERIFY(std::abs(h.scene().DragTargetX - 80.5f) < 0.2f);
+        QVERIFY(std::abs(h.scene().sim.DragTargetX - 80.5f) < 0.2f);
         for (int i = 0; i < 30; ++i)
             h.form().TimerTick();
-        QVERIFY2(h.scene().Points[17].GoalX > 20.0f, "the grabbed point follows the pointer");
+        QVERIFY2(h.scene().sim.Points[17].GoalX > 20.0f, "the grabbed point follows the pointer");
         QTest::mouseRelease(h.pic(), Qt::LeftButton, Qt::NoModifier, h.SceneSpot(80.0f, 50.0f));
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().sim.Holding, kFalse);
 
         // Away from every point a press grabs nothing; the panel does not edit muscles now.
         h.MoveOnScene(120.5f, 10.5f);
         QTest::mousePress(h.pic(), Qt::LeftButton, Qt::NoModifier, h.SceneSpot(120.5f, 10.5f));
-        QCOMPARE(h.scene().Holding, kFalse);
+        QCOMPARE(h.scene().sim.Holding, kFalse);
         QTest::mouseRelease(h.pic(), Qt::LeftButton, Qt::NoModifier, h.SceneSpot(120.5f, 10.5f));
-        h.scene().SelectedLink = 0;
-        h.scene().EditMode = kLinkMode;
+        h.scene().editor.SelectedLink = 0;
+        h.scene().editor.EditMode = kLinkMode;
         h.ClickOnPanel(0.5f, 2.0f);
-        QCOMPARE(h.scene().Links[0].IsMuscle, kFalse);
+        QCOMPARE(h.scene().design.Links[0].IsMuscle, kFalse);
     }
 };
 

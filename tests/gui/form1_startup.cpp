@@ -13,19 +13,19 @@ class Form1StartupTest : public QObject {
     void sceneAfterStartup() {
         Harness h;
         const Scene& s = h.scene();
-        QCOMPARE(s.LastPoint(), 17);
-        QCOMPARE(s.LastLink(), 152);
-        QCOMPARE(s.Friction, 2.0f);
-        QCOMPARE(s.Gravity, 0.0004f);
-        QCOMPARE(s.LinkStiffness, 1.0f);
-        QCOMPARE(s.PicDrawWidth, 1);
-        QCOMPARE(s.PicCircleRadius, 0.3f);
-        QCOMPARE(s.SoedinVisible, kTrue);
+        QCOMPARE(s.design.LastPoint(), 17);
+        QCOMPARE(s.design.LastLink(), 152);
+        QCOMPARE(s.settings.Friction, 2.0f);
+        QCOMPARE(s.settings.Gravity, 0.0004f);
+        QCOMPARE(s.design.LinkStiffness, 1.0f);
+        QCOMPARE(s.display.PicDrawWidth, 1);
+        QCOMPARE(s.display.PicCircleRadius, 0.3f);
+        QCOMPARE(s.display.SoedinVisible, kTrue);
         QCOMPARE(s.Editing, kTrue);
-        QCOMPARE(s.EditMode, kPointMode);
-        QCOMPARE(s.MuscleRate, 0.0f);
+        QCOMPARE(s.editor.EditMode, kPointMode);
+        QCOMPARE(s.design.MuscleRate, 0.0f);
         QVERIFY(!h.form().AnimationTimerActive());
-        for (const SceneLink& link : s.Links)
+        for (const SceneLink& link : s.design.Links)
             QCOMPARE(link.Stiffness, 1.0f);
     }
 

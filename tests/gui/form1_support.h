@@ -154,11 +154,11 @@ struct Harness {
     };
     DesignCopy Design() {
         DesignCopy copy;
-        for (const ScenePoint& p : scene().Points) {
+        for (const ScenePoint& p : scene().design.Points) {
             copy.points.push_back(p.X);
             copy.points.push_back(p.Y);
         }
-        for (const SceneLink& l : scene().Links) {
+        for (const SceneLink& l : scene().design.Links) {
             copy.links.push_back(l.P1);
             copy.links.push_back(l.P2);
             copy.links.push_back(l.IsMuscle);

@@ -59,14 +59,14 @@ Scene RandomScene(std::mt19937& rng, int points, int links, double deadShare) {
     std::bernoulli_distribution dead(deadShare);
     for (int i = 0; i < points; ++i) {
         const int index = AddPoint(scene, static_cast<float>(i) + 0.5f, static_cast<float>(i % 7));
-        ScenePoint& p = scene.Points[index];
+        ScenePoint& p = scene.design.Points[index];
         p.VelX = static_cast<float>(rng() % 100);
         p.Selected = ToBool16(rng() % 2 == 0);
         p.Alive = ToBool16(!dead(rng));
     }
     std::vector<int> live;
     for (int i = 0; i < points; ++i) {
-        if (scene.Points[i].Alive == kTrue) {
+        if (scene.design.Points[i].Alive == kTrue) {
             live.push_back(i);
         }
     }
@@ -75,8 +75,8 @@ Scene RandomScene(std::mt19937& rng, int points, int links, double deadShare) {
         const int p1 = alive ? live[rng() % live.size()] : static_cast<int>(rng() % (points + 1));
         const int p2 = alive ? live[rng() % live.size()] : static_cast<int>(rng() % (points + 1));
         const int index = AddLink(scene, p1, p2);
-        scene.Links[index].MusclePhase = static_cast<float>(j);
-        scene.Links[index].Alive = ToBool16(alive);
+        scene.design.Links[index].MusclePhase = static_cast<float>(j);
+        scene.design.Links[index].Alive = ToBool16(alive);
     }
     return scene;
 }
@@ -88,20 +88,21 @@ TEST(RedBazaClear, MatchesTheLongFormOnRandomScenes) {
         const int links = static_cast<int>(rng() % 80);
         const double deadShare = (round % 4) / 3.0; // none, some, most, all dead
         Scene scene = RandomScene(rng, points, links, deadShare);
-        std::vector<ScenePoint> expectedPoints(scene.Points.begin(), scene.Points.end());
-        std::vector<SceneLink> expectedLinks(scene.Links.begin(), scene.Links.end());
+        std::vector<ScenePoint> expectedPoints(scene.design.Points.begin(),
+                                               scene.design.Points.end());
+        std::vector<SceneLink> expectedLinks(scene.design.Links.begin(), scene.design.Links.end());
         ReferenceCompaction(expectedPoints, expectedLinks);
 
         scene.SceneReady = kFalse;
         RedBazaClear(scene);
 
-        ASSERT_EQ(scene.LastPoint(), static_cast<int>(expectedPoints.size()) - 1);
-        ASSERT_EQ(scene.LastLink(), static_cast<int>(expectedLinks.size()) - 1);
-        for (int i = 0; i <= scene.LastPoint(); ++i) {
-            ASSERT_TRUE(SamePoint(scene.Points[i], expectedPoints[i])) << "round " << round;
+        ASSERT_EQ(scene.design.LastPoint(), static_cast<int>(expectedPoints.size()) - 1);
+        ASSERT_EQ(scene.design.LastLink(), static_cast<int>(expectedLinks.size()) - 1);
+        for (int i = 0; i <= scene.design.LastPoint(); ++i) {
+            ASSERT_TRUE(SamePoint(scene.design.Points[i], expectedPoints[i])) << "round " << round;
         }
-        for (int j = 0; j <= scene.LastLink(); ++j) {
-            ASSERT_TRUE(SameLink(scene.Links[j], expectedLinks[j])) << "round " << round;
+        for (int j = 0; j <= scene.design.LastLink(); ++j) {
+            ASSERT_TRUE(SameLink(scene.design.Links[j], expectedLinks[j])) << "round " << round;
         }
         EXPECT_EQ(scene.SceneReady, kTrue);
     }
@@ -112,41 +113,41 @@ TEST(RedBazaClear, DeadMiddlePointMovesTheRestDown) {
     AddLink(scene, 3, 4);
     AddLink(scene, 2, 4);
     AddLink(scene, 4, 0);
-    scene.Points[2].Alive = kFalse;
-    scene.Links[1].Alive = kFalse;
-    scene.HotLink = 2;
-    scene.SelectedLink = 1;
+    scene.design.Points[2].Alive = kFalse;
+    scene.design.Links[1].Alive = kFalse;
+    scene.editor.HotLink = 2;
+    scene.editor.SelectedLink = 1;
     RedBazaClear(scene);
 
-    ASSERT_EQ(scene.LastPoint(), 3);
-    EXPECT_EQ(scene.Points[2].X, 3.5f);
-    EXPECT_EQ(scene.Points[3].X, 4.5f);
-    ASSERT_EQ(scene.LastLink(), 1);
-    EXPECT_EQ(scene.Links[0].P1, 2);
-    EXPECT_EQ(scene.Links[0].P2, 3);
-    EXPECT_EQ(scene.Links[1].P1, 3);
-    EXPECT_EQ(scene.Links[1].P2, 0);
-    EXPECT_EQ(scene.HotLink, 2); // indices held elsewhere are not renumbered
-    EXPECT_EQ(scene.SelectedLink, 1);
+    ASSERT_EQ(scene.design.LastPoint(), 3);
+    EXPECT_EQ(scene.design.Points[2].X, 3.5f);
+    EXPECT_EQ(scene.design.Points[3].X, 4.5f);
+    ASSERT_EQ(scene.design.LastLink(), 1);
+    EXPECT_EQ(scene.design.Links[0].P1, 2);
+    EXPECT_EQ(scene.design.Links[0].P2, 3);
+    EXPECT_EQ(scene.design.Links[1].P1, 3);
+    EXPECT_EQ(scene.design.Links[1].P2, 0);
+    EXPECT_EQ(scene.editor.HotLink, 2); // indices held elsewhere are not renumbered
+    EXPECT_EQ(scene.editor.SelectedLink, 1);
 }
 
 TEST(RedBazaClear, EmptyAndAllDeadScenes) {
     Scene empty = EmptyScene();
     empty.SceneReady = kFalse;
     RedBazaClear(empty);
-    EXPECT_EQ(empty.LastPoint(), -1);
-    EXPECT_EQ(empty.LastLink(), -1);
+    EXPECT_EQ(empty.design.LastPoint(), -1);
+    EXPECT_EQ(empty.design.LastLink(), -1);
     EXPECT_EQ(empty.SceneReady, kTrue);
 
     Scene scene = GridScene(3, 2, 2);
     AddLink(scene, 1, 0);
-    for (ScenePoint& p : scene.Points) {
+    for (ScenePoint& p : scene.design.Points) {
         p.Alive = kFalse;
     }
-    scene.Links[0].Alive = kFalse;
+    scene.design.Links[0].Alive = kFalse;
     RedBazaClear(scene);
-    EXPECT_EQ(scene.LastPoint(), -1);
-    EXPECT_EQ(scene.LastLink(), -1);
+    EXPECT_EQ(scene.design.LastPoint(), -1);
+    EXPECT_EQ(scene.design.LastLink(), -1);
 }
 
 // Links that would end up naming an unrelated point, or none, are removed with their point.
@@ -157,14 +158,14 @@ TEST(RedBazaClear, RemovesLiveLinksToDeadOrMissingPoints) {
     AddLink(scene, 3, 9);  // names no point
     AddLink(scene, -1, 3); // names the spare
     AddLink(scene, 3, 1);  // stays, renumbered
-    scene.Points[2].Alive = kFalse;
+    scene.design.Points[2].Alive = kFalse;
     RedBazaClear(scene);
 
-    ASSERT_EQ(scene.LastLink(), 1);
-    EXPECT_EQ(scene.Links[0].P1, 1);
-    EXPECT_EQ(scene.Links[0].P2, 0);
-    EXPECT_EQ(scene.Links[1].P1, 2);
-    EXPECT_EQ(scene.Links[1].P2, 1);
+    ASSERT_EQ(scene.design.LastLink(), 1);
+    EXPECT_EQ(scene.design.Links[0].P1, 1);
+    EXPECT_EQ(scene.design.Links[0].P2, 0);
+    EXPECT_EQ(scene.design.Links[1].P1, 2);
+    EXPECT_EQ(scene.design.Links[1].P2, 1);
 }
 
 TEST(RedBazaClear, PolygonCornersFollowTheirPoints) {
@@ -186,33 +187,29 @@ TEST(RedBazaClear, PolygonCornersFollowTheirPoints) {
     };
     for (const Case& c : cases) {
         Scene scene = GridScene(5, 1, 1);
-        scene.PolygonVertices = c.corners;
-        scene.PolygonScreen.assign(c.corners.size(), PixelPoint{});
-        scene.PolygonCount = static_cast<int>(c.corners.size());
-        scene.PolygonShown = kTrue;
+        scene.design.PolygonVertices = c.corners;
+        scene.design.PolygonCount = static_cast<int>(c.corners.size());
+        scene.design.PolygonShown = kTrue;
         for (int d : c.dead) {
-            scene.Points[d].Alive = kFalse;
+            scene.design.Points[d].Alive = kFalse;
         }
         RedBazaClear(scene);
-        EXPECT_EQ(scene.PolygonVertices, c.expected) << c.name;
-        EXPECT_EQ(scene.PolygonCount, static_cast<int>(c.expected.size())) << c.name;
-        EXPECT_EQ(scene.PolygonScreen.size(), c.expected.size()) << c.name;
-        EXPECT_EQ(scene.PolygonShown, c.shownAfter) << c.name;
+        EXPECT_EQ(scene.design.PolygonVertices, c.expected) << c.name;
+        EXPECT_EQ(scene.design.PolygonCount, static_cast<int>(c.expected.size())) << c.name;
+        EXPECT_EQ(scene.design.PolygonShown, c.shownAfter) << c.name;
     }
 }
 
 // After a deletion the arrays hold one zero element that is not a corner; it stays as it is.
 TEST(RedBazaClear, DeletedPolygonStaysDeleted) {
     Scene scene = GridScene(3, 1, 1);
-    scene.PolygonVertices = {0};
-    scene.PolygonScreen = {PixelPoint{}};
-    scene.PolygonCount = 0;
-    scene.Points[0].Alive = kFalse;
+    scene.design.PolygonVertices = {0};
+    scene.design.PolygonCount = 0;
+    scene.design.Points[0].Alive = kFalse;
     RedBazaClear(scene);
-    EXPECT_EQ(scene.PolygonVertices.size(), 1u);
-    EXPECT_EQ(scene.PolygonScreen.size(), 1u);
-    EXPECT_EQ(scene.PolygonCount, 0);
-    EXPECT_EQ(scene.PolygonShown, kFalse);
+    EXPECT_EQ(scene.design.PolygonVertices.size(), 1u);
+    EXPECT_EQ(scene.design.PolygonCount, 0);
+    EXPECT_EQ(scene.design.PolygonShown, kFalse);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ using Links = std::vector<std::pair<int, int>>;
 
 Links LinksOf(const Scene& scene) {
     Links links;
-    for (const SceneLink& link : scene.Links) {
+    for (const SceneLink& link : scene.design.Links) {
         links.emplace_back(link.P1, link.P2);
     }
     return links;
@@ -30,9 +31,9 @@ float Distance(const ScenePoint& p, const ScenePoint& q) {
 // Every unordered pair, higher index first.
 Links PlainPairs(const Scene& scene, float radius) {
     Links links;
-    for (int b = 0; b <= scene.LastPoint(); ++b) {
+    for (int b = 0; b <= scene.design.LastPoint(); ++b) {
         for (int a = 0; a < b; ++a) {
-            if (Distance(scene.Points[b], scene.Points[a]) <= radius) {
+            if (Distance(scene.design.Points[b], scene.design.Points[a]) <= radius) {
                 links.emplace_back(b, a);
             }
         }
@@ -47,9 +48,9 @@ Links OrderedPairsWithoutMirrors(const Scene& scene, float radius) {
         bool alive;
     };
     std::vector<Candidate> all;
-    for (int i = 0; i <= scene.LastPoint(); ++i) {
-        for (int j = 0; j <= scene.LastPoint(); ++j) {
-            if (i != j && Distance(scene.Points[i], scene.Points[j]) <= radius) {
+    for (int i = 0; i <= scene.design.LastPoint(); ++i) {
+        for (int j = 0; j <= scene.design.LastPoint(); ++j) {
+            if (i != j && Distance(scene.design.Points[i], scene.design.Points[j]) <= radius) {
                 all.push_back({i, j, true});
             }
         }
@@ -88,7 +89,7 @@ TEST(SoedinTochkiVRadiuse, ThreePointsAtGrowingRadii) {
         AddPoint(scene, 0.5f, 0.5f);
         AddPoint(scene, 3.5f, 0.5f);
         AddPoint(scene, 0.5f, 4.5f);
-        ASSERT_TRUE(SoedinTochkiVRadiuse(scene, c.radius));
+        ASSERT_EQ(SoedinTochkiVRadiuse(scene, c.radius), ConnectOutcome::Connected);
         EXPECT_EQ(LinksOf(scene), c.expected) << "radius " << c.radius;
     }
 }
@@ -97,30 +98,30 @@ TEST(SoedinTochkiVRadiuse, ReplacesEveryLinkWithFreshOnes) {
     Scene scene = GridScene(2, 2, 1);
     AddPoint(scene, 0.5f, 0.5f); // on top of point 0
     AddLink(scene, 3, 0);
-    scene.Links[0].IsMuscle = kTrue;
-    scene.Links[0].Stiffness = 1;
-    scene.SelectedLink = 0;
-    scene.Holding = kTrue;
-    ASSERT_TRUE(SoedinTochkiVRadiuse(scene, 1));
+    scene.design.Links[0].IsMuscle = kTrue;
+    scene.design.Links[0].Stiffness = 1;
+    scene.editor.SelectedLink = 0;
+    scene.editor.Holding = kTrue;
+    ASSERT_EQ(SoedinTochkiVRadiuse(scene, 1), ConnectOutcome::Connected);
 
     EXPECT_EQ(LinksOf(scene), (Links{{1, 0}, {2, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {4, 2}}));
-    for (const SceneLink& link : scene.Links) {
+    for (const SceneLink& link : scene.design.Links) {
         EXPECT_EQ(link.Alive, kTrue);
         EXPECT_EQ(link.IsMuscle, kFalse);
         EXPECT_EQ(link.Stiffness, 0);
         EXPECT_EQ(link.RestLength, 0);
         EXPECT_EQ(link.Selected, kFalse);
     }
-    EXPECT_EQ(scene.SelectedLink, -1);
-    EXPECT_EQ(scene.Holding, kFalse);
-    EXPECT_EQ(scene.LastPoint(), 4);
+    EXPECT_EQ(scene.editor.SelectedLink, -1);
+    EXPECT_EQ(scene.editor.Holding, kFalse);
+    EXPECT_EQ(scene.design.LastPoint(), 4);
 }
 
 TEST(SoedinTochkiVRadiuse, FewerThanTwoPointsLeaveNoLinks) {
     Scene scene = GridScene(1, 1, 1);
     AddLink(scene, 0, 0);
-    ASSERT_TRUE(SoedinTochkiVRadiuse(scene, 3));
-    EXPECT_EQ(scene.LastLink(), -1);
+    ASSERT_EQ(SoedinTochkiVRadiuse(scene, 3), ConnectOutcome::Connected);
+    EXPECT_EQ(scene.design.LastLink(), -1);
 }
 
 TEST(SoedinTochkiVRadiuse, SameLinksAsThePlainPairTest) {
@@ -132,7 +133,7 @@ TEST(SoedinTochkiVRadiuse, SameLinksAsThePlainPairTest) {
         Scene scene = RandomPointsScene(count, rng(), placement);
         const float radius = radii[round % std::size(radii)];
         const Links expected = PlainPairs(scene, radius);
-        ASSERT_TRUE(SoedinTochkiVRadiuse(scene, radius));
+        ASSERT_EQ(SoedinTochkiVRadiuse(scene, radius), ConnectOutcome::Connected);
         ASSERT_EQ(LinksOf(scene), expected) << "round " << round << ", radius " << radius;
     }
 }
@@ -141,7 +142,7 @@ TEST(SoedinTochkiVRadiuse, SameLinksAsTheMirrorRemovingProcedure) {
     for (unsigned seed = 1; seed <= 5; ++seed) {
         Scene scene = RandomPointsScene(40, seed);
         const Links expected = OrderedPairsWithoutMirrors(scene, 12);
-        ASSERT_TRUE(SoedinTochkiVRadiuse(scene, 12));
+        ASSERT_EQ(SoedinTochkiVRadiuse(scene, 12), ConnectOutcome::Connected);
         EXPECT_EQ(LinksOf(scene), expected);
     }
 }
@@ -163,7 +164,7 @@ TEST(SoedinTochkiVRadiuse, DistancesRoundedAtTheRadius) {
                      static_cast<float>(c.centre + c.radius * std::sin(angle)));
         }
         const Links expected = PlainPairs(scene, c.radius);
-        ASSERT_TRUE(SoedinTochkiVRadiuse(scene, c.radius));
+        ASSERT_EQ(SoedinTochkiVRadiuse(scene, c.radius), ConnectOutcome::Connected);
         EXPECT_EQ(LinksOf(scene), expected) << "radius " << c.radius;
         int fromCentre = 0;
         for (const auto& [p1, p2] : expected) {
@@ -192,7 +193,7 @@ TEST(SoedinTochkiVRadiuse, ExtremeRadiiAndPositions) {
         AddPoint(scene, 10.5f, 10.5f);
         AddPoint(scene, 10.5f, 10.5f);
         const Links expected = PlainPairs(scene, radius);
-        ASSERT_TRUE(SoedinTochkiVRadiuse(scene, radius));
+        ASSERT_EQ(SoedinTochkiVRadiuse(scene, radius), ConnectOutcome::Connected);
         EXPECT_EQ(LinksOf(scene), expected) << "radius " << radius;
     }
 }
@@ -200,12 +201,12 @@ TEST(SoedinTochkiVRadiuse, ExtremeRadiiAndPositions) {
 TEST(SoedinTochkiVRadiuse, RefusesScenesBeyondItsLimits) {
     Scene scene = RandomPointsScene(kMaxPoints + 1, 9);
     AddLink(scene, 1, 0);
-    scene.SelectedLink = 0;
-    scene.Holding = kTrue;
-    EXPECT_FALSE(SoedinTochkiVRadiuse(scene, 3));
+    scene.editor.SelectedLink = 0;
+    scene.editor.Holding = kTrue;
+    EXPECT_EQ(SoedinTochkiVRadiuse(scene, 3), ConnectOutcome::TooManyPoints);
     EXPECT_EQ(LinksOf(scene), (Links{{1, 0}}));
-    EXPECT_EQ(scene.SelectedLink, 0);
-    EXPECT_EQ(scene.Holding, kTrue);
+    EXPECT_EQ(scene.editor.SelectedLink, 0);
+    EXPECT_EQ(scene.editor.Holding, kTrue);
 
     // 5,800 points on one spot would make 16,817,100 links, more than a file can count.
     Scene crowded = GridScene(1, 1, 1);
@@ -213,13 +214,24 @@ TEST(SoedinTochkiVRadiuse, RefusesScenesBeyondItsLimits) {
         AddPoint(crowded, 0.5f, 0.5f);
     }
     AddLink(crowded, 1, 0);
-    EXPECT_FALSE(SoedinTochkiVRadiuse(crowded, 1));
+    EXPECT_EQ(SoedinTochkiVRadiuse(crowded, 1), ConnectOutcome::TooManyLinks);
     EXPECT_EQ(LinksOf(crowded), (Links{{1, 0}}));
 
+    // A stop asked for before the search ends leaves the links as they were.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(SoedinTochkiVRadiuse(crowded, 1, stop.get_token()), ConnectOutcome::Cancelled);
+    EXPECT_EQ(LinksOf(crowded), (Links{{1, 0}}));
+
+    EXPECT_EQ(ConnectFailureReason(ConnectOutcome::TooManyLinks),
+              "получилось бы больше 16777216 связей");
+    EXPECT_EQ(ConnectFailureReason(ConnectOutcome::OutOfMemory), "не хватило памяти");
+    EXPECT_EQ(ConnectFailureReason(ConnectOutcome::Connected), "");
+
     Scene largest = GridScene(256, 128, 1);
-    ASSERT_TRUE(SoedinTochkiVRadiuse(largest, 1));
-    EXPECT_EQ(largest.LastLink(), 255 * 128 + 256 * 127 - 1);
-    EXPECT_EQ(largest.Links[largest.LastLink()].P1, 32767);
+    ASSERT_EQ(SoedinTochkiVRadiuse(largest, 1), ConnectOutcome::Connected);
+    EXPECT_EQ(largest.design.LastLink(), 255 * 128 + 256 * 127 - 1);
+    EXPECT_EQ(largest.design.Links[largest.design.LastLink()].P1, 32767);
 }
 
 } // namespace

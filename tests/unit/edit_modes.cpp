@@ -78,7 +78,7 @@ TEST(EditModes, CommandSequences) {
         for (Command command : c.commands) {
             RunCommand(command, scene, marks);
         }
-        EXPECT_EQ(scene.EditMode, c.mode) << c.name;
+        EXPECT_EQ(scene.editor.EditMode, c.mode) << c.name;
         EXPECT_TRUE(marks == c.marks) << c.name;
     }
 }
@@ -86,34 +86,32 @@ TEST(EditModes, CommandSequences) {
 TEST(EditModes, ModesLeaveChainChoiceAndPolygonAlone) {
     Scene scene = GridScene(3, 1, 4);
     AddLink(scene, 1, 0);
-    scene.Holding = kTrue;
-    scene.HeldPoint = 2;
-    scene.HotPoint = 1;
-    scene.HotLink = 0;
-    scene.SelectedLink = 0;
-    scene.PolygonVertices = {0, 1};
-    scene.PolygonScreen.resize(2);
-    scene.PolygonCount = 2;
-    scene.PolygonShown = kTrue;
+    scene.editor.Holding = kTrue;
+    scene.editor.HeldPoint = 2;
+    scene.editor.HotPoint = 1;
+    scene.editor.HotLink = 0;
+    scene.editor.SelectedLink = 0;
+    scene.design.PolygonVertices = {0, 1};
+    scene.design.PolygonCount = 2;
+    scene.design.PolygonShown = kTrue;
     ModeMarks marks = InitialModeMarks();
     for (Command command :
          {Command::Link, Command::Polygon, Command::Point, Command::Polygon, Command::Polygon}) {
         RunCommand(command, scene, marks);
     }
-    EXPECT_EQ(scene.Holding, kTrue);
-    EXPECT_EQ(scene.HeldPoint, 2);
-    EXPECT_EQ(scene.HotPoint, 1);
-    EXPECT_EQ(scene.HotLink, 0);
-    EXPECT_EQ(scene.SelectedLink, 0);
-    EXPECT_EQ(scene.PolygonCount, 2);
-    EXPECT_EQ(scene.PolygonShown, kTrue);
+    EXPECT_EQ(scene.editor.Holding, kTrue);
+    EXPECT_EQ(scene.editor.HeldPoint, 2);
+    EXPECT_EQ(scene.editor.HotPoint, 1);
+    EXPECT_EQ(scene.editor.HotLink, 0);
+    EXPECT_EQ(scene.editor.SelectedLink, 0);
+    EXPECT_EQ(scene.design.PolygonCount, 2);
+    EXPECT_EQ(scene.design.PolygonShown, kTrue);
 
     DeletePolygon(scene, marks);
-    EXPECT_EQ(scene.PolygonVertices, std::vector<int>{0});
-    EXPECT_EQ(scene.PolygonScreen.size(), 1u);
-    EXPECT_EQ(scene.PolygonCount, 0);
-    EXPECT_EQ(scene.PolygonShown, kFalse);
-    EXPECT_EQ(scene.Holding, kTrue);
+    EXPECT_EQ(scene.design.PolygonVertices, std::vector<int>{0});
+    EXPECT_EQ(scene.design.PolygonCount, 0);
+    EXPECT_EQ(scene.design.PolygonShown, kFalse);
+    EXPECT_EQ(scene.editor.Holding, kTrue);
 }
 
 TEST(EditModes, EditMenuItemsOnlyInTheEditor) {
@@ -134,44 +132,44 @@ Scene SelectionFixture() {
 
 TEST(SelectLine, LinkSelectedExactlyWhenBothEndsAre) {
     Scene scene = SelectionFixture();
-    scene.Points[0].Selected = kTrue;
-    scene.Points[1].Selected = kTrue;
-    scene.Points[2].Selected = 1; // non-zero but not true: does not count
-    scene.Links[2].Selected = kTrue;
+    scene.design.Points[0].Selected = kTrue;
+    scene.design.Points[1].Selected = kTrue;
+    scene.design.Points[2].Selected = 1; // non-zero but not true: does not count
+    scene.design.Links[2].Selected = kTrue;
     SelectLine(scene);
-    EXPECT_EQ(scene.Links[0].Selected, kTrue);
-    EXPECT_EQ(scene.Links[1].Selected, kFalse);
-    EXPECT_EQ(scene.Links[2].Selected, kFalse);
+    EXPECT_EQ(scene.design.Links[0].Selected, kTrue);
+    EXPECT_EQ(scene.design.Links[1].Selected, kFalse);
+    EXPECT_EQ(scene.design.Links[2].Selected, kFalse);
 }
 
 TEST(SelectLine, ModifierClicksToggleEndpointsAndTheirLinks) {
     Scene scene = SelectionFixture();
     auto toggle = [&scene](int point) {
-        scene.HotPoint = point;
+        scene.editor.HotPoint = point;
         PointerPressed(scene, kLeftButton, kShiftModifier);
     };
     toggle(0);
     toggle(1);
-    EXPECT_EQ(scene.Links[0].Selected, kTrue);
+    EXPECT_EQ(scene.design.Links[0].Selected, kTrue);
     toggle(1);
-    EXPECT_EQ(scene.Points[1].Selected, kFalse);
-    EXPECT_EQ(scene.Links[0].Selected, kFalse);
+    EXPECT_EQ(scene.design.Points[1].Selected, kFalse);
+    EXPECT_EQ(scene.design.Links[0].Selected, kFalse);
     toggle(1);
-    EXPECT_EQ(scene.Links[0].Selected, kTrue);
+    EXPECT_EQ(scene.design.Links[0].Selected, kTrue);
 
     // A link drawn between selected points stays unselected until the next toggle.
     toggle(2);
-    scene.HotPoint = 0;
+    scene.editor.HotPoint = 0;
     PointerPressed(scene, kLeftButton, 0);
-    scene.HotPoint = 2;
+    scene.editor.HotPoint = 2;
     PointerPressed(scene, kLeftButton, 0);
-    const int drawn = scene.LastLink();
-    EXPECT_EQ(scene.Links[drawn].P1, 0);
-    EXPECT_EQ(scene.Links[drawn].Selected, kFalse);
+    const int drawn = scene.design.LastLink();
+    EXPECT_EQ(scene.design.Links[drawn].P1, 0);
+    EXPECT_EQ(scene.design.Links[drawn].Selected, kFalse);
     PointerDoubleClicked(scene);
     toggle(1);
     toggle(1);
-    EXPECT_EQ(scene.Links[drawn].Selected, kTrue);
+    EXPECT_EQ(scene.design.Links[drawn].Selected, kTrue);
 }
 
 } // namespace

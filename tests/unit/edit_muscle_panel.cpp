@@ -26,17 +26,17 @@ TEST(MusclePanelPressed, MakesTheChosenLinkAMuscle) {
         Scene scene = GridScene(3, 1, 2);
         AddLink(scene, 1, 0);
         AddLink(scene, 2, 1);
-        scene.EditMode = c.mode;
+        scene.editor.EditMode = c.mode;
         scene.Editing = c.editing;
-        scene.SelectedLink = c.selectedLink;
+        scene.editor.SelectedLink = c.selectedLink;
         EXPECT_EQ(MusclePanelPressed(scene, 0.5f, 3.25f), c.redraw) << c.name;
-        const SceneLink& link = scene.Links[1];
+        const SceneLink& link = scene.design.Links[1];
         EXPECT_EQ(link.IsMuscle, ToBool16(c.becomesMuscle)) << c.name;
         if (c.becomesMuscle) {
             EXPECT_EQ(link.MuscleBias, 0.5f);
             EXPECT_EQ(link.MusclePhase, 3.25f);
         }
-        EXPECT_EQ(scene.Links[0].IsMuscle, kFalse) << c.name;
+        EXPECT_EQ(scene.design.Links[0].IsMuscle, kFalse) << c.name;
         EXPECT_EQ(MusclePanelMoved(scene), c.editing == kTrue) << c.name;
     }
 }

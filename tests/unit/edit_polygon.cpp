@@ -23,27 +23,25 @@ TEST(AppendPolygonCorner, OnlyAnImmediateRepeatIsRefused) {
     };
     for (const Case& c : cases) {
         Scene scene = GridScene(8, 1, 2);
-        scene.EditMode = kPolygonMode;
+        scene.editor.EditMode = kPolygonMode;
         for (int point : c.clicks) {
-            scene.HotPoint = point;
+            scene.editor.HotPoint = point;
             PointerPressed(scene, kLeftButton, 0);
         }
-        EXPECT_EQ(scene.PolygonVertices, c.corners);
-        EXPECT_EQ(scene.PolygonCount, static_cast<int>(c.corners.size()));
-        EXPECT_EQ(scene.PolygonScreen.size(), c.corners.size());
-        EXPECT_EQ(scene.PolygonShown, c.shown);
+        EXPECT_EQ(scene.design.PolygonVertices, c.corners);
+        EXPECT_EQ(scene.design.PolygonCount, static_cast<int>(c.corners.size()));
+        EXPECT_EQ(scene.design.PolygonShown, c.shown);
     }
 }
 
 // After a deletion the arrays hold one zero element that is not a corner.
 TEST(AppendPolygonCorner, ContinuesAfterADeletion) {
     Scene scene = GridScene(3, 1, 2);
-    scene.PolygonVertices = {0};
-    scene.PolygonScreen = {PixelPoint{}};
+    scene.design.PolygonVertices = {0};
     AppendPolygonCorner(scene, 0);
     AppendPolygonCorner(scene, 2);
-    EXPECT_EQ(scene.PolygonVertices, (std::vector<int>{0, 2}));
-    EXPECT_EQ(scene.PolygonShown, kTrue);
+    EXPECT_EQ(scene.design.PolygonVertices, (std::vector<int>{0, 2}));
+    EXPECT_EQ(scene.design.PolygonShown, kTrue);
 }
 
 } // namespace

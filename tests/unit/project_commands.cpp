@@ -11,20 +11,20 @@ namespace {
 Scene BusyScene() {
     Scene scene;
     RunStartup(scene, {});
-    scene.MuscleRate = 0.015f;
-    scene.SelectedLink = 4;
-    scene.HotPoint = 3;
-    scene.HotLink = 2;
-    scene.Holding = kTrue;
-    scene.HeldPoint = 3;
+    scene.design.MuscleRate = 0.015f;
+    scene.editor.SelectedLink = 4;
+    scene.editor.HotPoint = 3;
+    scene.editor.HotLink = 2;
+    scene.editor.Holding = kTrue;
+    scene.editor.HeldPoint = 3;
     return scene;
 }
 
 void ExpectResetState(const Scene& scene) {
-    EXPECT_EQ(scene.SelectedLink, -1);
-    EXPECT_EQ(scene.HotPoint, -1);
-    EXPECT_EQ(scene.HotLink, -1);
-    EXPECT_EQ(scene.Holding, kFalse);
+    EXPECT_EQ(scene.editor.SelectedLink, -1);
+    EXPECT_EQ(scene.editor.HotPoint, -1);
+    EXPECT_EQ(scene.editor.HotLink, -1);
+    EXPECT_EQ(scene.editor.Holding, kFalse);
 }
 
 TEST(CurrentFileRules, EmptyTextAndBareExtensionMeanNoFile) {
@@ -50,10 +50,10 @@ TEST(NewCommand, EmptiesTheSceneResetsTheEditorAndForgetsTheFile) {
     Scene scene = BusyScene();
     CurrentFile current("/somewhere/old.sv2");
     EXPECT_EQ(NewCommand(scene, current), "Новый.sv2 - Брусвит");
-    EXPECT_EQ(scene.LastPoint(), -1);
-    EXPECT_EQ(scene.LastLink(), -1);
+    EXPECT_EQ(scene.design.LastPoint(), -1);
+    EXPECT_EQ(scene.design.LastLink(), -1);
     ExpectResetState(scene);
-    EXPECT_EQ(scene.MuscleRate, 0.015f); // New keeps the rate and the panel
+    EXPECT_EQ(scene.design.MuscleRate, 0.015f); // New keeps the rate and the panel
     EXPECT_FALSE(current.isSet());
     EXPECT_EQ(SerializeProject(scene).size(), 24u);
 }
@@ -62,12 +62,12 @@ TEST(LoadCommand, InstallsAValidFileAndNamesItInTheCaption) {
     ScratchFolder folder;
     const std::string path = folder.file("пара.sv2");
     Scene saved;
-    saved.Points.rebuild(1);
-    saved.Points[0].X = 1.5f;
-    saved.Points[1].X = 7.5f;
-    saved.Links.rebuild(0);
-    saved.Links[0].P1 = 1;
-    saved.MuscleRate = -0.02f;
+    saved.design.Points.rebuild(1);
+    saved.design.Points[0].X = 1.5f;
+    saved.design.Points[1].X = 7.5f;
+    saved.design.Links.rebuild(0);
+    saved.design.Links[0].P1 = 1;
+    saved.design.MuscleRate = -0.02f;
     ASSERT_TRUE(SaveProjectFile(path, saved).ok);
 
     Scene scene = BusyScene();
@@ -78,8 +78,8 @@ TEST(LoadCommand, InstallsAValidFileAndNamesItInTheCaption) {
     EXPECT_EQ(result.caption, "пара.sv2 - Брусвит");
     EXPECT_EQ(current.path(), path);
     EXPECT_EQ(SerializeProject(scene), SerializeProject(saved)); // two points and one link
-    EXPECT_EQ(scene.MuscleRate, -0.02f);
-    EXPECT_EQ(scene.Points[1].Alive, kTrue);
+    EXPECT_EQ(scene.design.MuscleRate, -0.02f);
+    EXPECT_EQ(scene.design.Points[1].Alive, kTrue);
     ExpectResetState(scene);
 }
 
@@ -105,8 +105,8 @@ TEST(LoadCommand, ACancelledDialogOrARefusedFileChangesNothing) {
         EXPECT_TRUE(result.caption.empty()) << c.chosen;
         EXPECT_EQ(result.message.empty(), !c.message) << c.chosen << ": " << result.message;
         EXPECT_EQ(SerializeProject(scene), before) << c.chosen;
-        EXPECT_EQ(scene.SelectedLink, 4) << c.chosen;
-        EXPECT_EQ(scene.Holding, kTrue) << c.chosen;
+        EXPECT_EQ(scene.editor.SelectedLink, 4) << c.chosen;
+        EXPECT_EQ(scene.editor.Holding, kTrue) << c.chosen;
         EXPECT_EQ(current.path(), "/somewhere/old.sv2") << c.chosen;
     }
 }
@@ -126,7 +126,7 @@ TEST(SaveCommands, SaveAsChoosesTheFileThatSaveThenWrites) {
     EXPECT_EQ(current.path(), path);
     EXPECT_EQ(ReadBytes(path), SerializeProject(scene));
 
-    scene.Points[0].X = 99.5f;
+    scene.design.Points[0].X = 99.5f;
     result = SaveCommand(scene, current);
     EXPECT_TRUE(result.done) << result.message;
     EXPECT_TRUE(result.caption.empty()); // Save keeps the caption

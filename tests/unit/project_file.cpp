@@ -18,17 +18,17 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 Scene SceneOf(const std::vector<std::pair<float, float>>& points,
               const std::vector<SceneLink>& links, float rate = 0) {
     Scene scene;
-    scene.Points.rebuild(static_cast<int>(points.size()) - 1);
-    for (int i = 0; i < scene.Points.count(); ++i) {
-        scene.Points[i].X = points[static_cast<std::size_t>(i)].first;
-        scene.Points[i].Y = points[static_cast<std::size_t>(i)].second;
-        scene.Points[i].Alive = kTrue;
+    scene.design.Points.rebuild(static_cast<int>(points.size()) - 1);
+    for (int i = 0; i < scene.design.Points.count(); ++i) {
+        scene.design.Points[i].X = points[static_cast<std::size_t>(i)].first;
+        scene.design.Points[i].Y = points[static_cast<std::size_t>(i)].second;
+        scene.design.Points[i].Alive = kTrue;
     }
-    scene.Links.rebuild(static_cast<int>(links.size()) - 1);
-    for (int j = 0; j < scene.Links.count(); ++j) {
-        scene.Links[j] = links[static_cast<std::size_t>(j)];
+    scene.design.Links.rebuild(static_cast<int>(links.size()) - 1);
+    for (int j = 0; j < scene.design.Links.count(); ++j) {
+        scene.design.Links[j] = links[static_cast<std::size_t>(j)];
     }
-    scene.MuscleRate = rate;
+    scene.design.MuscleRate = rate;
     return scene;
 }
 
@@ -51,13 +51,13 @@ std::uint32_t Bits(float value) {
 // The stored fields of both designs agree bit for bit; every loaded record is alive and
 // holds nothing else.
 void ExpectSameDesign(const Scene& saved, const ProjectDesign& loaded) {
-    ASSERT_EQ(loaded.Points.upper(), saved.LastPoint());
-    ASSERT_EQ(loaded.Links.upper(), saved.LastLink());
-    EXPECT_EQ(Bits(loaded.MuscleRate), Bits(saved.MuscleRate));
-    for (int i = 0; i <= saved.LastPoint(); ++i) {
+    ASSERT_EQ(loaded.Points.upper(), saved.design.LastPoint());
+    ASSERT_EQ(loaded.Links.upper(), saved.design.LastLink());
+    EXPECT_EQ(Bits(loaded.MuscleRate), Bits(saved.design.MuscleRate));
+    for (int i = 0; i <= saved.design.LastPoint(); ++i) {
         const ScenePoint& p = loaded.Points[i];
-        EXPECT_EQ(Bits(p.X), Bits(saved.Points[i].X)) << "point " << i;
-        EXPECT_EQ(Bits(p.Y), Bits(saved.Points[i].Y)) << "point " << i;
+        EXPECT_EQ(Bits(p.X), Bits(saved.design.Points[i].X)) << "point " << i;
+        EXPECT_EQ(Bits(p.Y), Bits(saved.design.Points[i].Y)) << "point " << i;
         EXPECT_EQ(p.Alive, kTrue);
         EXPECT_EQ(p.Selected, kFalse);
         EXPECT_EQ(Bits(p.PosX) | Bits(p.VelX) | Bits(p.GoalX) | Bits(p.PosY) | Bits(p.VelY) |
@@ -65,9 +65,9 @@ void ExpectSameDesign(const Scene& saved, const ProjectDesign& loaded) {
                   0u);
         EXPECT_EQ(p.GoalCount, 0);
     }
-    for (int j = 0; j <= saved.LastLink(); ++j) {
+    for (int j = 0; j <= saved.design.LastLink(); ++j) {
         const SceneLink& l = loaded.Links[j];
-        const SceneLink& s = saved.Links[j];
+        const SceneLink& s = saved.design.Links[j];
         EXPECT_EQ(l.P1, s.P1) << "link " << j;
         EXPECT_EQ(l.P2, s.P2) << "link " << j;
         EXPECT_EQ(l.IsMuscle, s.IsMuscle) << "link " << j;
@@ -103,7 +103,7 @@ TEST(ProjectFileLayout, SmallSceneMatchesTheSlotTableByteForByte) {
 
 TEST(ProjectFileLayout, DefaultBlockTakes7656BytesAndTheEmptyScene24) {
     Scene block;
-    BuildDefaultBlock(block, 1);
+    BuildDefaultBlock(block.design, 1);
     EXPECT_EQ(SerializeProject(block).size(), 7656u);
     EXPECT_EQ(SerializeProject(Scene{}), FileOf({F(-1), F(-1), F(0)}));
 }
@@ -129,9 +129,9 @@ TEST(ProjectFileRoundTrip, OddFloatsComeBackBitForBit) {
 
 TEST(ProjectFileRoundTrip, DefaultBlockSurvivesInstallAndSaveAgain) {
     Scene block;
-    BuildDefaultBlock(block, 1);
-    block.Points[3].Selected = kTrue;
-    block.Links[7].Selected = kTrue;
+    BuildDefaultBlock(block.design, 1);
+    block.design.Points[3].Selected = kTrue;
+    block.design.Links[7].Selected = kTrue;
     const LoadResult loaded = ParseProject(SerializeProject(block), "block.sv2");
     ASSERT_TRUE(loaded.ok) << loaded.message;
     ExpectSameDesign(block, loaded.design);
@@ -148,7 +148,7 @@ TEST(ProjectFileReader, IgnoresWhateverThePaddingHolds) {
     InstallDesign(a, clean.design);
     InstallDesign(b, dirty.design);
     EXPECT_EQ(SerializeProject(a), SerializeProject(b));
-    EXPECT_EQ(b.Links[0].IsMuscle, kTrue);
+    EXPECT_EQ(b.design.Links[0].IsMuscle, kTrue);
 }
 
 // Valid files load exactly as they are, however few their records.
@@ -288,10 +288,10 @@ TEST(ProjectFileLayout, SavedFilesKeepTheirRecordedBytes) {
         return h;
     };
     Scene walker = WalkerScene();
-    walker.PolygonVertices = {0, 1, 3, 2};
-    walker.PolygonCount = 4;
-    walker.PolygonShown = kTrue;
-    walker.LinkStiffness = 2.4f;
+    walker.design.PolygonVertices = {0, 1, 3, 2};
+    walker.design.PolygonCount = 4;
+    walker.design.PolygonShown = kTrue;
+    walker.design.LinkStiffness = 2.4f;
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(walker, random, 2.4f));
     StopAnimation(walker);

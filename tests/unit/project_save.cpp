@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 Scene DefaultBlock() {
     Scene scene;
-    BuildDefaultBlock(scene, 1);
-    scene.MuscleRate = 0.01f;
+    BuildDefaultBlock(scene.design, 1);
+    scene.design.MuscleRate = 0.01f;
     return scene;
 }
 

@@ -101,27 +101,27 @@ TEST_F(RunnerTest, PrintsTickZeroEveryKthAndTheLastTick) {
     // The same run in process: start-up, Play with a fresh sequence, 11 sub-steps per tick.
     Scene scene;
     RunStartup(scene, StartupParameters{});
-    scene.MuscleRate = 0.01f;
+    scene.design.MuscleRate = 0.01f;
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 1));
     int ticked = 0;
     std::size_t line = 0;
     for (int tick : printedTicks) {
         for (; ticked < tick; ++ticked) {
-            RunTick(scene, 10);
+            RunTick(scene.sim, TickInputOf(scene, 10));
         }
         const std::vector<std::string> time = Split(run.out[line++]);
         ASSERT_EQ(time.size(), 3u);
         EXPECT_EQ(time[0], "time");
         EXPECT_EQ(time[1], std::to_string(tick));
-        EXPECT_EQ(ReadSingle(time[2]), scene.SimTime);
+        EXPECT_EQ(ReadSingle(time[2]), scene.sim.SimTime);
         for (int i = 0; i <= 17; ++i) {
             const std::vector<std::string> state = Split(run.out[line++]);
             ASSERT_EQ(state.size(), 9u);
             EXPECT_EQ(state[0], "state");
             EXPECT_EQ(state[1], std::to_string(tick));
             EXPECT_EQ(state[2], std::to_string(i));
-            const ScenePoint& p = scene.Points[i];
+            const ScenePoint& p = scene.sim.Points[i];
             const float expected[] = {p.GoalX, p.GoalY, p.PosX, p.PosY, p.VelX, p.VelY};
             for (int k = 0; k < 6; ++k) {
                 EXPECT_EQ(ReadSingle(state[3 + k]), expected[k])
@@ -159,15 +159,15 @@ TEST_F(RunnerTest, SavedDesignLoadsBackAndConnectReplacesLinks) {
 TEST_F(RunnerTest, ConnectListsThePairsWithinTheRadiusInOrder) {
     Scene design;
     RunStartup(design, StartupParameters{});
-    design.Points.rebuild(2);
+    design.design.Points.rebuild(2);
     const float positions[3][2] = {{0.5f, 0.5f}, {3.5f, 0.5f}, {0.5f, 4.5f}};
     for (int i = 0; i < 3; ++i) {
-        design.Points[i].X = positions[i][0];
-        design.Points[i].Y = positions[i][1];
-        design.Points[i].Alive = kTrue;
+        design.design.Points[i].X = positions[i][0];
+        design.design.Points[i].Y = positions[i][1];
+        design.design.Points[i].Alive = kTrue;
     }
-    design.Links.rebuild(0);
-    design.Links[0] = {.P1 = 0, .P2 = 2, .IsMuscle = kTrue, .Stiffness = 3, .Alive = kTrue};
+    design.design.Links.rebuild(0);
+    design.design.Links[0] = {.P1 = 0, .P2 = 2, .IsMuscle = kTrue, .Stiffness = 3, .Alive = kTrue};
     const std::string file = (dir_ / "three.sv2").string();
     ASSERT_TRUE(SaveProjectFile(file, design).ok);
 
@@ -193,11 +193,11 @@ TEST_F(RunnerTest, ConnectListsThePairsWithinTheRadiusInOrder) {
 TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
     Scene design;
     RunStartup(design, StartupParameters{});
-    design.Links[5].IsMuscle = kTrue;
-    design.Links[5].MusclePhase = 1.25f;
-    design.Links[5].MuscleBias = 0.3f;
-    design.Links[5].Stiffness = 0.5f;
-    design.MuscleRate = 0.05f;
+    design.design.Links[5].IsMuscle = kTrue;
+    design.design.Links[5].MusclePhase = 1.25f;
+    design.design.Links[5].MuscleBias = 0.3f;
+    design.design.Links[5].Stiffness = 0.5f;
+    design.design.MuscleRate = 0.05f;
     const std::string file = (dir_ / "muscle.sv2").string();
     ASSERT_TRUE(SaveProjectFile(file, design).ok);
 
@@ -216,14 +216,14 @@ TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 2));
     for (int tick = 0; tick < 40; ++tick) {
-        RunTick(scene, 3);
+        RunTick(scene.sim, TickInputOf(scene, 3));
     }
     EXPECT_EQ(run.out[19].rfind("time,40,", 0), 0u);
-    EXPECT_EQ(ReadSingle(Split(run.out[19])[2]), scene.SimTime);
+    EXPECT_EQ(ReadSingle(Split(run.out[19])[2]), scene.sim.SimTime);
     for (int i = 0; i <= 17; ++i) {
         const std::vector<std::string> state = Split(run.out[20 + i]);
-        EXPECT_EQ(ReadSingle(state[3]), scene.Points[i].GoalX) << i;
-        EXPECT_EQ(ReadSingle(state[8]), scene.Points[i].VelY) << i;
+        EXPECT_EQ(ReadSingle(state[3]), scene.sim.Points[i].GoalX) << i;
+        EXPECT_EQ(ReadSingle(state[8]), scene.sim.Points[i].VelY) << i;
     }
 }
 

@@ -62,26 +62,26 @@ Scene StartedScene() {
 
 TEST(Startup, BuildsTheDefaultBlockAndEditorState) {
     const Scene scene = StartedScene();
-    EXPECT_EQ(scene.LastPoint(), 17);
-    EXPECT_EQ(scene.LastLink(), 152);
-    EXPECT_EQ(scene.Friction, 2.0f);
-    EXPECT_EQ(scene.Gravity, 0.0004f);
-    EXPECT_EQ(scene.LinkStiffness, 1.0f);
+    EXPECT_EQ(scene.design.LastPoint(), 17);
+    EXPECT_EQ(scene.design.LastLink(), 152);
+    EXPECT_EQ(scene.settings.Friction, 2.0f);
+    EXPECT_EQ(scene.settings.Gravity, 0.0004f);
+    EXPECT_EQ(scene.design.LinkStiffness, 1.0f);
     EXPECT_EQ(scene.Editing, kTrue);
-    EXPECT_EQ(scene.Holding, kFalse);
+    EXPECT_EQ(scene.editor.Holding, kFalse);
     EXPECT_EQ(scene.SceneReady, kTrue);
-    EXPECT_EQ(scene.EditMode, kPointMode);
-    EXPECT_EQ(scene.HotPoint, -1);
-    EXPECT_EQ(scene.HotLink, -1);
-    EXPECT_EQ(scene.SelectedLink, -1);
-    EXPECT_EQ(scene.SimTime, 0.0f);
-    for (const ScenePoint& p : scene.Points) {
+    EXPECT_EQ(scene.editor.EditMode, kPointMode);
+    EXPECT_EQ(scene.editor.HotPoint, -1);
+    EXPECT_EQ(scene.editor.HotLink, -1);
+    EXPECT_EQ(scene.editor.SelectedLink, -1);
+    EXPECT_EQ(scene.sim.SimTime, 0.0f);
+    for (const ScenePoint& p : scene.design.Points) {
         EXPECT_EQ(p.Alive, kTrue);
         EXPECT_EQ(p.GoalX, p.X);
         EXPECT_EQ(p.PosY, p.Y);
         EXPECT_EQ(p.VelX, 0.0f);
     }
-    for (const SceneLink& link : scene.Links) {
+    for (const SceneLink& link : scene.design.Links) {
         EXPECT_EQ(link.Alive, kTrue);
         EXPECT_EQ(link.Stiffness, 1.0f);
         EXPECT_EQ(link.IsMuscle, kFalse);
@@ -97,32 +97,33 @@ TEST(Startup, PointsRunDownEachColumn) {
     };
     for (const Case& c : {Case{0, 5.5f, 5.5f}, Case{5, 5.5f, 30.5f}, Case{6, 10.5f, 5.5f},
                           Case{11, 10.5f, 30.5f}, Case{17, 15.5f, 30.5f}}) {
-        EXPECT_EQ(scene.Points[c.index].X, c.x) << c.index;
-        EXPECT_EQ(scene.Points[c.index].Y, c.y) << c.index;
+        EXPECT_EQ(scene.design.Points[c.index].X, c.x) << c.index;
+        EXPECT_EQ(scene.design.Points[c.index].Y, c.y) << c.index;
     }
 }
 
 TEST(Startup, LinksComeInPairOrderWithSinglePrecisionRestLengths) {
     const Scene scene = StartedScene();
     auto linkIndex = [](int i, int j) { return i * (i - 1) / 2 + j; };
-    EXPECT_EQ(scene.Links[0].P1, 1);
-    EXPECT_EQ(scene.Links[0].P2, 0);
-    EXPECT_EQ(scene.Links[1].P1, 2);
-    EXPECT_EQ(scene.Links[1].P2, 0);
-    EXPECT_EQ(scene.Links[2].P1, 2);
-    EXPECT_EQ(scene.Links[2].P2, 1);
-    EXPECT_EQ(scene.Links[152].P1, 17);
-    EXPECT_EQ(scene.Links[152].P2, 16);
+    EXPECT_EQ(scene.design.Links[0].P1, 1);
+    EXPECT_EQ(scene.design.Links[0].P2, 0);
+    EXPECT_EQ(scene.design.Links[1].P1, 2);
+    EXPECT_EQ(scene.design.Links[1].P2, 0);
+    EXPECT_EQ(scene.design.Links[2].P1, 2);
+    EXPECT_EQ(scene.design.Links[2].P2, 1);
+    EXPECT_EQ(scene.design.Links[152].P1, 17);
+    EXPECT_EQ(scene.design.Links[152].P2, 16);
     for (int i = 1; i <= 17; ++i) {
         for (int j = 0; j < i; ++j) {
-            const SceneLink& link = scene.Links[linkIndex(i, j)];
+            const SceneLink& link = scene.design.Links[linkIndex(i, j)];
             ASSERT_EQ(link.P1, i);
             ASSERT_EQ(link.P2, j);
         }
     }
-    EXPECT_EQ(scene.Links[linkIndex(1, 0)].RestLength, 5.0f);
-    EXPECT_EQ(scene.Links[linkIndex(7, 0)].RestLength, static_cast<float>(std::sqrt(50.0)));
-    EXPECT_EQ(scene.Links[linkIndex(17, 0)].RestLength, static_cast<float>(std::sqrt(725.0)));
+    EXPECT_EQ(scene.design.Links[linkIndex(1, 0)].RestLength, 5.0f);
+    EXPECT_EQ(scene.design.Links[linkIndex(7, 0)].RestLength, static_cast<float>(std::sqrt(50.0)));
+    EXPECT_EQ(scene.design.Links[linkIndex(17, 0)].RestLength,
+              static_cast<float>(std::sqrt(725.0)));
 }
 
 TEST(Startup, GravityFromTheDesignedBar) {
@@ -136,34 +137,40 @@ TEST(Startup, GravityFromTheDesignedBar) {
 Scene TwoPointsOneLink() {
     Scene scene;
     RunStartup(scene, StartupParameters{});
-    scene.Points.rebuild(1);
-    scene.Points[0] = {};
-    scene.Points[0].X = 1.5f;
-    scene.Points[0].Y = 2.5f;
-    scene.Points[1].X = 4.5f;
-    scene.Points[1].Y = 6.5f;
-    for (ScenePoint& p : scene.Points) {
+    scene.design.Points.rebuild(1);
+    scene.design.Points[0] = {};
+    scene.design.Points[0].X = 1.5f;
+    scene.design.Points[0].Y = 2.5f;
+    scene.design.Points[1].X = 4.5f;
+    scene.design.Points[1].Y = 6.5f;
+    for (ScenePoint& p : scene.design.Points) {
         p.Alive = kTrue;
     }
-    scene.Links.rebuild(0);
-    scene.Links[0].P1 = 1;
-    scene.Links[0].P2 = 0;
-    scene.Links[0].Alive = kTrue;
-    scene.Links[0].Stiffness = 7;
+    scene.design.Links.rebuild(0);
+    scene.design.Links[0].P1 = 1;
+    scene.design.Links[0].P2 = 0;
+    scene.design.Links[0].Alive = kTrue;
+    scene.design.Links[0].Stiffness = 7;
     return scene;
 }
 
 TEST(PlaySwitch, StartCopiesTheDesignAndGivesTinyRandomVelocities) {
     Scene scene = TwoPointsOneLink();
-    scene.LinkStiffness = 3;
-    scene.Holding = kTrue;
+    scene.design.LinkStiffness = 3;
+    scene.editor.Holding = kTrue;
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 3));
     EXPECT_EQ(scene.Editing, kFalse);
-    EXPECT_EQ(scene.Holding, kFalse);
-    EXPECT_EQ(scene.Links[0].RestLength, 5.0f);
-    EXPECT_EQ(scene.Links[0].Stiffness, 3.0f) << "every link gets LinkStiffness";
-    for (const ScenePoint& p : scene.Points) {
+    EXPECT_EQ(scene.editor.Holding, kFalse);
+    EXPECT_EQ(scene.design.Links[0].RestLength, 5.0f);
+    EXPECT_EQ(scene.design.Links[0].Stiffness, 3.0f) << "every link gets LinkStiffness";
+    ASSERT_EQ(scene.sim.Links.count(), 1);
+    EXPECT_EQ(scene.sim.Links[0].RestLength, 5.0f);
+    EXPECT_EQ(scene.sim.Links[0].Stiffness, 3.0f);
+    EXPECT_EQ(scene.sim.Holding, kFalse);
+    EXPECT_EQ(scene.design.Points[0].PosX, 0.0f) << "the design's records stay as they were";
+    ASSERT_EQ(scene.sim.Points.count(), 2);
+    for (const ScenePoint& p : scene.sim.Points) {
         EXPECT_EQ(p.PosX, p.X);
         EXPECT_EQ(p.GoalY, p.Y);
         EXPECT_EQ(std::fabs(p.VelX), 0.00001f);
@@ -174,7 +181,7 @@ TEST(PlaySwitch, StartCopiesTheDesignAndGivesTinyRandomVelocities) {
 TEST(PlaySwitch, SignsContinueOneSequenceAcrossRuns) {
     auto velocities = [](const Scene& scene) {
         std::vector<float> v;
-        for (const ScenePoint& p : scene.Points) {
+        for (const ScenePoint& p : scene.sim.Points) {
             v.push_back(p.VelX);
             v.push_back(p.VelY);
         }
@@ -198,13 +205,13 @@ TEST(PlaySwitch, SignsContinueOneSequenceAcrossRuns) {
 TEST(PlaySwitch, RefusedWithoutTwoPointsOrALink) {
     RandomSequence random;
     Scene onePoint = TwoPointsOneLink();
-    onePoint.Points.resizeKeep(0);
-    onePoint.Links.rebuild(-1);
+    onePoint.design.Points.resizeKeep(0);
+    onePoint.design.Links.rebuild(-1);
     EXPECT_FALSE(StartAnimation(onePoint, random, 1));
     EXPECT_EQ(onePoint.Editing, kTrue);
 
     Scene noLink = TwoPointsOneLink();
-    noLink.Links.rebuild(-1);
+    noLink.design.Links.rebuild(-1);
     EXPECT_FALSE(StartAnimation(noLink, random, 1));
 
     Scene empty;
@@ -216,14 +223,14 @@ TEST(PlaySwitch, StopRestartsTheClockAndReleasesThePoint) {
     Scene scene = TwoPointsOneLink();
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 1));
-    scene.SimTime = 4;
-    scene.Holding = kTrue;
-    scene.Points[0].GoalX = 99;
+    scene.sim.SimTime = 4;
+    scene.sim.Holding = kTrue;
+    scene.sim.Points[0].X = 99;
     StopAnimation(scene);
-    EXPECT_EQ(scene.SimTime, 0.0f);
+    EXPECT_EQ(scene.sim.SimTime, 0.0f);
     EXPECT_EQ(scene.Editing, kTrue);
-    EXPECT_EQ(scene.Holding, kFalse);
-    EXPECT_EQ(scene.Points[0].X, 1.5f) << "the design is untouched";
+    EXPECT_EQ(scene.sim.Holding, kFalse);
+    EXPECT_EQ(scene.design.Points[0].X, 1.5f) << "the design is untouched";
 }
 
 TEST(RandomSequence, StaysInUnitIntervalAndRepeatsPerInstance) {

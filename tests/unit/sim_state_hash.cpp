@@ -13,30 +13,32 @@
 
 namespace {
 
-std::uint64_t HashOf(const Scene& scene) {
-    return StateHash(scene.Points, scene.Links, scene.SimTime, scene.SubStep);
+std::uint64_t HashOf(const SimulationState& sim) {
+    return StateHash(sim.Points, sim.Links, sim.SimTime, sim.SubStep);
 }
 
 // Presses Play on the scene with a fresh random sequence and runs `ticks` ticks.
 std::uint64_t PlayAndHash(Scene scene, int ticks, int subStepSetting, bool hold) {
     RandomSequence random;
-    EXPECT_TRUE(StartAnimation(scene, random, scene.LinkStiffness));
+    EXPECT_TRUE(StartAnimation(scene, random, scene.design.LinkStiffness));
     if (hold) {
-        scene.Holding = kTrue;
-        scene.HeldPoint = 4;
-        scene.DragTargetX = 60.5f;
-        scene.DragTargetY = 40.5f;
+        scene.sim.Holding = kTrue;
+        scene.sim.HeldPoint = 4;
+        scene.sim.DragTargetX = 60.5f;
+        scene.sim.DragTargetY = 40.5f;
     }
     for (int tick = 0; tick < ticks; ++tick) {
-        RunTick(scene, subStepSetting);
+        RunTick(scene.sim, TickInputOf(scene, subStepSetting));
     }
-    return HashOf(scene);
+    return HashOf(scene.sim);
 }
 
 TEST(StateHash, SeesEveryFieldAndTheClock) {
-    const Scene base = WalkerScene();
+    SimulationState base;
+    base.Points = WalkerScene().design.Points;
+    base.Links = WalkerScene().design.Links;
     const std::uint64_t reference = HashOf(base);
-    Scene changed = base;
+    SimulationState changed = base;
     changed.Points[3].GoalCount = 1;
     EXPECT_NE(HashOf(changed), reference);
     changed = base;
@@ -54,8 +56,8 @@ TEST(StateHash, RecordedRunsRepeatBitForBit) {
     // The default block at the designed speed, the walker held by the pointer at the designed
     // speed, and a 51 x 51 grid linked to its eight neighbours (10,100 links) at the top speed.
     Scene grid = GridScene(51, 51, 1);
-    ASSERT_TRUE(SoedinTochkiVRadiuse(grid, 1.5f));
-    ASSERT_EQ(grid.Links.count(), 10100);
+    ASSERT_EQ(SoedinTochkiVRadiuse(grid, 1.5f), ConnectOutcome::Connected);
+    ASSERT_EQ(grid.design.Links.count(), 10100);
     EXPECT_EQ(PlayAndHash(DefaultScene(), 1000, 10, false), 0x5676c82de922f2d4ull);
     EXPECT_EQ(PlayAndHash(WalkerScene(), 1000, 10, true), 0x546ff13a9b4bdce5ull);
     EXPECT_EQ(PlayAndHash(grid, 20, 100, false), 0x0be07fd1bf011a30ull);

@@ -112,10 +112,11 @@ struct Recorded {
     std::vector<std::string> log;
     RecordingSurface pic{"pic", log, 129.94f};
     RecordingSurface grafik{"grafik", log, 1};
+    PolygonPixels polygonScreen;
 
-    std::vector<std::string> Draw(Scene& scene) {
+    std::vector<std::string> Draw(const Scene& scene) {
         log.clear();
-        ::Draw(scene, pic, grafik);
+        ::Draw(scene, pic, grafik, polygonScreen);
         return Summary(log);
     }
 };
@@ -124,17 +125,17 @@ struct Recorded {
 Scene SmallScene() {
     Scene scene;
     RunStartup(scene, StartupParameters{});
-    scene.Points.rebuild(2);
+    scene.design.Points.rebuild(2);
     const float xy[3][2] = {{5.5f, 5.5f}, {10.5f, 5.5f}, {10.5f, 10.5f}};
     for (int k = 0; k < 3; ++k) {
-        scene.Points[k].X = xy[k][0];
-        scene.Points[k].Y = xy[k][1];
-        scene.Points[k].Alive = kTrue;
+        scene.design.Points[k].X = xy[k][0];
+        scene.design.Points[k].Y = xy[k][1];
+        scene.design.Points[k].Alive = kTrue;
     }
-    scene.Points[0].Selected = kTrue;
-    scene.Links.rebuild(1);
-    scene.Links[0] = {1, 0, kTrue, 1.25f, 5, 0.25f, 0, kFalse, 1, kTrue};
-    scene.Links[1] = {2, 1, kFalse, 0, 5, 0, 0, kTrue, 1, kTrue};
+    scene.design.Points[0].Selected = kTrue;
+    scene.design.Links.rebuild(1);
+    scene.design.Links[0] = {1, 0, kTrue, 1.25f, 5, 0.25f, 0, kFalse, 1, kTrue};
+    scene.design.Links[1] = {2, 1, kFalse, 0, 5, 0, 0, kTrue, 1, kTrue};
     return scene;
 }
 
@@ -175,7 +176,7 @@ const std::vector<std::string> kEnd = {"pic Refresh", "grafik Refresh"};
 
 TEST(DrawOrder, PointModeWithHotPoint) {
     Scene scene = SmallScene();
-    scene.HotPoint = 1;
+    scene.editor.HotPoint = 1;
     Recorded recorded;
     const std::vector<std::string> hot = {
         "pic Line 10.5,5.5-5.5,5.5 #0000FF",
@@ -190,10 +191,10 @@ TEST(DrawOrder, PointModeWithHotPoint) {
 
 TEST(DrawOrder, LinkModeMarksHotThenSelectedLink) {
     Scene scene = SmallScene();
-    scene.EditMode = kLinkMode;
-    scene.HotPoint = 1; // hover on points is not shown in link mode
-    scene.HotLink = 0;
-    scene.SelectedLink = 0;
+    scene.editor.EditMode = kLinkMode;
+    scene.editor.HotPoint = 1; // hover on points is not shown in link mode
+    scene.editor.HotLink = 0;
+    scene.editor.SelectedLink = 0;
     Recorded recorded;
     const std::vector<std::string> marks = {
         "pic Line 10.5,5.5-5.5,5.5 #0000FF",     "pic Circle 8,5.5 r0.5 #0000B9",
@@ -205,8 +206,8 @@ TEST(DrawOrder, LinkModeMarksHotThenSelectedLink) {
               Join({kStart, kDesign, kPanelFirstPart, kMuscleRings, marks, kEnd}));
 
     // A plain link is marked on the scene view only.
-    scene.HotLink = 1;
-    scene.SelectedLink = -1;
+    scene.editor.HotLink = 1;
+    scene.editor.SelectedLink = -1;
     const std::vector<std::string> plain = {"pic Line 10.5,10.5-10.5,5.5 #0000FF",
                                             "pic Circle 10.5,8 r0.5 #0000B9", "grafik Width 5"};
     EXPECT_EQ(recorded.Draw(scene),
@@ -215,12 +216,11 @@ TEST(DrawOrder, LinkModeMarksHotThenSelectedLink) {
 
 TEST(DrawOrder, PolygonModeFillsFromDesignPixels) {
     Scene scene = SmallScene();
-    scene.EditMode = kPolygonMode;
-    scene.HotPoint = 2;
-    scene.PolygonVertices = {0, 1, 2};
-    scene.PolygonScreen = {{}, {}, {}};
-    scene.PolygonCount = 3;
-    scene.PolygonShown = kTrue;
+    scene.editor.EditMode = kPolygonMode;
+    scene.editor.HotPoint = 2;
+    scene.design.PolygonVertices = {0, 1, 2};
+    scene.design.PolygonCount = 3;
+    scene.design.PolygonShown = kTrue;
     Recorded recorded;
     // 5.5 x 6.87 = 37.785, 10.5 x 6.87 = 72.135, 5.5 x 6.49 = 35.695, 10.5 x 6.49 = 68.145.
     const std::vector<std::string> polygon = {
@@ -231,12 +231,12 @@ TEST(DrawOrder, PolygonModeFillsFromDesignPixels) {
     };
     EXPECT_EQ(recorded.Draw(scene),
               Join({kStart, kDesign, kPanelFirstPart, kMuscleRings, polygon, kEnd}));
-    EXPECT_EQ(scene.PolygonScreen[2].x, 72);
-    EXPECT_EQ(scene.PolygonScreen[2].y, 68);
+    EXPECT_EQ(recorded.polygonScreen[2].x, 72);
+    EXPECT_EQ(recorded.polygonScreen[2].y, 68);
 
     // The polygon belongs to polygon mode only.
     for (const std::uint8_t mode : {kPointMode, kLinkMode}) {
-        scene.EditMode = mode;
+        scene.editor.EditMode = mode;
         for (const std::string& entry : recorded.Draw(scene)) {
             EXPECT_EQ(entry.find("Polygon"), std::string::npos);
             EXPECT_EQ(entry.find("Fill"), std::string::npos);
@@ -247,8 +247,8 @@ TEST(DrawOrder, PolygonModeFillsFromDesignPixels) {
 TEST(DrawOrder, EmptyOrUnreadySceneShowsGridAndPanelOnly) {
     Scene empty;
     RunStartup(empty, StartupParameters{});
-    empty.Points.rebuild(-1);
-    empty.Links.rebuild(-1);
+    empty.design.Points.rebuild(-1);
+    empty.design.Links.rebuild(-1);
     Scene unready; // before start-up
     Recorded recorded;
     const std::vector<std::string> expected =
@@ -274,32 +274,31 @@ TEST(DrawOrder, StaleIndicesCountAsNone) {
     Scene scene = SmallScene();
     Recorded recorded;
     const std::vector<std::string> plain = recorded.Draw(scene);
-    scene.HotPoint = 3;
-    scene.HotLink = 2;
-    scene.SelectedLink = 7;
+    scene.editor.HotPoint = 3;
+    scene.editor.HotLink = 2;
+    scene.editor.SelectedLink = 7;
     EXPECT_EQ(recorded.Draw(scene), plain);
-    scene.HotPoint = -5;
-    scene.HotLink = 1 << 30;
-    scene.SelectedLink = -2;
+    scene.editor.HotPoint = -5;
+    scene.editor.HotLink = 1 << 30;
+    scene.editor.SelectedLink = -2;
     EXPECT_EQ(recorded.Draw(scene), plain);
 
-    scene.EditMode = kLinkMode;
+    scene.editor.EditMode = kLinkMode;
     recorded.Draw(scene);
     EXPECT_EQ(recorded.log[recorded.log.size() - 3], "grafik Width 5");
 
     // Corners naming no point are left out of the polygon; too short a count is not trusted.
-    scene.EditMode = kPolygonMode;
-    scene.PolygonVertices = {0, 40, 2, -1};
-    scene.PolygonScreen.clear();
-    scene.PolygonCount = 9;
-    scene.PolygonShown = kTrue;
+    scene.editor.EditMode = kPolygonMode;
+    scene.design.PolygonVertices = {0, 40, 2, -1};
+    scene.design.PolygonCount = 9;
+    scene.design.PolygonShown = kTrue;
     recorded.Draw(scene);
     EXPECT_EQ(recorded.log[recorded.log.size() - 4], "pic Polygon 38,36 72,68");
 
     // A link whose endpoint is past the points is skipped, not dereferenced.
-    scene.EditMode = kPointMode;
-    scene.Links[1].P1 = 30000;
-    scene.HotPoint = 1;
+    scene.editor.EditMode = kPointMode;
+    scene.design.Links[1].P1 = 30000;
+    scene.editor.HotPoint = 1;
     for (const std::string& entry : recorded.Draw(scene)) {
         EXPECT_EQ(entry.find("10.5,10.5-"), std::string::npos) << entry;
     }
@@ -308,10 +307,10 @@ TEST(DrawOrder, StaleIndicesCountAsNone) {
 // A point counts as selected when its flag is non-zero; link flags count only as -1.
 TEST(DrawOrder, TruthOfTheFlags) {
     Scene scene = SmallScene();
-    scene.Points[0].Selected = kFalse;
-    scene.Points[2].Selected = 1;
-    scene.Links[0].IsMuscle = 1;
-    scene.Links[1].Selected = 1;
+    scene.design.Points[0].Selected = kFalse;
+    scene.design.Points[2].Selected = 1;
+    scene.design.Links[0].IsMuscle = 1;
+    scene.design.Links[1].Selected = 1;
     Recorded recorded;
     const std::vector<std::string> log = recorded.Draw(scene);
     const std::vector<std::string> design(log.begin() + 6, log.begin() + 12);
@@ -334,7 +333,7 @@ class DrawPixels : public ::testing::Test {
   protected:
     void SetUp() override { RunStartup(scene, StartupParameters{}); }
 
-    void Render() { Draw(scene, pic, grafik); }
+    void Render() { Draw(scene, pic, grafik, polygonScreen); }
 
     Color PicAt(float x, float y) const {
         const PixelPoint p = pic.ToPixelPoint(x, y);
@@ -358,6 +357,7 @@ class DrawPixels : public ::testing::Test {
     Scene scene;
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
 };
 
 int RoundHalfEven(double v) {
@@ -365,8 +365,8 @@ int RoundHalfEven(double v) {
 }
 
 TEST_F(DrawPixels, EmptySceneShowsExactlyTheGridDots) {
-    scene.Points.rebuild(-1);
-    scene.Links.rebuild(-1);
+    scene.design.Points.rebuild(-1);
+    scene.design.Links.rebuild(-1);
     Render();
     std::vector<bool> dot(std::size_t(kSceneViewPixelWidth) * kSceneViewPixelHeight);
     for (int i = 0; i <= 130; ++i) {
@@ -391,8 +391,8 @@ TEST_F(DrawPixels, EmptySceneShowsExactlyTheGridDots) {
 
 TEST_F(DrawPixels, DefaultBlockShowsBlackPointsOverGreyLinks) {
     Render();
-    for (int k = 0; k <= scene.LastPoint(); ++k) {
-        const ScenePoint& p = scene.Points[k];
+    for (int k = 0; k <= scene.design.LastPoint(); ++k) {
+        const ScenePoint& p = scene.design.Points[k];
         EXPECT_EQ(PicRingRight(p.X, p.Y, 1), kBlack) << "point " << k;
         EXPECT_EQ(PicRingRight(p.X, p.Y, -1), kBlack) << "point " << k;
     }
@@ -402,12 +402,12 @@ TEST_F(DrawPixels, DefaultBlockShowsBlackPointsOverGreyLinks) {
 }
 
 TEST_F(DrawPixels, SelectionAndHoverColours) {
-    scene.Points[7].Selected = kTrue; // (10.5, 10.5)
-    scene.Points[8].Selected = kTrue; // (10.5, 15.5)
-    scene.Links[35].Selected = kTrue; // (8, 7)
-    ASSERT_EQ(scene.Links[35].P1, 8);
-    ASSERT_EQ(scene.Links[35].P2, 7);
-    scene.HotPoint = 0;
+    scene.design.Points[7].Selected = kTrue; // (10.5, 10.5)
+    scene.design.Points[8].Selected = kTrue; // (10.5, 15.5)
+    scene.design.Links[35].Selected = kTrue; // (8, 7)
+    ASSERT_EQ(scene.design.Links[35].P1, 8);
+    ASSERT_EQ(scene.design.Links[35].P2, 7);
+    scene.editor.HotPoint = 0;
     Render();
     EXPECT_EQ(PicRingRight(10.5f, 10.5f, 1), kGreen);
     EXPECT_EQ(PicRingRight(10.5f, 15.5f, 1), kGreen);
@@ -423,7 +423,7 @@ TEST_F(DrawPixels, SelectionAndHoverColours) {
 }
 
 TEST_F(DrawPixels, MuscleShowsOnViewAndPanel) {
-    SceneLink& muscle = scene.Links[0]; // (1, 0): from (5.5, 10.5) up to (5.5, 5.5)
+    SceneLink& muscle = scene.design.Links[0]; // (1, 0): from (5.5, 10.5) up to (5.5, 5.5)
     muscle.IsMuscle = kTrue;
     muscle.MuscleBias = 0.2f;
     muscle.MusclePhase = 1.2f;
@@ -436,8 +436,8 @@ TEST_F(DrawPixels, MuscleShowsOnViewAndPanel) {
 }
 
 TEST_F(DrawPixels, PanelShowsTheStandingWave) {
-    scene.Points.rebuild(-1);
-    scene.Links.rebuild(-1);
+    scene.design.Points.rebuild(-1);
+    scene.design.Links.rebuild(-1);
     Render();
     for (const double y : {0.5, 2.0, 3.5, 6.0, 9.0, 12.0}) {
         const float x = static_cast<float>(0.5 * std::sin(y) + 0.5);
@@ -448,13 +448,13 @@ TEST_F(DrawPixels, PanelShowsTheStandingWave) {
 }
 
 TEST_F(DrawPixels, LinkModeMarksHotAndSelectedLinks) {
-    scene.EditMode = kLinkMode;
-    scene.HotLink = 35;      // (8, 7), midpoint (10.5, 13)
-    scene.SelectedLink = 90; // (13, 12), midpoint (15.5, 8)
+    scene.editor.EditMode = kLinkMode;
+    scene.editor.HotLink = 35;      // (8, 7), midpoint (10.5, 13)
+    scene.editor.SelectedLink = 90; // (13, 12), midpoint (15.5, 8)
     for (const int k : {35, 90}) {
-        scene.Links[k].IsMuscle = kTrue;
-        scene.Links[k].MuscleBias = 0.3f;
-        scene.Links[k].MusclePhase = k == 35 ? 4 : 10;
+        scene.design.Links[k].IsMuscle = kTrue;
+        scene.design.Links[k].MuscleBias = 0.3f;
+        scene.design.Links[k].MusclePhase = k == 35 ? 4 : 10;
     }
     Render();
     EXPECT_EQ(PicAt(10.5f, 11.5f), kRed);
@@ -466,37 +466,36 @@ TEST_F(DrawPixels, LinkModeMarksHotAndSelectedLinks) {
     EXPECT_FALSE(Near(grafik, 0.4f, 4, kRed, 2));
 
     // Hovering the selected link: the selected marking is drawn last.
-    scene.HotLink = 90;
+    scene.editor.HotLink = 90;
     Render();
     EXPECT_EQ(PicRingRight(15.5f, 8, 0.5f), kRed);
     EXPECT_FALSE(Near(pic, 15.5f + 0.5f, 8, kDarkRed, 2));
 }
 
 TEST_F(DrawPixels, PolygonOnlyInPolygonMode) {
-    scene.PolygonVertices = {0, 12, 17};
-    scene.PolygonScreen = {{}, {}, {}};
-    scene.PolygonCount = 3;
-    scene.PolygonShown = kTrue;
+    scene.design.PolygonVertices = {0, 12, 17};
+    scene.design.PolygonCount = 3;
+    scene.design.PolygonShown = kTrue;
     const float cx = (5.5f + 15.5f + 15.5f) / 3, cy = (5.5f + 5.5f + 30.5f) / 3;
     for (const std::uint8_t mode : {kPointMode, kLinkMode, kPolygonMode}) {
-        scene.EditMode = mode;
+        scene.editor.EditMode = mode;
         Render();
         EXPECT_EQ(PicAt(cx, cy) == kSceneViewFillColor, mode == kPolygonMode) << int(mode);
     }
 }
 
 TEST_F(DrawPixels, StaleIndicesInEveryMode) {
-    scene.PolygonVertices = {0, 500, -3, 17};
-    scene.PolygonCount = 40;
-    scene.PolygonShown = kTrue;
-    scene.Links[5].P1 = 20000;
-    scene.Links[5].IsMuscle = kTrue;
+    scene.design.PolygonVertices = {0, 500, -3, 17};
+    scene.design.PolygonCount = 40;
+    scene.design.PolygonShown = kTrue;
+    scene.design.Links[5].P1 = 20000;
+    scene.design.Links[5].IsMuscle = kTrue;
     for (const std::uint8_t mode : {kPointMode, kLinkMode, kPolygonMode, std::uint8_t{7}}) {
-        scene.EditMode = mode;
+        scene.editor.EditMode = mode;
         for (const int stale : {-7, 18, 153, 1 << 30}) {
-            scene.HotPoint = stale;
-            scene.HotLink = stale;
-            scene.SelectedLink = stale;
+            scene.editor.HotPoint = stale;
+            scene.editor.HotLink = stale;
+            scene.editor.SelectedLink = stale;
             Render();
         }
     }

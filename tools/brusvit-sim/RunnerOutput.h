@@ -11,4 +11,4 @@
 void PrintDesign(std::FILE* out, const Scene& scene);
 
 // time,T,SimTime, then state,T,i,GoalX,GoalY,PosX,PosY,VelX,VelY per point.
-void PrintState(std::FILE* out, const Scene& scene, int tick);
+void PrintState(std::FILE* out, const SimulationState& sim, int tick);

@@ -11,8 +11,8 @@
 #include "scene/PlaySwitch.h"
 #include "scene/RandomSequence.h"
 #include "scene/Startup.h"
-#include "sim/Frame.h"
 #include "sim/Tick.h"
+#include "view/AnimationFrame.h"
 #include "view/PngWriter.h"
 #include "view/RasterSurface.h"
 
@@ -35,9 +35,7 @@ int Fail(int status, const std::string& message) {
 // The scene the window would hold after start-up, or after start-up and a Load of the file.
 bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& message) {
     RunStartup(scene, StartupParameters{options.friction, options.stiffness, options.gravity});
-    scene.SoedinVisible = kTrue;
-    scene.PicDrawWidth = 1;
-    scene.PicCircleRadius = 0.3f;
+    scene.display = DisplaySettings{};
     if (options.file) {
         LoadResult loaded = LoadProjectFile(*options.file);
         if (!loaded.ok) {
@@ -47,7 +45,7 @@ bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& messa
         InstallDesign(scene, std::move(loaded.design));
     }
     if (options.rate) {
-        scene.MuscleRate = *options.rate;
+        scene.design.MuscleRate = *options.rate;
     }
     return true;
 }
@@ -57,8 +55,8 @@ class FrameWriter {
     explicit FrameWriter(std::string dir)
         : dir_(std::move(dir)), pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()) {}
 
-    bool Write(Scene& scene, int tick, std::string& message) {
-        DrawAnimationFrame(scene, pic_, grafik_);
+    bool Write(const Scene& scene, int tick, std::string& message) {
+        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
         pic_.Refresh();
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
@@ -74,6 +72,7 @@ class FrameWriter {
     std::string dir_;
     RasterSurface pic_;
     RasterSurface grafik_;
+    PolygonPixels polygonScreen_;
 };
 
 int Run(const RunnerOptions& options) {
@@ -82,12 +81,12 @@ int Run(const RunnerOptions& options) {
     if (!PrepareScene(options, scene, message)) {
         return Fail(kBadInput, message);
     }
-    if (options.connectRadius && !SoedinTochkiVRadiuse(scene, *options.connectRadius)) {
-        const std::string reason =
-            scene.Points.count() > kMaxPoints
-                ? "the scene has more than " + std::to_string(kMaxPoints) + " points"
-                : "it would make more than " + std::to_string(kMaxConnectedLinks) + " links";
-        return Fail(kRunFailed, "cannot connect within a radius: " + reason);
+    if (options.connectRadius) {
+        const ConnectOutcome outcome = SoedinTochkiVRadiuse(scene, *options.connectRadius);
+        if (outcome != ConnectOutcome::Connected) {
+            return Fail(kRunFailed,
+                        "cannot connect within a radius: " + ConnectFailureReason(outcome));
+        }
     }
     if (options.saveTo) {
         const SaveResult saved = SaveProjectFile(*options.saveTo, scene);
@@ -99,7 +98,7 @@ int Run(const RunnerOptions& options) {
         PrintDesign(stdout, scene);
         return 0;
     }
-    if (options.grab && options.grab->point > scene.LastPoint()) {
+    if (options.grab && options.grab->point > scene.design.LastPoint()) {
         return Fail(kBadInput, "bad value for --grab: the scene has no point " +
                                    std::to_string(options.grab->point));
     }
@@ -110,10 +109,10 @@ int Run(const RunnerOptions& options) {
     }
     auto holdGrab = [&] {
         if (options.grab) {
-            scene.Holding = kTrue;
-            scene.HeldPoint = options.grab->point;
-            scene.DragTargetX = options.grab->x;
-            scene.DragTargetY = options.grab->y;
+            scene.sim.Holding = kTrue;
+            scene.sim.HeldPoint = options.grab->point;
+            scene.sim.DragTargetX = options.grab->x;
+            scene.sim.DragTargetY = options.grab->y;
         }
     };
     std::optional<FrameWriter> frames;
@@ -127,7 +126,7 @@ int Run(const RunnerOptions& options) {
         frames.emplace(*options.framesDir);
     }
     auto show = [&](int tick) {
-        PrintState(stdout, scene, tick);
+        PrintState(stdout, scene.sim, tick);
         return !frames || frames->Write(scene, tick, message);
     };
 
@@ -137,7 +136,7 @@ int Run(const RunnerOptions& options) {
     }
     for (int tick = 1; tick <= options.ticks; ++tick) {
         holdGrab();
-        RunTick(scene, options.speed);
+        RunTick(scene.sim, TickInputOf(scene, options.speed));
         if ((tick % options.every == 0 || tick == options.ticks) && !show(tick)) {
             return Fail(kRunFailed, message);
         }

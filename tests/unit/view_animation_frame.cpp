@@ -1,7 +1,7 @@
 // The animation frame, logged call by call on a recording surface and rendered into pixels.
 
-#include "sim/Frame.h"
 #include "sim/Geometry.h"
+#include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
 #include <gtest/gtest.h>
@@ -109,22 +109,28 @@ class RecordingSurface : public Surface {
     Color fore_ = kBlack;
 };
 
+// A frame drawn with a fresh polygon cache, which has no room for the pixels yet.
+void DrawFrame(const Scene& scene, Surface& pic, Surface& grafik) {
+    PolygonPixels polygonScreen;
+    DrawAnimationFrame(scene, pic, grafik, polygonScreen);
+}
+
 // Three points: 0 and 1 at their link's target length, 2 stretched 1 % from 0.
 Scene MakeFrameScene() {
     Scene scene;
-    scene.SoedinVisible = kTrue;
-    scene.PicDrawWidth = 1;
-    scene.PicCircleRadius = 0.3f;
-    scene.Points.rebuild(2);
+    scene.display.SoedinVisible = kTrue;
+    scene.display.PicDrawWidth = 1;
+    scene.display.PicCircleRadius = 0.3f;
+    scene.sim.Points.rebuild(2);
     const float positions[][2] = {{10, 10}, {20, 10}, {10, 111}};
     for (int i = 0; i <= 2; ++i) {
-        scene.Points[i].GoalX = positions[i][0];
-        scene.Points[i].GoalY = positions[i][1];
-        scene.Points[i].Alive = kTrue;
+        scene.sim.Points[i].GoalX = positions[i][0];
+        scene.sim.Points[i].GoalY = positions[i][1];
+        scene.sim.Points[i].Alive = kTrue;
     }
-    scene.Links.rebuild(1);
-    scene.Links[0] = {1, 0, kFalse, 0, 10, 0, 10, kFalse, 1, kTrue};
-    scene.Links[1] = {2, 0, kFalse, 0, 100, 0, 100, kFalse, 1, kTrue};
+    scene.sim.Links.rebuild(1);
+    scene.sim.Links[0] = {1, 0, kFalse, 0, 10, 0, 10, kFalse, 1, kTrue};
+    scene.sim.Links[1] = {2, 0, kFalse, 0, 100, 0, 100, kFalse, 1, kTrue};
     return scene;
 }
 
@@ -170,7 +176,7 @@ TEST(LinkStrainRed, IsTheFormulaRoundedHalfToEven) {
 TEST(DrawAnimationFrame, SceneViewCallsInOrder) {
     Scene scene = MakeFrameScene();
     RecordingSurface pic, grafik;
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     const std::vector<std::string> expected = {
         "Clear",
         "Width 2",
@@ -202,7 +208,7 @@ TEST(DrawAnimationFrame, SceneViewCallsInOrder) {
 TEST(DrawAnimationFrame, ArcIsSeventeenSegments) {
     Scene scene = MakeFrameScene();
     RecordingSurface pic, grafik;
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     const std::vector<std::string> others = pic.WithoutArc();
     std::vector<std::string> arc;
     for (const std::string& line : pic.log) {
@@ -235,9 +241,9 @@ TEST(DrawAnimationFrame, CircleRadiusSetsPenWidthAndFloor) {
     };
     for (const Case& c : cases) {
         Scene scene = MakeFrameScene();
-        scene.PicCircleRadius = c.radius;
+        scene.display.PicCircleRadius = c.radius;
         RecordingSurface pic, grafik;
-        DrawAnimationFrame(scene, pic, grafik);
+        DrawFrame(scene, pic, grafik);
         EXPECT_EQ(pic.log[3], c.floor) << c.radius;
         EXPECT_EQ(pic.Count("Circle"), c.circles) << c.radius;
         if (c.circles > 0) {
@@ -251,13 +257,12 @@ TEST(DrawAnimationFrame, CircleRadiusSetsPenWidthAndFloor) {
 
 TEST(DrawAnimationFrame, HiddenLinksLeaveArenaAndPolygon) {
     Scene scene = MakeFrameScene();
-    scene.SoedinVisible = kFalse;
-    scene.PolygonShown = kTrue;
-    scene.PolygonVertices = {0, 1, 2};
-    scene.PolygonCount = 3;
-    scene.PolygonScreen.resize(3);
+    scene.display.SoedinVisible = kFalse;
+    scene.design.PolygonShown = kTrue;
+    scene.design.PolygonVertices = {0, 1, 2};
+    scene.design.PolygonCount = 3;
     RecordingSurface pic, grafik;
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     EXPECT_EQ(pic.Count("MoveTo"), 0);
     EXPECT_EQ(pic.Count("Circle"), 0);
     EXPECT_EQ(pic.Count("Line "), 18);
@@ -269,31 +274,29 @@ TEST(DrawAnimationFrame, HiddenLinksLeaveArenaAndPolygon) {
 
 TEST(DrawAnimationFrame, PolygonSkipsCornersThatNameNoPoint) {
     Scene scene = MakeFrameScene();
-    scene.PolygonShown = kTrue;
-    scene.PolygonVertices = {0, 7, 2, -1};
-    scene.PolygonCount = 4;
-    scene.PolygonScreen.resize(4);
+    scene.design.PolygonShown = kTrue;
+    scene.design.PolygonVertices = {0, 7, 2, -1};
+    scene.design.PolygonCount = 4;
     RecordingSurface pic, grafik;
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     EXPECT_EQ(pic.log[pic.log.size() - 2], "Polygon 69,65 69,720");
 
     // A count beyond the corners held, and no room for the pixels yet: nothing is overrun.
-    scene.PolygonCount = 9;
-    scene.PolygonScreen.clear();
+    scene.design.PolygonCount = 9;
     pic.log.clear();
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     EXPECT_EQ(pic.log[pic.log.size() - 2], "Polygon 69,65 69,720");
 }
 
 TEST(DrawAnimationFrame, MusclePanelCallsInOrder) {
     Scene scene = MakeFrameScene();
-    scene.SimTime = 0.75f;
-    scene.Links[1].IsMuscle = kTrue;
-    scene.Links[1].MusclePhase = 2;
-    scene.Links[1].MuscleBias = 0.25f;
+    scene.sim.SimTime = 0.75f;
+    scene.sim.Links[1].IsMuscle = kTrue;
+    scene.sim.Links[1].MusclePhase = 2;
+    scene.sim.Links[1].MuscleBias = 0.25f;
     RecordingSurface pic, grafik;
     grafik.scaleWidth = 1;
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     const std::vector<std::string>& log = grafik.log;
     ASSERT_EQ(log.size(), 1u + 1 + 19 + 2 + 1 + 31 + 1 + 2 + 2);
     EXPECT_EQ(log[0], "Clear");
@@ -319,10 +322,10 @@ TEST(DrawAnimationFrame, MusclePanelCallsInOrder) {
 
 TEST(DrawAnimationFrame, RendersStrainColouredLinksOnTheSceneView) {
     Scene scene = MakeFrameScene();
-    scene.Links[0].TargetLength = 5; // 10 long: k = 500, red 254
+    scene.sim.Links[0].TargetLength = 5; // 10 long: k = 500, red 254
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     pic.Refresh();
     // The link from (10, 10) to (20, 10) runs along pixel row 65.
     EXPECT_EQ(ToColor(pic.ScreenPixel(103, 65)), Rgb(254, 0, 0));
@@ -339,13 +342,12 @@ TEST(DrawAnimationFrame, RendersStrainColouredLinksOnTheSceneView) {
 
 TEST(DrawAnimationFrame, RendersThePolygonOverTheLinks) {
     Scene scene = MakeFrameScene();
-    scene.PolygonShown = kTrue;
-    scene.PolygonVertices = {0, 1, 2};
-    scene.PolygonCount = 3;
-    scene.PolygonScreen.resize(3);
+    scene.design.PolygonShown = kTrue;
+    scene.design.PolygonVertices = {0, 1, 2};
+    scene.design.PolygonCount = 3;
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     pic.Refresh();
     EXPECT_EQ(ToColor(pic.ScreenPixel(80, 150)), kSceneViewFillColor);
     EXPECT_EQ(ToColor(pic.ScreenPixel(69, 400)), kBlack); // outline over the link from 2 to 0
@@ -354,13 +356,13 @@ TEST(DrawAnimationFrame, RendersThePolygonOverTheLinks) {
 
 TEST(DrawAnimationFrame, RunawayPositionsStayDrawable) {
     Scene scene = MakeFrameScene();
-    scene.Points[1].GoalX = std::numeric_limits<float>::infinity();
-    scene.Points[2].GoalY = std::numeric_limits<float>::quiet_NaN();
+    scene.sim.Points[1].GoalX = std::numeric_limits<float>::infinity();
+    scene.sim.Points[2].GoalY = std::numeric_limits<float>::quiet_NaN();
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
-    DrawAnimationFrame(scene, pic, grafik);
+    DrawFrame(scene, pic, grafik);
     RecordingSurface log, panel;
-    DrawAnimationFrame(scene, log, panel);
+    DrawFrame(scene, log, panel);
     EXPECT_EQ(log.Count("MoveTo 687000000,65"), 1);
 }
 

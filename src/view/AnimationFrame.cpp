@@ -1,30 +1,21 @@
-#include "Frame.h"
+#include "AnimationFrame.h"
 
-#include "Geometry.h"
-#include "view/PolygonScreen.h"
+#include "EditorColors.h"
+#include "MusclePanel.h"
+#include "sim/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr Color kGrey = Rgb(128, 128, 128);
-constexpr float kFar = 1e8f; // far outside the view, and 6.87 x kFar fits in 32 bits
-
-// A resolved position as a device pixel; a position that ran away (or is not a number) is
-// brought into a range where the conversion to integers cannot overflow.
-PixelPoint FramePixel(float x, float y) {
-    auto tame = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFar, kFar); };
-    return ScenePixel(tame(x), tame(y));
+const ScenePoint* PointOrNull(const SimulationState& sim, int index) {
+    return sim.Points.contains(index) ? &sim.Points[index] : nullptr;
 }
 
-const ScenePoint* PointOrNull(const Scene& scene, int index) {
-    return IsLivePoint(scene, index) ? &scene.Points[index] : nullptr;
-}
-
-void DrawArena(const Scene& scene, Surface& pic) {
+void DrawArena(const DisplaySettings& display, Surface& pic) {
     // The floor sits a circle radius lower, under the rim of a ring resting on y = 99.
-    const float floorY = static_cast<float>(99.0 + scene.PicCircleRadius);
+    const float floorY = static_cast<float>(99.0 + display.PicCircleRadius);
     pic.Line(0, floorY, 130, floorY);
     // The right-hand arc in 17 segments from -0.8 to 0.9 rad, about (50, 50).
     for (int i = -8; i <= 8; ++i) {
@@ -35,8 +26,8 @@ void DrawArena(const Scene& scene, Surface& pic) {
     }
 }
 
-void DrawLinksAndPoints(const Scene& scene, Surface& pic) {
-    pic.SetDrawWidth(scene.PicDrawWidth);
+void DrawLinksAndPoints(const SimulationState& sim, const DisplaySettings& display, Surface& pic) {
+    pic.SetDrawWidth(display.PicDrawWidth);
     pic.SetSolidLineStyle();
     // The colours and pixels of a block of links are worked out before any of them is drawn,
     // so that the square roots and divisions of neighbouring links overlap instead of each
@@ -47,67 +38,59 @@ void DrawLinksAndPoints(const Scene& scene, Surface& pic) {
         PixelPoint from, to;
     };
     Stroke block[kBlock];
-    const SceneLink* link = scene.Links.begin();
-    const SceneLink* const end = scene.Links.end();
+    const SceneLink* link = sim.Links.begin();
+    const SceneLink* const end = sim.Links.end();
     while (link != end) {
         int count = 0;
         for (; link != end && count < kBlock; ++link) {
-            const ScenePoint* a = PointOrNull(scene, link->P1);
-            const ScenePoint* b = PointOrNull(scene, link->P2);
+            const ScenePoint* a = PointOrNull(sim, link->P1);
+            const ScenePoint* b = PointOrNull(sim, link->P2);
             if (a == nullptr || b == nullptr) {
                 continue;
             }
             const double d = Distance(a->GoalX, a->GoalY, b->GoalX, b->GoalY);
             block[count++] = {Rgb(LinkStrainRed(d, link->TargetLength), 0, 0),
-                              FramePixel(a->GoalX, a->GoalY), FramePixel(b->GoalX, b->GoalY)};
+                              FarScenePixel(a->GoalX, a->GoalY), FarScenePixel(b->GoalX, b->GoalY)};
         }
         for (int k = 0; k < count; ++k) {
             pic.SetForeColor(block[k].color);
-            pic.SetDrawWidth(scene.PicDrawWidth);
+            pic.SetDrawWidth(display.PicDrawWidth);
             pic.MoveToEx(block[k].from.x, block[k].from.y);
             pic.LineTo(block[k].to.x, block[k].to.y);
         }
     }
 
     pic.SetForeColor(kBlack);
-    const float radius = scene.PicCircleRadius;
+    const float radius = display.PicCircleRadius;
     if (static_cast<float>(10.0 * radius) >= 1) {
         // Truncated toward zero; a radius no dialog offers is kept from overflowing the width.
         pic.SetDrawWidth(static_cast<int>(std::min(12.0 * radius, 1e6)));
-        for (const ScenePoint& p : scene.Points) {
+        for (const ScenePoint& p : sim.Points) {
             pic.Circle(p.GoalX, p.GoalY, radius);
         }
     }
 }
 
-void DrawPolygon(Scene& scene, Surface& pic) {
-    pic.SetDrawWidth(scene.PicDrawWidth);
-    const int count = FillPolygonScreen(scene, true);
+void DrawPolygon(const Scene& scene, Surface& pic, PolygonPixels& polygonScreen) {
+    pic.SetDrawWidth(scene.display.PicDrawWidth);
+    const int count = FillPolygonScreen(scene.design, scene.sim, polygonScreen);
     pic.SetFillStyle(FillStyle::Solid);
-    pic.Polygon(scene.PolygonScreen.data(), count);
+    pic.Polygon(polygonScreen.data(), count);
     pic.SetFillStyle(FillStyle::Transparent);
 }
 
-// x of the wave at height y: 0.5 sin(y + SimTime) + W / 2, W read from the panel each time.
-float WaveX(double y, float simTime, const Surface& grafik) {
-    return static_cast<float>(0.5 * std::sin(y + simTime) + grafik.ScaleWidth() / 2.0);
-}
-
-void DrawMusclePanel(const Scene& scene, Surface& grafik) {
+void DrawMusclePanel(const SimulationState& sim, Surface& grafik) {
+    const float width = grafik.ScaleWidth();
     grafik.SetDrawWidth(1);
-    for (int i = 1; i <= 19; ++i) {
-        const float y = static_cast<float>(1.57 * i / 2);
-        grafik.Line(0, y, 1, y, kGrey);
-    }
+    DrawMusclePanelGuides(grafik);
 
     // Each muscle's bar from its mark to the wave: its length factor minus 1 at this moment.
     grafik.SetDrawWidth(2);
-    const float simTime = scene.SimTime;
-    for (const SceneLink& link : scene.Links) {
+    const float simTime = sim.SimTime;
+    for (const SceneLink& link : sim.Links) {
         if (link.IsMuscle == kTrue) {
-            const double s = std::sin(static_cast<double>(simTime) + link.MusclePhase);
             grafik.Line(link.MuscleBias, link.MusclePhase,
-                        static_cast<float>(0.5 * s + grafik.ScaleWidth() / 2.0), link.MusclePhase,
+                        MusclePanelWaveX(link.MusclePhase, simTime, width), link.MusclePhase,
                         kBlue);
         }
     }
@@ -116,16 +99,16 @@ void DrawMusclePanel(const Scene& scene, Surface& grafik) {
     grafik.SetDrawMode(DrawMode::Invert);
     for (int i = 0; i <= 30; ++i) {
         const double y = i / 2.0;
-        grafik.Line(WaveX(y, simTime, grafik), static_cast<float>(y),
-                    WaveX(y + 0.5, simTime, grafik), static_cast<float>(y + 0.5));
+        grafik.Line(MusclePanelWaveX(y, simTime, width), static_cast<float>(y),
+                    MusclePanelWaveX(y + 0.5, simTime, width), static_cast<float>(y + 0.5));
     }
     grafik.SetDrawMode(DrawMode::CopyPen);
 
     grafik.SetDrawWidth(1);
-    grafik.Line(0.5f, 0, 0.5f, 80, kGrey);
+    DrawMusclePanelMidLine(grafik);
 
     grafik.SetDrawWidth(2);
-    for (const SceneLink& link : scene.Links) {
+    for (const SceneLink& link : sim.Links) {
         if (link.IsMuscle == kTrue) {
             grafik.Circle(link.MuscleBias, link.MusclePhase, 0.05f);
         }
@@ -149,17 +132,18 @@ int LinkStrainRed(double d, float targetLength) {
     return static_cast<int>((std::min(r, 255.0) + kWhole) - kWhole);
 }
 
-void DrawAnimationFrame(Scene& scene, Surface& pic, Surface& grafik) {
+void DrawAnimationFrame(const Scene& scene, Surface& pic, Surface& grafik,
+                        PolygonPixels& polygonScreen) {
     pic.Clear();
     grafik.Clear();
     pic.SetDrawWidth(2);
     pic.SetSolidLineStyle();
-    DrawArena(scene, pic);
-    if (scene.SoedinVisible == kTrue) {
-        DrawLinksAndPoints(scene, pic);
+    DrawArena(scene.display, pic);
+    if (scene.display.SoedinVisible == kTrue) {
+        DrawLinksAndPoints(scene.sim, scene.display, pic);
     }
-    if (scene.PolygonShown == kTrue) {
-        DrawPolygon(scene, pic);
+    if (scene.design.PolygonShown == kTrue) {
+        DrawPolygon(scene, pic, polygonScreen);
     }
-    DrawMusclePanel(scene, grafik);
+    DrawMusclePanel(scene.sim, grafik);
 }
