@@ -2,6 +2,7 @@
 
 #include "ProjectHeader.h"
 #include "ProjectSlots.h"
+#include "scene/NumberText.h"
 
 #include <cassert>
 #include <cmath>
@@ -19,7 +20,7 @@ const char* const kPointFields[] = {"X", "Y"};
 const char* const kLinkSingleFields[] = {"фаза мышцы", "смещение мышцы", "жёсткость"};
 
 std::string NotANumber(std::string what, float value) {
-    return what + " — не число (" + NumberText(value) + ")";
+    return what + " — не число (" + ShortestText(value, ',') + ")";
 }
 
 // Reads the points and links after a valid header into `design`; the reason when it fails.

@@ -1,8 +1,8 @@
 #include "ProjectHeader.h"
 
 #include "ProjectFile.h"
+#include "scene/NumberText.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -21,7 +21,7 @@ double RateBarPosition(float rate) {
 
 // An upper index is stored as a single; it must be a whole number in [-1, maximum].
 bool CheckUpperIndex(float value, int maximum, const char* what, int& upper, std::string& reason) {
-    const std::string text = NumberText(value);
+    const std::string text = ShortestText(value, ',');
     if (!std::isfinite(value)) {
         reason = std::string(what) + " записан не числом (" + text + ")";
     } else if (std::trunc(value) != value) {
@@ -59,12 +59,12 @@ HeaderCheck CheckProjectHeader(SlotReader& reader) {
         return check;
     }
     if (!std::isfinite(rate)) {
-        check.reason = "скорость мышц записана не числом (" + NumberText(rate) + ")";
+        check.reason = "скорость мышц записана не числом (" + ShortestText(rate, ',') + ")";
         return check;
     }
     const double bar = RateBarPosition(rate);
     if (bar < 0 || bar > 200) {
-        check.reason = "скорость мышц " + NumberText(rate) +
+        check.reason = "скорость мышц " + ShortestText(rate, ',') +
                        " не помещается на ползунок (допустимо от -0,05 до 0,05)";
         return check;
     }
@@ -75,22 +75,4 @@ HeaderCheck CheckProjectHeader(SlotReader& reader) {
 
 std::string LoadFailureMessage(const std::string& name, const std::string& reason) {
     return "Не удалось открыть проект «" + name + "»: " + reason + ".";
-}
-
-std::string NumberText(float value) {
-    if (std::isnan(value)) {
-        return "NaN";
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? "+∞" : "-∞";
-    }
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    std::string text(buffer, end);
-    for (char& c : text) {
-        if (c == '.') {
-            c = ',';
-        }
-    }
-    return text;
 }

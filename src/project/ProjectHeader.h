@@ -25,6 +25,3 @@ HeaderCheck CheckProjectHeader(SlotReader& reader);
 
 // The message of a refused load: "Не удалось открыть проект «name»: reason."
 std::string LoadFailureMessage(const std::string& name, const std::string& reason);
-
-// Shortest text of a single that reads back as the same value, with a decimal comma.
-std::string NumberText(float value);

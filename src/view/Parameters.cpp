@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kDoubleDigits = 15;
-constexpr int kSingleDigits = 7;
 // Exponents are saturated here while they are read; any larger one already leaves the range
 // of a double whatever the digits are.
 constexpr int kExponentLimit = 1000000;
@@ -117,41 +115,6 @@ LeadingParse ParseLeading(std::string_view text, char separator) {
 }
 
 } // namespace
-
-std::string NumberText(double value, int significantDigits, char decimalSeparator) {
-    significantDigits = std::clamp(significantDigits, 1, 17);
-    if (std::isnan(value) || value == 0) {
-        return "0";
-    }
-    if (std::isinf(value)) {
-        value = std::copysign(std::numeric_limits<double>::max(), value);
-    }
-    // The general format drops trailing zeros and switches to an exponent below 1E-04 and from
-    // the first power of ten that needs more digits than allowed.
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::general, significantDigits);
-    if (ec != std::errc()) {
-        return "0";
-    }
-    std::string text(buffer, end);
-    for (char& c : text) {
-        if (c == '.') {
-            c = decimalSeparator;
-        } else if (c == 'e') {
-            c = 'E';
-        }
-    }
-    return text;
-}
-
-std::string DoubleText(double value, char decimalSeparator) {
-    return NumberText(value, kDoubleDigits, decimalSeparator);
-}
-
-std::string SingleText(float value, char decimalSeparator) {
-    return NumberText(static_cast<double>(value), kSingleDigits, decimalSeparator);
-}
 
 double LeadingNumber(std::string_view text, char decimalSeparator) {
     return ParseLeading(text, decimalSeparator).value;

@@ -4,20 +4,13 @@
 // boxes show, the numbers read back from them, and each bar's value as a parameter. Pure
 // functions; the window reads and writes the controls.
 
+// The boxes show DoubleText and SingleText; the window reaches them through this header.
+#include "scene/NumberText.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// Decimal text of `value` with up to `significantDigits` significant digits, no trailing zeros,
-// no separator for whole numbers, `decimalSeparator` as the decimal separator. Values below
-// 0.0001 or with more whole digits than `significantDigits` are written with an exponent
-// ("1E-05", "1.5E+20").
-std::string NumberText(double value, int significantDigits, char decimalSeparator);
-// The text of a value computed in double precision (15 significant digits).
-std::string DoubleText(double value, char decimalSeparator);
-// The text of a single (7 significant digits).
-std::string SingleText(float value, char decimalSeparator);
 
 // The leading number of a text: leading spaces skipped, an optional sign, digits, an optional
 // separator with digits and an optional exponent (E or e, optional sign, digits), stopping at

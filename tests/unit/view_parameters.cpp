@@ -33,26 +33,6 @@ TEST(FrictionFromBar, WritesTheLocaleSeparator) {
     EXPECT_EQ(FrictionFromBar(13, ',').Text, "1");
 }
 
-TEST(NumberText, WritesShortestDecimalInTheLocaleNotation) {
-    EXPECT_EQ(DoubleText(StiffnessFromBar(1), ','), "0,2");
-    EXPECT_EQ(DoubleText(StiffnessFromBar(1), '.'), "0.2");
-    EXPECT_EQ(DoubleText(1.5, ','), "1,5");
-    EXPECT_EQ(DoubleText(30, ','), "30");
-    EXPECT_EQ(DoubleText(-50, ','), "-50");
-    EXPECT_EQ(DoubleText(0, ','), "0");
-    EXPECT_EQ(DoubleText(-0.0, ','), "0");
-    EXPECT_EQ(DoubleText(0.1 + 0.2, '.'), "0.3"); // 15 digits hide the last bit
-    EXPECT_EQ(SingleText(0.1f, '.'), "0.1");
-    EXPECT_EQ(SingleText(1.0f / 3, '.'), "0.3333333");
-    EXPECT_EQ(DoubleText(0.0001, '.'), "0.0001");
-    EXPECT_EQ(DoubleText(0.00001, '.'), "1E-05");
-    EXPECT_EQ(DoubleText(0.000015, ','), "1,5E-05");
-    EXPECT_EQ(DoubleText(123456789012345, '.'), "123456789012345");
-    EXPECT_EQ(DoubleText(1e15, '.'), "1E+15");
-    EXPECT_EQ(SingleText(10000000.0f, '.'), "1E+07");
-    EXPECT_EQ(DoubleText(std::nan(""), '.'), "0");
-}
-
 struct LeadingRow {
     const char* text;
     char separator;

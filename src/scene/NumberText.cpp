@@ -1,0 +1,70 @@
+#include "NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr int kDoubleDigits = 15;
+constexpr int kSingleDigits = 7;
+
+// to_chars writes the C locale's notation; this puts the caller's separator in place of '.'
+// and `exponentLetter` in place of 'e'.
+std::string InNotation(std::string_view written, char decimalSeparator, char exponentLetter) {
+    std::string text(written);
+    for (char& c : text) {
+        if (c == '.') {
+            c = decimalSeparator;
+        } else if (c == 'e') {
+            c = exponentLetter;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string NumberText(double value, int significantDigits, char decimalSeparator) {
+    significantDigits = std::clamp(significantDigits, 1, 17);
+    if (std::isnan(value) || value == 0) {
+        return "0";
+    }
+    if (std::isinf(value)) {
+        value = std::copysign(std::numeric_limits<double>::max(), value);
+    }
+    // The general format drops trailing zeros and switches to an exponent below 1E-04 and from
+    // the first power of ten that needs more digits than allowed.
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                         std::chars_format::general, significantDigits);
+    if (ec != std::errc()) {
+        return "0";
+    }
+    return InNotation({buffer, end}, decimalSeparator, 'E');
+}
+
+std::string DoubleText(double value, char decimalSeparator) {
+    return NumberText(value, kDoubleDigits, decimalSeparator);
+}
+
+std::string SingleText(float value, char decimalSeparator) {
+    return NumberText(static_cast<double>(value), kSingleDigits, decimalSeparator);
+}
+
+std::string ShortestText(float value, char decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "+∞" : "-∞";
+    }
+    // Without a format to_chars picks the shorter of the fixed and the exponent form of the
+    // fewest digits that read back exactly; the exponent keeps its lower-case letter.
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return InNotation({buffer, end}, decimalSeparator, 'e');
+}
