@@ -1,10 +1,10 @@
 #include "Form1.h"
+#include "AnimationClock.h"
 #include "Icons.h"
+#include "ParameterPanel.h"
 #include "SurfaceWidget.h"
 #include "Twips.h"
 
-#include "edit/Compaction.h"
-#include "edit/ConnectWithinRadius.h"
 #include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
@@ -14,12 +14,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
-#include <QToolBar>
 
 namespace {
 
@@ -30,8 +26,6 @@ char SystemDecimalSeparator() {
         return static_cast<char>(point.at(0).unicode());
     return '.';
 }
-
-constexpr qint64 kTickPeriodNs = 1'000'000'000 / kTicksPerSecond;
 
 } // namespace
 
@@ -45,6 +39,9 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
     setWindowTitle(QString::fromUtf8(kProgramCaption));
     setWindowIcon(ProgramIcon());
     customPointer_ = ScenePointerCursor();
+    clock_ = new AnimationClock(this);
+    panel_ = new ParameterPanel(this);
+    panel_->SetDecimalSeparator(separator_);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -52,17 +49,6 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
     BuildMenus();
     BuildToolbar(central);
     ConnectControls();
-
-    // One tick every 1/64 s on average, scheduled against a monotonic clock so that the
-    // timer's own rounding does not accumulate.
-    timer_ = new QTimer(this);
-    timer_->setSingleShot(true);
-    timer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer_, &QTimer::timeout, this, [this] {
-        TimerTick();
-        ScheduleNextTick();
-    });
-
     LoadSequence();
 
     adjustSize();
@@ -70,7 +56,7 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
 }
 
 Form1::~Form1() {
-    timer_->stop();
+    clock_->Stop();
     // The views hold the surfaces, which are members: they go first, before the members do.
     delete takeCentralWidget();
 }
@@ -82,14 +68,8 @@ void Form1::LoadSequence() {
 
 void Form1::StartupRoutine() {
     picWidget_->show();
-    StartupParameters parameters;
-    float friction = 0;
-    parameters.Friction = WholeTextNumberOf(Text2, friction) ? friction : 0;
-    float stiffness = 0;
-    parameters.LinkStiffness = WholeTextNumberOf(Text3, stiffness) ? stiffness : 0;
-    parameters.Gravity = GravityFromBar(ScrollBar5->value(), ScrollBar5->maximum());
-    RunStartup(scene_, parameters);
-    timer_->stop();
+    RunStartup(scene_, panel_->StartupValues());
+    clock_->Stop();
     SetFileCommandsEnabled(true);
     Red->setText(QStringLiteral("Play"));
     ToolbarButton(5)->setChecked(true);
@@ -103,23 +83,9 @@ void Form1::Draw() {
     ::Draw(scene_, pic_, grafik_, polygonScreen_);
 }
 
-void Form1::RedBazaClear() {
-    ::RedBazaClear(scene_);
-}
-
-void Form1::SelectLine() {
-    ::SelectLine(scene_);
-}
-
-ConnectOutcome Form1::SoedinTochkiVRadiuse(float radius) {
-    const ConnectOutcome outcome = ::SoedinTochkiVRadiuse(scene_, radius);
-    if (outcome != ConnectOutcome::Connected) {
-        // The links are kept as they were; say why nothing happened.
-        messages_.ShowMessage(this, QStringLiteral("Брусвит"),
-                              QStringLiteral("Точки не соединены: %1. Связи остались прежними.")
-                                  .arg(QString::fromStdString(ConnectFailureReason(outcome))));
-    }
-    return outcome;
+void Form1::SetDecimalSeparator(char separator) {
+    separator_ = separator;
+    panel_->SetDecimalSeparator(separator);
 }
 
 void Form1::SetFileCommandsEnabled(bool enabled) {
@@ -135,56 +101,44 @@ void Form1::RedClick() {
         return;
     if (scene_.Editing != kTrue) {
         StopAnimation(scene_);
-        timer_->stop();
+        clock_->Stop();
         SetFileCommandsEnabled(true);
         Label6->setText(QStringLiteral("Режим Редактора"));
         Red->setText(QStringLiteral("Play"));
         Draw();
         return;
     }
-    if (!StartAnimation(scene_, random_, StiffnessTextNumber()))
+    if (!StartAnimation(scene_, random_, panel_->StiffnessText()))
         return;
-    clock_.start();
-    nextTickNs_ = 0;
-    ScheduleNextTick();
+    clock_->Start();
     SetFileCommandsEnabled(false);
     Label6->setText(QStringLiteral("Режим Анимации"));
     Red->setText(QStringLiteral("Редактор"));
     picWidget_->setCursor(customPointer_);
 }
 
-void Form1::ScheduleNextTick() {
-    nextTickNs_ += kTickPeriodNs;
-    const qint64 now = clock_.nsecsElapsed();
-    // A tick that overran delays the next one; the lost time is not made up in a burst.
-    if (nextTickNs_ < now)
-        nextTickNs_ = now;
-    const qint64 waitMs = (nextTickNs_ - now + 999'999) / 1'000'000;
-    timer_->start(static_cast<int>(waitMs));
-}
-
 bool Form1::AnimationTimerActive() const {
-    return timer_->isActive();
+    return clock_->IsRunning();
 }
 
 void Form1::TimerTick() {
     if (scene_.Editing == kTrue)
         return;
-    RunTick(scene_.sim, TickInputOf(scene_, SubStepSettingNumber()));
+    RunTick(scene_.sim, TickInputOf(scene_, panel_->SubStepSetting()));
     DrawAnimationFrame(scene_, pic_, grafik_, polygonScreen_);
     pic_.Refresh();
     grafik_.Refresh();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    timer_->stop();
+    clock_->Stop();
     QMainWindow::closeEvent(event);
     emit closed();
 }
 
 void Form1::ExitProgram() {
     // Ends at once: no question, nothing saved, every window of the program closed.
-    timer_->stop();
+    clock_->Stop();
     // The dialogs first: closing one brings this window back, which then closes last.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible())

@@ -1,8 +1,9 @@
 #pragma once
 
-// The main window: the scene view, the parameter panel, the muscle panel, the speed bar, the
-// menus and the toolbar. It owns the scene, the two drawing surfaces and the random sequence,
-// turns the widgets' events into calls on the core and mirrors the results onto its widgets.
+// The main window: the scene view, the parameter panel, the muscle panel, the menus and the
+// toolbar. It owns the scene, the two drawing surfaces, the random sequence and the animation
+// clock, and only wires: every handler hands an event to a core function and mirrors the
+// result onto the widgets.
 
 #include "Platform.h"
 #include "edit/ConnectWithinRadius.h"
@@ -15,18 +16,16 @@
 #include "view/RasterSurface.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <string>
 
+class AnimationClock;
+class ParameterPanel;
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollBar;
-class QTimer;
 class QToolBar;
 class SurfaceWidget;
 
@@ -42,16 +41,9 @@ class Form1 : public QMainWindow {
 
     // The full redraw of the editor picture and the muscle panel.
     void Draw();
-    // Compaction of the scene's arrays.
-    void RedBazaClear();
-    // Recomputes which links are selected from their endpoints.
-    void SelectLine();
-    // Replaces every link by the links between points within `radius`; no redraw. A refusal
-    // is shown in a message box with its reason.
-    ConnectOutcome SoedinTochkiVRadiuse(float radius);
 
-    // One tick of the animation timer: the sub-steps, then the frame on both views. Does
-    // nothing in the editor, where the timer is stopped.
+    // One tick of the animation clock: the sub-steps, then the frame on both views. Does
+    // nothing in the editor, where the clock is stopped.
     void TimerTick();
     bool AnimationTimerActive() const;
 
@@ -60,7 +52,7 @@ class Form1 : public QMainWindow {
 
     // The decimal separator of number texts; the user's locale's by default.
     char DecimalSeparator() const { return separator_; }
-    void SetDecimalSeparator(char separator) { separator_ = separator; }
+    void SetDecimalSeparator(char separator);
 
     Scene& scene() { return scene_; }
     RasterSurface& picSurface() { return pic_; }
@@ -68,9 +60,6 @@ class Form1 : public QMainWindow {
     SurfaceWidget* picWidget() const { return picWidget_; }
     SurfaceWidget* grafikWidget() const { return grafikWidget_; }
     const CurrentFile& currentFile() const { return currentFile_; }
-
-    // The connect dialog's OK enables the toolbar's connect button again.
-    void EnableConnectButton();
 
   signals:
     // The window has been closed: the program ends.
@@ -81,40 +70,21 @@ class Form1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // Building the window (Form1Layout.cpp).
+    // Building the window and wiring its controls (Form1Layout.cpp).
     void BuildControls(QWidget* central);
     void BuildMenus();
     void BuildToolbar(QWidget* central);
     void ConnectControls();
 
-    // Start-up.
+    // Start-up and the play switch.
     void LoadSequence();
     void StartupRoutine();
-
-    // The play switch and the timer.
     void RedClick();
-    void ScheduleNextTick();
     void SetFileCommandsEnabled(bool enabled);
-
-    // Parameter controls (Form1Parameters.cpp).
-    void FrictionBarChanged(int value);
-    void StiffnessBarChanged(int value);
-    void StiffnessTextChanged();
-    void MuscleRateBarChanged(int value);
-    void SubStepBarChanged(int value);
-    void GravityBarChanged(int value);
-    void FrictionTextDoubleClicked();
-    void SpeedLabelDoubleClicked();
-    // Readings of the boxes with the window's decimal separator.
-    bool WholeTextNumberOf(const QLineEdit* box, float& out) const;
-    float StiffnessTextNumber() const;
-    int SubStepSettingNumber() const;
 
     // Pointer input (Form1Pointer.cpp).
     void PicMoved(float x, float y);
-    void PicPressed(int button, int modifiers, float x, float y);
-    void PicReleased();
-    void PicDoubleClicked();
+    void PicPressed(int button, int modifiers);
     void GrafikPressed(float x, float y);
     void GrafikMoved();
     void DrawRubberBand(float fromX, float fromY, float toX, float toY);
@@ -131,6 +101,9 @@ class Form1 : public QMainWindow {
     void PolygonModeToggled();
     void PolygonDeleted();
     void OpenConnectDialog();
+    // Replaces every link by the links between points within `radius`; no redraw. A refusal is
+    // shown in a message box with its reason.
+    void ConnectWithinRadius(float radius);
     void OpenOptionsDialog();
     void OpenAboutDialog();
     void ExitProgram();
@@ -140,7 +113,6 @@ class Form1 : public QMainWindow {
     void LoadClicked();
     void SaveClicked();
     void SaveAsClicked();
-    void ApplyMuscleRateControls();
     void ShowCommandMessage(const std::string& message);
 
     FileChooser& fileChooser_;
@@ -159,30 +131,14 @@ class Form1 : public QMainWindow {
     char separator_ = '.';
     QCursor customPointer_;
 
-    QTimer* timer_ = nullptr;
-    QElapsedTimer clock_;
-    qint64 nextTickNs_ = 0;
+    AnimationClock* clock_ = nullptr;
+    ParameterPanel* panel_ = nullptr;
 
     // Widgets, named as their objectName.
     QToolBar* Toolbar1 = nullptr;
     SurfaceWidget* picWidget_ = nullptr;
     SurfaceWidget* grafikWidget_ = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    QLineEdit* Text5 = nullptr;
-    QScrollBar* ScrollBar1 = nullptr;
-    QScrollBar* ScrollBar2 = nullptr;
-    QScrollBar* ScrollBar3 = nullptr;
-    QScrollBar* ScrollBar4 = nullptr;
-    QScrollBar* ScrollBar5 = nullptr;
     QPushButton* Start = nullptr;
     QPushButton* Red = nullptr;
 

@@ -1,4 +1,5 @@
 #include "Form1.h"
+#include "ParameterPanel.h"
 
 #include <QAction>
 
@@ -31,7 +32,7 @@ void Form1::LoadClicked() {
         ShowCommandMessage(result.message);
         return;
     }
-    ApplyMuscleRateControls();
+    panel_->ShowMuscleRate(scene_.design.MuscleRate);
     PolygonDeleted();
     Draw();
     if (!result.caption.empty())

@@ -1,63 +1,21 @@
+#include "AnimationClock.h"
+#include "DesignedControls.h"
 #include "Form1.h"
-#include "Form1Widgets.h"
 #include "Icons.h"
+#include "ParameterPanel.h"
 #include "SurfaceWidget.h"
 #include "Twips.h"
 
+#include "edit/Pointer.h"
+#include "scene/PlaySwitch.h"
+#include "view/Parameters.h"
+
+#include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
-
-namespace {
-
-QFont PointFont(const QWidget* widget, double points, bool bold) {
-    QFont font = widget->font();
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-void FitFontToWidth(QLabel* label, int width) {
-    QFont font = label->font();
-    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(label->text()) > width)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    label->setFont(font);
-}
-
-QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                       bool readOnly) {
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    box->setReadOnly(readOnly);
-    box->setTextMargins(0, 0, 0, 0);
-    return box;
-}
-
-QScrollBar* MakeBar(QWidget* parent, const char* name, Qt::Orientation orientation, int repeatMs,
-                    int minimum, int maximum, int value, QRect geometry) {
-    QScrollBar* bar = repeatMs > 0 ? new RepeatScrollBar(orientation, repeatMs, parent)
-                                   : new QScrollBar(orientation, parent);
-    bar->setObjectName(name);
-    bar->setRange(minimum, maximum);
-    bar->setSingleStep(1);
-    bar->setPageStep(1);
-    bar->setValue(value);
-    bar->setGeometry(geometry);
-    return bar;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
-} // namespace
 
 void Form1::BuildControls(QWidget* central) {
     // The designed sizes suit a small 8-point face.
@@ -78,29 +36,7 @@ void Form1::BuildControls(QWidget* central) {
     Label6->setWordWrap(true);
     Label6->setFont(PointFont(Label6, 9.75, true));
 
-    Text2 =
-        MakeTextBox(central, "Text2", QStringLiteral("2"), TwipsRect(13560, 960, 495, 285), false);
-    Text3 =
-        MakeTextBox(central, "Text3", QStringLiteral("1"), TwipsRect(14040, 960, 495, 285), true);
-    Text5 =
-        MakeTextBox(central, "Text5", QStringLiteral("10"), TwipsRect(14520, 960, 495, 285), true);
-
-    ScrollBar1 = MakeBar(central, "ScrollBar1", Qt::Vertical, 10, 9, 100, 10,
-                         TwipsRect(13740, 1260, 255, 2895));
-    ScrollBar2 = MakeBar(central, "ScrollBar2", Qt::Vertical, 10, 0, 150, 5,
-                         TwipsRect(14220, 1260, 255, 2895));
-    ScrollBar5 = MakeBar(central, "ScrollBar5", Qt::Vertical, 10, 0, 100, 60,
-                         TwipsRect(14700, 1260, 255, 2895));
-
-    const auto vertical = [central](const char* name, const QString& text, QRect geometry) {
-        auto* label = new VerticalLabel(text, central);
-        label->setObjectName(name);
-        label->setGeometry(geometry);
-        return label;
-    };
-    Label4 = vertical("Label4", QStringLiteral("трение"), TwipsRect(13590, 1500, 165, 2445));
-    Label5 = vertical("Label5", QStringLiteral("жесткость"), TwipsRect(14070, 1500, 165, 2445));
-    Label3 = vertical("Label3", QStringLiteral("гравитация"), TwipsRect(14550, 1500, 165, 2445));
+    panel_->CreateColumn(central);
 
     Start = new QPushButton(QStringLiteral("Старте"), central);
     Start->setObjectName("Start");
@@ -112,28 +48,14 @@ void Form1::BuildControls(QWidget* central) {
     Red->setFont(PointFont(Red, Red->font().pointSizeF(), true));
     Red->hide();
 
-    Text4 =
-        MakeTextBox(central, "Text4", QStringLiteral("0"), TwipsRect(13500, 4320, 375, 255), true);
-    Text4->setFont(PointFont(Text4, 6.75, false));
-    ScrollBar3 = MakeBar(central, "ScrollBar3", Qt::Vertical, 0, 0, 200, 100,
-                         TwipsRect(13500, 4590, 255, 5745));
+    panel_->CreateMuscleRate(central);
 
     grafikWidget_ = new SurfaceWidget(grafik_, MusclePanelPixelToUser, central);
     grafikWidget_->setObjectName("Grafik");
     grafikWidget_->move(TwipsPoint(13740, 4560));
     grafikWidget_->setCursor(Qt::CrossCursor);
 
-    Label1 = MakeLabel(central, "Label1", QStringLiteral("Скорость просчёта:"),
-                       TwipsRect(0, 10140, 1575, 195));
-    // The speed bar overlaps the label's end; keep the caption clear of it.
-    FitFontToWidth(Label1, TwipsToPixels(1500));
-    ScrollBar4 = MakeBar(central, "ScrollBar4", Qt::Horizontal, 0, 0, 100, 10,
-                         TwipsRect(1500, 10140, 11115, 195));
-    Text1 = MakeTextBox(central, "Text1", QStringLiteral("10"), TwipsRect(12600, 10140, 375, 195),
-                        true);
-    Text1->setFont(PointFont(Text1, 6.75, false));
-    Label2 = MakeLabel(central, "Label2", QStringLiteral("V -"), TwipsRect(13020, 10140, 435, 195));
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    panel_->CreateSpeedRow(central);
 
     // Every control inside, with the grafik panel's right edge the widest.
     central->setMinimumSize(TwipsToPixels(15090), TwipsToPixels(10140 + 195));
@@ -247,4 +169,42 @@ void Form1::BuildToolbar(QWidget* central) {
 
 QAction* Form1::ToolbarButton(int index) const {
     return index >= 1 && index <= 8 ? toolbarButtons_[index - 1] : nullptr;
+}
+
+void Form1::ConnectControls() {
+    QObject::connect(clock_, &AnimationClock::ticked, this, &Form1::TimerTick);
+
+    QObject::connect(panel_, &ParameterPanel::frictionChanged, this,
+                     [this](float friction) { scene_.settings.Friction = friction; });
+    QObject::connect(panel_, &ParameterPanel::stiffnessChanged, this,
+                     [this](float stiffness) { SetLinkStiffness(scene_, stiffness); });
+    QObject::connect(panel_, &ParameterPanel::muscleRateChanged, this,
+                     [this](float rate) { scene_.design.MuscleRate = rate; });
+    QObject::connect(panel_, &ParameterPanel::gravityChanged, this,
+                     [this](float gravity) { scene_.settings.Gravity = gravity; });
+    QObject::connect(panel_, &ParameterPanel::linkWidthToggled, this, [this] {
+        scene_.display.PicDrawWidth = ToggledLinkWidth(scene_.display.PicDrawWidth);
+    });
+
+    QObject::connect(Start, &QPushButton::clicked, this, &Form1::StartupRoutine);
+    QObject::connect(Red, &QPushButton::clicked, this, &Form1::RedClick);
+
+    QObject::connect(picWidget_, &SurfaceWidget::pointerMoved, this, &Form1::PicMoved);
+    QObject::connect(
+        picWidget_, &SurfaceWidget::pointerPressed, this,
+        [this](int button, int modifiers, float, float) { PicPressed(button, modifiers); });
+    QObject::connect(picWidget_, &SurfaceWidget::pointerReleased, this,
+                     [this] { PointerReleased(scene_); });
+    QObject::connect(picWidget_, &SurfaceWidget::pointerDoubleClicked, this,
+                     [this] { PointerDoubleClicked(scene_); });
+    QObject::connect(grafikWidget_, &SurfaceWidget::pointerPressed, this,
+                     [this](int, int, float x, float y) { GrafikPressed(x, y); });
+    QObject::connect(grafikWidget_, &SurfaceWidget::pointerMoved, this, [this] { GrafikMoved(); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // The toolbar is docked to the top edge of the client area and follows its width.
+    if (event->type() == QEvent::Resize && watched == centralWidget())
+        Toolbar1->resize(centralWidget()->width(), Toolbar1->height());
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -74,16 +74,23 @@ void Form1::PolygonDeleted() {
     ApplyModeMarks();
 }
 
-void Form1::EnableConnectButton() {
-    ToolbarButton(8)->setEnabled(true);
-}
-
 void Form1::OpenConnectDialog() {
+    // The dialog's OK connects and gives the toolbar's connect button back.
     auto* dialog = new SoedTochk(this, [this](float radius) {
-        SoedinTochkiVRadiuse(radius);
-        EnableConnectButton();
+        ConnectWithinRadius(radius);
+        ToolbarButton(8)->setEnabled(true);
     });
     dialog->show();
+}
+
+void Form1::ConnectWithinRadius(float radius) {
+    const ConnectOutcome outcome = SoedinTochkiVRadiuse(scene_, radius);
+    if (outcome != ConnectOutcome::Connected) {
+        // The links are kept as they were; say why nothing happened.
+        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+                              QStringLiteral("Точки не соединены: %1. Связи остались прежними.")
+                                  .arg(QString::fromStdString(ConnectFailureReason(outcome))));
+    }
 }
 
 // The dialogs disable (the about box also hides) this window while they are open and bring it

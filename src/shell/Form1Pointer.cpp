@@ -30,20 +30,12 @@ void Form1::DrawRubberBand(float fromX, float fromY, float toX, float toY) {
     pic_.SetPersistentDrawing(true);
 }
 
-void Form1::PicPressed(int button, int modifiers, float, float) {
+void Form1::PicPressed(int button, int modifiers) {
     const PressResult result = PointerPressed(scene_, button, modifiers);
     if (result.beep)
         beeper_.Beep();
     if (result.redraw)
         Draw();
-}
-
-void Form1::PicReleased() {
-    PointerReleased(scene_);
-}
-
-void Form1::PicDoubleClicked() {
-    PointerDoubleClicked(scene_);
 }
 
 void Form1::GrafikPressed(float x, float y) {

@@ -1,5 +1,6 @@
 #include "SoedTochk.h"
 
+#include "DesignedControls.h"
 #include "DesignedDialog.h"
 #include "Twips.h"
 
@@ -26,12 +27,7 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(TwipsRect(120, 120, 615, 255));
     label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The designed box was made for a narrower face than this system may have.
-    QFont labelFont = label1->font();
-    while (labelFont.pointSizeF() > 5 &&
-           QFontMetrics(labelFont).horizontalAdvance(label1->text()) > label1->width())
-        labelFont.setPointSizeF(labelFont.pointSizeF() - 0.25);
-    label1->setFont(labelFont);
+    FitFontToWidth(label1, label1->text(), label1->width());
 
     text1_ = new QLineEdit(QString::number(kInitialRadius), this);
     text1_->setObjectName(QStringLiteral("Text1"));

@@ -81,9 +81,13 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 std::pair<float, float> ScenePixelToUser(int px, int py) {
-    return {static_cast<float>(px / 6.87), static_cast<float>(py / 6.49)};
+    return {static_cast<float>(px / kScenePixelsPerUnitX),
+            static_cast<float>(py / kScenePixelsPerUnitY)};
 }
 
 std::pair<float, float> MusclePanelPixelToUser(int px, int py) {
-    return {static_cast<float>(px / 85.0), static_cast<float>(py * 15.0 / 381.0)};
+    // The panel is one unit wide.
+    return {static_cast<float>(px / static_cast<double>(kMusclePanelPixelWidth)),
+            static_cast<float>(py * static_cast<double>(kMusclePanelUnitHeight) /
+                               kMusclePanelPixelHeight)};
 }

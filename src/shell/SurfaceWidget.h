@@ -22,9 +22,7 @@ class SurfaceWidget : public QFrame {
     ~SurfaceWidget() override;
 
     RasterSurface& surface() { return surface_; }
-    // The user position of a pixel of the picture, and the widget position of that pixel,
-    // for tests that click at scene coordinates.
-    std::pair<float, float> UserPosition(int px, int py) const { return toUser_(px, py); }
+    // The widget position of a pixel of the picture, for tests that click at scene coordinates.
     QPoint PicturePixelToWidget(int px, int py) const;
 
     // Buttons as 1 left, 2 right, 4 middle (8 any other); modifiers as 1 Shift, 2 Ctrl, 4 Alt.
@@ -51,7 +49,7 @@ class SurfaceWidget : public QFrame {
     PixelToUser toUser_;
 };
 
-// The scene view PIC: x = px / 6.87, y = py / 6.49.
+// The scene view PIC: x = px / kScenePixelsPerUnitX, y = py / kScenePixelsPerUnitY.
 std::pair<float, float> ScenePixelToUser(int px, int py);
 // The muscle panel Grafik: x = px / 85, y = py × 15 / 381.
 std::pair<float, float> MusclePanelPixelToUser(int px, int py);

@@ -1,5 +1,6 @@
 #include "frmOptions.h"
 
+#include "DesignedControls.h"
 #include "DesignedDialog.h"
 #include "Twips.h"
 
@@ -22,15 +23,6 @@ namespace {
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// The designed boxes were made for a narrower face than this system may have: a caption that
-// would not fit its box is written smaller.
-void FitFontToWidth(QWidget* widget, const QString& text, int width) {
-    QFont font = widget->font();
-    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(text) > width)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    widget->setFont(font);
 }
 
 // The decorative sketch beside the frame: a square, a blue right angle and a red letter A.

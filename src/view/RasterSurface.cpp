@@ -36,7 +36,7 @@ double StrokeCentre(int penWidth) {
 RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
                              Color background)
     : width_(std::clamp(pixelWidth, 1, kMaxSide)), height_(std::clamp(pixelHeight, 1, kMaxSide)),
-      scaleWidth_(scaleWidth), scaleHeight_(scaleHeight), unitX_(UnitsToPixels(width_, scaleWidth)),
+      scaleWidth_(scaleWidth), unitX_(UnitsToPixels(width_, scaleWidth)),
       unitY_(UnitsToPixels(height_, scaleHeight)),
       background_(static_cast<std::size_t>(width_) * height_, ToPixel(background)),
       persistentImage_(background_), screen_(background_) {}

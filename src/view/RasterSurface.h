@@ -42,7 +42,6 @@ class RasterSurface : public Surface {
 
     // The colour of solid fills (circles with FillStyle::Solid, polygons); black by default.
     void SetFillColor(Color color) { fillColor_ = color; }
-    Color FillColor() const { return fillColor_; }
     DrawMode Mode() const { return mode_; }
     FillStyle Fill() const { return fillStyle_; }
     bool PersistentDrawing() const { return persistentOn_; }
@@ -75,7 +74,6 @@ class RasterSurface : public Surface {
     void Circle(float x, float y, float radius, Color color) override;
     void GridDots(int columns, int rows) override;
     float ScaleWidth() const override { return scaleWidth_; }
-    float ScaleHeight() const { return scaleHeight_; }
 
     void SetPersistentDrawing(bool on) override { persistentOn_ = on; }
     void Refresh() override;
@@ -131,7 +129,7 @@ class RasterSurface : public Surface {
     bool BuildGridCache(int columns, int rows);
 
     int width_, height_;
-    float scaleWidth_, scaleHeight_;
+    float scaleWidth_;
     double unitX_, unitY_;
     std::vector<Pixel> background_; // the background colour or picture, what Clear restores
     std::vector<Pixel> persistentImage_;
@@ -166,6 +164,7 @@ RasterSurface MakeSceneViewSurface();
 // The muscle panel Grafik: 85 × 381 pixels, 1 × 15 units, over its background picture.
 inline constexpr int kMusclePanelPixelWidth = 85;
 inline constexpr int kMusclePanelPixelHeight = 381;
+inline constexpr int kMusclePanelUnitHeight = 15;
 RasterSurface MakeMusclePanelSurface();
 // The panel's picture: a pale vertical gradient from warm white to a faint blue, light enough
 // for black, blue, red and grey lines to read on it.

@@ -15,7 +15,7 @@ RasterSurface MakeSceneViewSurface() {
 }
 
 RasterSurface MakeMusclePanelSurface() {
-    return RasterSurface(kMusclePanelPixelWidth, kMusclePanelPixelHeight, 1, 15,
+    return RasterSurface(kMusclePanelPixelWidth, kMusclePanelPixelHeight, 1, kMusclePanelUnitHeight,
                          MusclePanelBackground(kMusclePanelPixelWidth, kMusclePanelPixelHeight));
 }
 

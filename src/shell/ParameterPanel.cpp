@@ -1,0 +1,162 @@
+#include "ParameterPanel.h"
+#include "DesignedControls.h"
+#include "Twips.h"
+
+#include "view/Parameters.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <string>
+
+namespace {
+
+std::string Utf8(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+
+// The boxes are narrow: show a number from its first digit, as a box that was never scrolled.
+void Show(QLineEdit* box, const std::string& utf8) {
+    box->setText(QString::fromStdString(utf8));
+    box->setCursorPosition(0);
+}
+
+} // namespace
+
+ParameterPanel::ParameterPanel(QObject* parent) : QObject(parent) {}
+
+void ParameterPanel::CreateColumn(QWidget* clientArea) {
+    Text2 = MakeTextBox(clientArea, "Text2", QStringLiteral("2"), TwipsRect(13560, 960, 495, 285),
+                        false);
+    Text3 = MakeTextBox(clientArea, "Text3", QStringLiteral("1"), TwipsRect(14040, 960, 495, 285),
+                        true);
+    Text5 = MakeTextBox(clientArea, "Text5", QStringLiteral("10"), TwipsRect(14520, 960, 495, 285),
+                        true);
+
+    ScrollBar1 = MakeBar(clientArea, "ScrollBar1", Qt::Vertical, 10, 9, 100, 10,
+                         TwipsRect(13740, 1260, 255, 2895));
+    ScrollBar2 = MakeBar(clientArea, "ScrollBar2", Qt::Vertical, 10, 0, 150, 5,
+                         TwipsRect(14220, 1260, 255, 2895));
+    ScrollBar5 = MakeBar(clientArea, "ScrollBar5", Qt::Vertical, 10, 0, 100, 60,
+                         TwipsRect(14700, 1260, 255, 2895));
+
+    const auto vertical = [clientArea](const char* name, const QString& text, QRect geometry) {
+        auto* label = new VerticalLabel(text, clientArea);
+        label->setObjectName(name);
+        label->setGeometry(geometry);
+        return label;
+    };
+    Label4 = vertical("Label4", QStringLiteral("трение"), TwipsRect(13590, 1500, 165, 2445));
+    Label5 = vertical("Label5", QStringLiteral("жесткость"), TwipsRect(14070, 1500, 165, 2445));
+    Label3 = vertical("Label3", QStringLiteral("гравитация"), TwipsRect(14550, 1500, 165, 2445));
+
+    QObject::connect(ScrollBar1, &QScrollBar::valueChanged, this,
+                     &ParameterPanel::FrictionBarMoved);
+    QObject::connect(ScrollBar2, &QScrollBar::valueChanged, this,
+                     &ParameterPanel::StiffnessBarMoved);
+    // A box's change applies the number it then shows, whoever changed it.
+    QObject::connect(Text3, &QLineEdit::textChanged, this,
+                     [this] { emit stiffnessChanged(StiffnessText()); });
+    QObject::connect(ScrollBar5, &QScrollBar::valueChanged, this, &ParameterPanel::GravityBarMoved);
+    Text2->installEventFilter(this);
+}
+
+void ParameterPanel::CreateMuscleRate(QWidget* clientArea) {
+    Text4 = MakeTextBox(clientArea, "Text4", QStringLiteral("0"), TwipsRect(13500, 4320, 375, 255),
+                        true);
+    Text4->setFont(PointFont(Text4, 6.75, false));
+    ScrollBar3 = MakeBar(clientArea, "ScrollBar3", Qt::Vertical, 0, 0, 200, 100,
+                         TwipsRect(13500, 4590, 255, 5745));
+    QObject::connect(ScrollBar3, &QScrollBar::valueChanged, this,
+                     &ParameterPanel::MuscleRateBarMoved);
+}
+
+void ParameterPanel::CreateSpeedRow(QWidget* clientArea) {
+    Label1 = MakeLabel(clientArea, "Label1", QStringLiteral("Скорость просчёта:"),
+                       TwipsRect(0, 10140, 1575, 195));
+    // The speed bar overlaps the label's end; keep the caption clear of it.
+    FitFontToWidth(Label1, Label1->text(), TwipsToPixels(1500));
+    ScrollBar4 = MakeBar(clientArea, "ScrollBar4", Qt::Horizontal, 0, 0, 100, 10,
+                         TwipsRect(1500, 10140, 11115, 195));
+    Text1 = MakeTextBox(clientArea, "Text1", QStringLiteral("10"),
+                        TwipsRect(12600, 10140, 375, 195), true);
+    Text1->setFont(PointFont(Text1, 6.75, false));
+    Label2 =
+        MakeLabel(clientArea, "Label2", QStringLiteral("V -"), TwipsRect(13020, 10140, 435, 195));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    QObject::connect(ScrollBar4, &QScrollBar::valueChanged, this,
+                     [this](int value) { Show(Text1, std::to_string(value)); });
+    Label1->installEventFilter(this);
+}
+
+bool ParameterPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Text2) {
+            FrictionTextDoubleClicked();
+            return false; // the box still selects the word under the pointer
+        }
+        if (watched == Label1) {
+            emit linkWidthToggled();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+StartupParameters ParameterPanel::StartupValues() const {
+    StartupParameters values;
+    float number = 0;
+    values.Friction = WholeTextNumber(Utf8(Text2), separator_, number) ? number : 0;
+    number = 0;
+    values.LinkStiffness = WholeTextNumber(Utf8(Text3), separator_, number) ? number : 0;
+    values.Gravity = GravityFromBar(ScrollBar5->value(), ScrollBar5->maximum());
+    return values;
+}
+
+float ParameterPanel::StiffnessText() const {
+    return static_cast<float>(LeadingNumber(Utf8(Text3), separator_));
+}
+
+int ParameterPanel::SubStepSetting() const {
+    return ::SubStepSetting(Utf8(Text1), separator_);
+}
+
+void ParameterPanel::ShowMuscleRate(float rate) {
+    Show(Text4, MuscleRateText(rate, separator_));
+    const QSignalBlocker quiet(ScrollBar3);
+    ScrollBar3->setValue(MuscleRateBarValue(rate));
+}
+
+void ParameterPanel::FrictionBarMoved(int value) {
+    const FrictionChange change = FrictionFromBar(value, separator_);
+    emit frictionChanged(change.Friction);
+    Show(Text2, change.Text);
+}
+
+void ParameterPanel::FrictionTextDoubleClicked() {
+    if (const std::optional<float> typed = TypedFriction(Utf8(Text2), separator_))
+        emit frictionChanged(*typed);
+    else
+        Show(Text2, DoubleText(kMinTypedFriction, separator_));
+}
+
+void ParameterPanel::StiffnessBarMoved(int value) {
+    const double stiffness = StiffnessFromBar(value);
+    emit stiffnessChanged(static_cast<float>(stiffness));
+    Show(Text3, DoubleText(stiffness, separator_));
+}
+
+void ParameterPanel::MuscleRateBarMoved(int value) {
+    const float rate = MuscleRateFromBar(value);
+    emit muscleRateChanged(rate);
+    Show(Text4, MuscleRateText(rate, separator_));
+}
+
+void ParameterPanel::GravityBarMoved(int value) {
+    emit gravityChanged(GravityFromBar(value, ScrollBar5->maximum()));
+    Show(Text5, GravityText(value, ScrollBar5->maximum(), separator_));
+}
