@@ -62,9 +62,15 @@ std::string ShortestText(float value, char decimalSeparator) {
     if (std::isinf(value)) {
         return value > 0 ? "+∞" : "-∞";
     }
-    // Without a format to_chars picks the shorter of the fixed and the exponent form of the
-    // fewest digits that read back exactly; the exponent keeps its lower-case letter.
+    // The fewest digits that read back exactly, written out in full where that reads well and
+    // with an upper-case exponent, as the parameter boxes write it, where it would not:
+    // "1000000", not the C library's "1e+06".
+    const float magnitude = std::fabs(value);
+    const bool positional = value == 0 || (magnitude >= 1e-4f && magnitude < 1e15f);
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return InNotation({buffer, end}, decimalSeparator, 'e');
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      positional ? std::chars_format::fixed : std::chars_format::scientific)
+            .ptr;
+    return InNotation({buffer, end}, decimalSeparator, 'E');
 }

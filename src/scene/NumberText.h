@@ -17,6 +17,7 @@ std::string DoubleText(double value, char decimalSeparator);
 std::string SingleText(float value, char decimalSeparator);
 
 // The shortest text of a single that reads back as the same value, with `decimalSeparator` as
-// the decimal separator and a lower-case exponent where that is shorter ("1e+30"); "NaN", "+∞"
-// and "-∞" for the values that are no number.
+// the decimal separator: written out in full from 0.0001 to below 1E+15 ("1000000"), with an
+// upper-case exponent outside ("1E+30", "-2,5E-07"); "NaN", "+∞" and "-∞" for the values that
+// are no number.
 std::string ShortestText(float value, char decimalSeparator);

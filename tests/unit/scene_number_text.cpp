@@ -41,9 +41,13 @@ TEST(ShortestText, WritesTheFewestDigitsThatReadBack) {
         {0.1f, ',', "0,1"}, // not the single's exact 0,100000001490116...
         {-2, ',', "-2"},
         {16777215, ',', "16777215"},
-        {1e30f, ',', "1e+30"}, // the exponent form where it is shorter, its letter lower-case
-        {-2.5e-7f, ',', "-2,5e-07"},
-        {std::numeric_limits<float>::max(), '.', "3.4028235e+38"},
+        {1e6f, ',', "1000000"}, // written out, not "1e+06"
+        {1e-4f, ',', "0,0001"},
+        {123456789e6f, ',', "123456788103168"},
+        {1e15f, ',', "1E+15"}, // an exponent only for the very large and the very small
+        {1e30f, ',', "1E+30"},
+        {-2.5e-7f, ',', "-2,5E-07"},
+        {std::numeric_limits<float>::max(), '.', "3.4028235E+38"},
         {kNaN, ',', "NaN"},
         {-kNaN, ',', "NaN"},
         {kInf, ',', "+∞"},
