@@ -20,6 +20,7 @@ void SelectLine(Scene& scene) {
 
 void ChoosePointMode(Scene& scene, ModeMarks& marks) {
     marks.pointItemChecked = true;
+    marks.polygonItemChecked = false;
     marks.linkItemChecked = false;
     scene.editor.EditMode = kPointMode;
     marks.button5Pressed = true;
@@ -28,6 +29,7 @@ void ChoosePointMode(Scene& scene, ModeMarks& marks) {
 
 void ChooseLinkMode(Scene& scene, ModeMarks& marks) {
     marks.linkItemChecked = true;
+    marks.polygonItemChecked = false;
     marks.pointItemChecked = false;
     scene.editor.EditMode = kLinkMode;
     marks.button6Pressed = true;

@@ -20,8 +20,8 @@ ModeMarks InitialModeMarks();
 // A link naming an index outside the points is not selected.
 void SelectLine(Scene& scene);
 
-// Point mode and link mode. They leave the polygon item's mark, the chain, the hover state and
-// the choice alone, and they do not redraw.
+// Point mode and link mode. Either leaves polygon mode, so the polygon item's mark goes too; the
+// corners, the chain, the hover state and the choice stay, and they do not redraw.
 void ChoosePointMode(Scene& scene, ModeMarks& marks);
 void ChooseLinkMode(Scene& scene, ModeMarks& marks);
 

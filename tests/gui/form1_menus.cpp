@@ -68,10 +68,17 @@ class Form1MenusTest : public QObject {
         QCOMPARE(h.scene().editor.EditMode, kPolygonMode);
         QVERIFY(!h.action("РежимРедактТочек")->isChecked());
         QVERIFY(!h.action("РежимРедактСоединений")->isChecked());
-        // Point mode leaves the polygon item ticked; choosing it then returns to point mode.
-        h.ClickToolbar(5);
-        QCOMPARE(h.scene().editor.EditMode, kPointMode);
-        QVERIFY(h.action("СозданиеПолигона")->isChecked());
+        // Either mode button leaves polygon mode and unticks its item, so that choosing the
+        // item again enters polygon mode.
+        for (int button : {5, 6}) {
+            h.ClickToolbar(button);
+            QCOMPARE(h.scene().editor.EditMode, button == 5 ? kPointMode : kLinkMode);
+            QVERIFY(!h.action("СозданиеПолигона")->isChecked());
+            QVERIFY(h.form().ToolbarButton(button)->isChecked());
+            h.action("СозданиеПолигона")->trigger();
+            QCOMPARE(h.scene().editor.EditMode, kPolygonMode);
+            QVERIFY(h.action("СозданиеПолигона")->isChecked());
+        }
         h.action("СозданиеПолигона")->trigger();
         QCOMPARE(h.scene().editor.EditMode, kPointMode);
         QVERIFY(!h.action("СозданиеПолигона")->isChecked());
