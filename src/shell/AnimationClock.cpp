@@ -15,13 +15,14 @@ AnimationClock::AnimationClock(QObject* parent) : QObject(parent), timer_(new QT
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, this, [this] {
         emit ticked();
-        if (running_)
+        if (running_ && !paused_)
             ScheduleNext();
     });
 }
 
 void AnimationClock::Start() {
     running_ = true;
+    paused_ = false;
     elapsed_.start();
     nextTickNs_ = 0;
     ScheduleNext();
@@ -29,11 +30,34 @@ void AnimationClock::Start() {
 
 void AnimationClock::Stop() {
     running_ = false;
+    paused_ = false;
     timer_->stop();
 }
 
 bool AnimationClock::IsRunning() const {
     return running_;
+}
+
+void AnimationClock::Pause() {
+    if (!running_ || paused_)
+        return;
+    paused_ = true;
+    timer_->stop();
+}
+
+void AnimationClock::Resume() {
+    if (!running_ || !paused_)
+        return;
+    Start();
+}
+
+bool AnimationClock::IsPaused() const {
+    return paused_;
+}
+
+void AnimationClock::Step() {
+    if (running_ && paused_)
+        emit ticked();
 }
 
 void AnimationClock::ScheduleNext() {

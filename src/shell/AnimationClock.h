@@ -15,11 +15,20 @@ class AnimationClock : public QObject {
   public:
     explicit AnimationClock(QObject* parent = nullptr);
 
-    // Starts the cadence afresh: the first tick comes one period from now.
+    // Starts the cadence afresh, not paused: the first tick comes one period from now.
     void Start();
-    // No further tick is asked for until the next Start.
+    // No further tick is asked for until the next Start; a pause ends too.
     void Stop();
+    // Whether the clock is started, paused or not.
     bool IsRunning() const;
+
+    // While started: Pause holds the ticks back, Resume starts the cadence afresh from now, so
+    // the time spent paused is not made up in a burst.
+    void Pause();
+    void Resume();
+    bool IsPaused() const;
+    // While paused: asks for exactly one tick at once.
+    void Step();
 
   signals:
     // Time for the next tick. The clock goes on after the handler returns, so a handler that
@@ -33,4 +42,5 @@ class AnimationClock : public QObject {
     QElapsedTimer elapsed_;
     qint64 nextTickNs_ = 0;
     bool running_ = false;
+    bool paused_ = false;
 };

@@ -11,8 +11,10 @@
 #include "view/AnimationFrame.h"
 #include "view/EditorView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -49,6 +51,7 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
     BuildMenus();
     BuildToolbar(central);
     ConnectControls();
+    qApp->installEventFilter(this);
     LoadSequence();
 
     adjustSize();
@@ -93,6 +96,9 @@ void Form1::SetFileCommandsEnabled(bool enabled) {
         item->setEnabled(enabled);
     for (int index : {1, 2, 3, 5, 6, 8})
         ToolbarButton(index)->setEnabled(enabled);
+    // Pause and the single tick belong to the animation.
+    for (int index : {10, 11})
+        ToolbarButton(index)->setEnabled(!enabled);
 }
 
 void Form1::RedClick() {
@@ -103,7 +109,7 @@ void Form1::RedClick() {
         StopAnimation(scene_);
         clock_->Stop();
         SetFileCommandsEnabled(true);
-        Label6->setText(QStringLiteral("Режим Редактора"));
+        ShowPlayState();
         Red->setText(QStringLiteral("Play"));
         Draw();
         return;
@@ -112,22 +118,79 @@ void Form1::RedClick() {
         return;
     clock_->Start();
     SetFileCommandsEnabled(false);
-    Label6->setText(QStringLiteral("Режим Анимации"));
+    ShowPlayState();
     Red->setText(QStringLiteral("Редактор"));
     picWidget_->setCursor(customPointer_);
+}
+
+void Form1::TogglePause() {
+    if (scene_.Editing == kTrue)
+        return;
+    if (clock_->IsPaused())
+        clock_->Resume();
+    else
+        clock_->Pause();
+    ShowPlayState();
+}
+
+void Form1::StepOnce() {
+    clock_->Step();
+}
+
+void Form1::ShowPlayState() {
+    const bool paused = clock_->IsPaused();
+    if (scene_.Editing == kTrue)
+        Label6->setText(QStringLiteral("Режим Редактора"));
+    else
+        Label6->setText(paused ? QStringLiteral("Пауза") : QStringLiteral("Режим Анимации"));
+    ToolbarButton(10)->setChecked(paused);
+}
+
+void Form1::Redraw() {
+    if (scene_.Editing == kTrue) {
+        Draw();
+        return;
+    }
+    DrawAnimationFrame(scene_, pic_, grafik_, polygonScreen_);
+    pic_.Refresh();
+    grafik_.Refresh();
+}
+
+bool Form1::PlayKeyPressed(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || scene_.Editing == kTrue)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Pause) {
+        if (!key->isAutoRepeat())
+            TogglePause();
+        return true;
+    }
+    // The period steps only while paused; otherwise it is typed as usual.
+    if (key->key() == Qt::Key_Period && clock_->IsPaused()) {
+        StepOnce();
+        return true;
+    }
+    return false;
 }
 
 bool Form1::AnimationTimerActive() const {
     return clock_->IsRunning();
 }
 
+bool Form1::AnimationPaused() const {
+    return clock_->IsPaused();
+}
+
 void Form1::TimerTick() {
     if (scene_.Editing == kTrue)
         return;
     RunTick(scene_.sim, TickInputOf(scene_, panel_->SubStepSetting()));
-    DrawAnimationFrame(scene_, pic_, grafik_, polygonScreen_);
-    pic_.Refresh();
-    grafik_.Refresh();
+    Redraw();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

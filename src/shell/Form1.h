@@ -45,9 +45,11 @@ class Form1 : public QMainWindow {
     // One tick of the animation clock: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the clock is stopped.
     void TimerTick();
+    // Whether the animation clock is started, paused or not.
     bool AnimationTimerActive() const;
+    bool AnimationPaused() const;
 
-    // The toolbar's buttons by 1-based index (4 and 7 are separators); null outside 1..8.
+    // The toolbar's buttons by 1-based index (4, 7 and 9 are separators); null outside 1..11.
     QAction* ToolbarButton(int index) const;
 
     // The decimal separator of number texts; the user's locale's by default.
@@ -81,6 +83,15 @@ class Form1 : public QMainWindow {
     void StartupRoutine();
     void RedClick();
     void SetFileCommandsEnabled(bool enabled);
+    // Pause and the single tick while the mechanism plays.
+    void TogglePause();
+    void StepOnce();
+    void ShowPlayState();
+    // Redraws what the views show now: the editor picture, or the frame of the current
+    // simulation state (while paused nothing else would).
+    void Redraw();
+    // The pause and single-tick keys, whichever control of this window has the focus.
+    bool PlayKeyPressed(QObject* watched, QEvent* event);
 
     // Pointer input (Form1Pointer.cpp).
     void PicMoved(float x, float y);
@@ -153,5 +164,5 @@ class Form1 : public QMainWindow {
     QAction* actSelection_ = nullptr;
     QAction* actPolygonMode_ = nullptr;
     QAction* actPolygonDelete_ = nullptr;
-    QAction* toolbarButtons_[8] = {};
+    QAction* toolbarButtons_[11] = {};
 };

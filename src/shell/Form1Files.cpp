@@ -20,7 +20,6 @@ void Form1::ShowCommandMessage(const std::string& message) {
 void Form1::NewClicked() {
     const std::string caption = NewCommand(scene_, currentFile_);
     PolygonDeleted();
-    Draw();
     setWindowTitle(QString::fromStdString(caption));
 }
 
@@ -34,12 +33,17 @@ void Form1::LoadClicked() {
     }
     panel_->ShowMuscleRate(scene_.design.MuscleRate);
     PolygonDeleted();
-    Draw();
     if (!result.caption.empty())
         setWindowTitle(QString::fromStdString(result.caption));
 }
 
 void Form1::SaveClicked() {
+    // Without a current file Save asks for one, as Save As does: a Save that saved nothing
+    // must not look as if it had.
+    if (!currentFile_.isSet()) {
+        SaveAsClicked();
+        return;
+    }
     const FileCommandResult result = SaveCommand(scene_, currentFile_);
     if (!result.done) {
         ShowCommandMessage(result.message);

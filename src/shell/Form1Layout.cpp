@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 
 void Form1::BuildControls(QWidget* central) {
@@ -81,6 +82,10 @@ void Form1::BuildMenus() {
     actLoad_ = item(menuFile_, "Загрузить2", "Загрузить");
     actSave_ = item(menuFile_, "СохранитьПроект", "Сохранить Проект");
     actSaveAs_ = item(menuFile_, "СохранитьПроектКак2", "Сохранить Проект Как...");
+    actNew_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actLoad_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QAction* exit = item(menuFile_, "Выход", "Выход");
 
     menuEdit_ = menu("Правка");
@@ -142,7 +147,7 @@ void Form1::BuildToolbar(QWidget* central) {
         const char* tooltip;
         const char* icon;
     };
-    static const ButtonDesign kButtons[8] = {
+    static const ButtonDesign kButtons[11] = {
         {"New", false, "Новый", "New"},
         {"Open", false, "Загрузить", "Open"},
         {"Save", false, "Сохранить проект", "Save"},
@@ -151,8 +156,11 @@ void Form1::BuildToolbar(QWidget* central) {
         {"NowVidelenie1", true, "Режим редактирования линий", "LINE"},
         {nullptr, false, nullptr, nullptr},
         {"SoedinVseTochk", false, "Соединить все точки в диаметре", "KEY06"},
+        {nullptr, false, nullptr, nullptr},
+        {"Pause", true, "Пауза: остановить и продолжить анимацию (Пробел)", "Pause"},
+        {"Step", false, "Шаг: один такт анимации во время паузы (точка)", "Step"},
     };
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 11; ++i) {
         const ButtonDesign& design = kButtons[i];
         if (design.key == nullptr) {
             toolbarButtons_[i] = Toolbar1->addSeparator();
@@ -164,30 +172,49 @@ void Form1::BuildToolbar(QWidget* central) {
         button->setCheckable(design.toggle);
         toolbarButtons_[i] = button;
     }
+    // Pause and the single tick only during animation, where the file commands are off.
+    for (int index : {10, 11})
+        ToolbarButton(index)->setEnabled(false);
     QObject::connect(Toolbar1, &QToolBar::actionTriggered, this, &Form1::ToolbarClicked);
 }
 
 QAction* Form1::ToolbarButton(int index) const {
-    return index >= 1 && index <= 8 ? toolbarButtons_[index - 1] : nullptr;
+    return index >= 1 && index <= 11 ? toolbarButtons_[index - 1] : nullptr;
 }
 
 void Form1::ConnectControls() {
     QObject::connect(clock_, &AnimationClock::ticked, this, &Form1::TimerTick);
 
+    // While paused nothing else redraws the frame, so every change shows at once.
+    const auto changed = [this](auto apply) {
+        return [this, apply](auto... value) {
+            apply(value...);
+            if (AnimationPaused())
+                Redraw();
+        };
+    };
     QObject::connect(panel_, &ParameterPanel::frictionChanged, this,
-                     [this](float friction) { scene_.settings.Friction = friction; });
+                     changed([this](float friction) { scene_.settings.Friction = friction; }));
     QObject::connect(panel_, &ParameterPanel::stiffnessChanged, this,
-                     [this](float stiffness) { SetLinkStiffness(scene_, stiffness); });
+                     changed([this](float stiffness) { SetLinkStiffness(scene_, stiffness); }));
     QObject::connect(panel_, &ParameterPanel::muscleRateChanged, this,
-                     [this](float rate) { scene_.design.MuscleRate = rate; });
+                     changed([this](float rate) { scene_.design.MuscleRate = rate; }));
     QObject::connect(panel_, &ParameterPanel::gravityChanged, this,
-                     [this](float gravity) { scene_.settings.Gravity = gravity; });
-    QObject::connect(panel_, &ParameterPanel::linkWidthToggled, this, [this] {
-        scene_.display.PicDrawWidth = ToggledLinkWidth(scene_.display.PicDrawWidth);
-    });
+                     changed([this](float gravity) { scene_.settings.Gravity = gravity; }));
+    QObject::connect(panel_, &ParameterPanel::linkWidthToggled, this, changed([this] {
+                         scene_.display.PicDrawWidth =
+                             ToggledLinkWidth(scene_.display.PicDrawWidth);
+                     }));
 
     QObject::connect(Start, &QPushButton::clicked, this, &Form1::StartupRoutine);
     QObject::connect(Red, &QPushButton::clicked, this, &Form1::RedClick);
+    // F5 as a click on the play switch. A shortcut of its own: the button's text would reset
+    // one given to the button.
+    auto* playKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    QObject::connect(playKey, &QShortcut::activated, this, [this] {
+        if (Red->isVisible() && Red->isEnabled())
+            Red->click();
+    });
 
     QObject::connect(picWidget_, &SurfaceWidget::pointerMoved, this, &Form1::PicMoved);
     QObject::connect(
@@ -203,6 +230,8 @@ void Form1::ConnectControls() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (PlayKeyPressed(watched, event))
+        return true;
     // The toolbar is docked to the top edge of the client area and follows its width.
     if (event->type() == QEvent::Resize && watched == centralWidget())
         Toolbar1->resize(centralWidget()->width(), Toolbar1->height());

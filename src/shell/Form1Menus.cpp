@@ -37,6 +37,10 @@ void Form1::ToolbarClicked(QAction* button) {
     } else if (key == "SoedinVseTochk") {
         OpenConnectDialog();
         ToolbarButton(8)->setEnabled(false);
+    } else if (key == "Pause") {
+        TogglePause();
+    } else if (key == "Step") {
+        StepOnce();
     }
 }
 
@@ -72,6 +76,8 @@ void Form1::PolygonModeToggled() {
 void Form1::PolygonDeleted() {
     DeletePolygon(scene_, marks_);
     ApplyModeMarks();
+    // The picture shows the polygon gone at once, not at the next move over a point.
+    Redraw();
 }
 
 void Form1::OpenConnectDialog() {
@@ -79,6 +85,7 @@ void Form1::OpenConnectDialog() {
     auto* dialog = new SoedTochk(this, [this](float radius) {
         ConnectWithinRadius(radius);
         ToolbarButton(8)->setEnabled(true);
+        Redraw();
     });
     dialog->show();
 }
@@ -98,7 +105,12 @@ void Form1::ConnectWithinRadius(float radius) {
 void Form1::OpenOptionsDialog() {
     (new frmOptions(
          this, scene_.display,
-         [this](const DisplaySettings& settings) { scene_.display = settings; }, separator_))
+         [this](const DisplaySettings& settings) {
+             scene_.display = settings;
+             if (AnimationPaused())
+                 Redraw();
+         },
+         separator_))
         ->show();
 }
 

@@ -36,6 +36,8 @@ void Form1::PicPressed(int button, int modifiers) {
         beeper_.Beep();
     if (result.redraw)
         Draw();
+    else if (AnimationPaused())
+        Redraw(); // a grab while paused: the pull applies on the next tick
 }
 
 void Form1::GrafikPressed(float x, float y) {

@@ -89,6 +89,20 @@ void DrawKey06(QPainter& p) {
         p.drawEllipse(a, 1, 1);
 }
 
+void DrawPause(QPainter& p) {
+    // Two bars: the clock held.
+    p.fillRect(4, 3, 3, 10, QColor(48, 48, 48));
+    p.fillRect(9, 3, 3, 10, QColor(48, 48, 48));
+}
+
+void DrawStep(QPainter& p) {
+    // A bar and one triangle: a single tick forward.
+    p.fillRect(3, 3, 2, 10, QColor(48, 48, 48));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygon({{7, 3}, {13, 8}, {7, 13}}));
+}
+
 void DrawProgram(QPainter& p, int size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 32.0, size / 32.0);
@@ -122,6 +136,10 @@ QPixmap ToolbarPixmap(const QString& key) {
         return Paint(16, DrawLine);
     if (key == "KEY06")
         return Paint(16, DrawKey06);
+    if (key == "Pause")
+        return Paint(16, DrawPause);
+    if (key == "Step")
+        return Paint(16, DrawStep);
     return {};
 }
 

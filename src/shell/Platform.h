@@ -18,11 +18,13 @@ class FileChooser {
     virtual std::optional<QString> ChooseFileToSave(QWidget* parent) = 0;
 };
 
-// A message box with an OK button.
+// A message box with an OK button, and a question with Yes and No.
 class MessageSink {
   public:
     virtual ~MessageSink() = default;
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // True for Yes; No and every other way of closing the box answer no.
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The system's default beep.

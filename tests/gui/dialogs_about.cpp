@@ -54,6 +54,7 @@ class FakeMessages final : public MessageSink {
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override {
         shown.push_back({parent, caption, text});
     }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 const QString kToolKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO|PATH");

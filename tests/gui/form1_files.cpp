@@ -79,12 +79,18 @@ class Form1FilesTest : public QObject {
         QCOMPARE(h.scene().editor.Holding, kFalse);
         VerifyPolygonRemoved(h);
 
-        // No current file: Save writes nothing and asks nothing.
+        // No current file: Save asks for one as Save As does; cancelled, it writes nothing.
         const qint64 before = FileSize(dir.filePath("block.sv2"));
+        h.files.saveAnswer.reset();
         h.ClickToolbar(3);
+        QCOMPARE(h.files.saves, 2);
         QCOMPARE(FileSize(dir.filePath("block.sv2")), before);
-        QCOMPARE(h.files.saves, 1);
         QVERIFY(h.messages.texts.isEmpty());
+        h.files.saveAnswer = dir.filePath("empty.sv2");
+        h.action("СохранитьПроект")->trigger();
+        QCOMPARE(h.files.saves, 3);
+        QCOMPARE(FileSize(dir.filePath("empty.sv2")), 24);
+        QCOMPARE(h.form().windowTitle(), QString("empty.sv2 - Брусвит"));
     }
 
     void saveAsThenSaveThenLoad() {

@@ -220,7 +220,7 @@ class Form1StartupTest : public QObject {
             bool toggle;
             const char* tooltip;
         };
-        const Expected expected[8] = {
+        const Expected expected[11] = {
             {"New", false, "Новый"},
             {"Open", false, "Загрузить"},
             {"Save", false, "Сохранить проект"},
@@ -229,9 +229,12 @@ class Form1StartupTest : public QObject {
             {"NowVidelenie1", true, "Режим редактирования линий"},
             {nullptr, false, nullptr},
             {"SoedinVseTochk", false, "Соединить все точки в диаметре"},
+            {nullptr, false, nullptr},
+            {"Pause", true, "Пауза: остановить и продолжить анимацию (Пробел)"},
+            {"Step", false, "Шаг: один такт анимации во время паузы (точка)"},
         };
         QList<QImage> icons;
-        for (int i = 1; i <= 8; ++i) {
+        for (int i = 1; i <= 11; ++i) {
             QAction* button = h.form().ToolbarButton(i);
             QVERIFY(button);
             const Expected& e = expected[i - 1];
@@ -242,7 +245,7 @@ class Form1StartupTest : public QObject {
             QCOMPARE(button->objectName(), QString(e.key));
             QCOMPARE(button->toolTip(), QString(e.tooltip));
             QCOMPARE(button->isCheckable(), e.toggle);
-            QVERIFY(button->isEnabled());
+            QCOMPARE(button->isEnabled(), i <= 8); // pause and step only during animation
             QVERIFY(!button->icon().isNull());
             icons << button->icon().pixmap(16, 16).toImage();
         }
@@ -254,7 +257,7 @@ class Form1StartupTest : public QObject {
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
         QVERIFY(!h.form().ToolbarButton(6)->isChecked());
         QVERIFY(!h.form().ToolbarButton(0));
-        QVERIFY(!h.form().ToolbarButton(9));
+        QVERIFY(!h.form().ToolbarButton(12));
     }
 
     void sizableWindowKeepsTheLayout() {

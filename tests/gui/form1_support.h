@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -43,7 +44,13 @@ class FakeFileChooser : public FileChooser {
 class FakeMessageSink : public MessageSink {
   public:
     QStringList texts;
+    QStringList questions;
+    bool answer = false; // what the user answers every question
     void ShowMessage(QWidget*, const QString&, const QString& text) override { texts << text; }
+    bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+        questions << text;
+        return answer;
+    }
 };
 
 class FakeBeeper : public Beeper {
@@ -174,11 +181,14 @@ inline void DoubleClick(QWidget* widget) {
     QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
-// Every GUI test program runs offscreen unless told otherwise, also when started outside ctest.
+// Every GUI test program runs offscreen unless told otherwise, also when started outside ctest,
+// and keeps its state files (the recovery files) in a folder of its own.
 #define FORM1_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char** argv) {                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QTemporaryDir stateHome;                                                                   \
+        qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());                                      \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
