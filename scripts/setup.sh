@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-apps fonts-dejavu-core
+    desktop-file-utils shared-mime-info
 )
 
 missing=()

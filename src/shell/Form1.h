@@ -42,6 +42,10 @@ class Form1 : public QMainWindow {
     // The full redraw of the editor picture and the muscle panel.
     void Draw();
 
+    // Loads a project file as Load does with the file chosen: a file that cannot be loaded
+    // gets the same message and changes nothing.
+    void OpenFile(const QString& path);
+
     // One tick of the animation clock: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the clock is stopped.
     void TimerTick();
@@ -122,6 +126,7 @@ class Form1 : public QMainWindow {
     // File commands (Form1Files.cpp).
     void NewClicked();
     void LoadClicked();
+    void LoadFile(const std::string& chosen);
     void SaveClicked();
     void SaveAsClicked();
     void ShowCommandMessage(const std::string& message);

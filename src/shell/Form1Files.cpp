@@ -24,8 +24,15 @@ void Form1::NewClicked() {
 }
 
 void Form1::LoadClicked() {
-    const FileCommandResult result =
-        LoadCommand(scene_, currentFile_, PathOf(fileChooser_.ChooseFileToOpen(this)));
+    LoadFile(PathOf(fileChooser_.ChooseFileToOpen(this)));
+}
+
+void Form1::OpenFile(const QString& path) {
+    LoadFile(path.toStdString());
+}
+
+void Form1::LoadFile(const std::string& chosen) {
+    const FileCommandResult result = LoadCommand(scene_, currentFile_, chosen);
     if (!result.done) {
         // Cancelled or refused: the scene, the rate and the current file are as they were.
         ShowCommandMessage(result.message);

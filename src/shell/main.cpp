@@ -29,5 +29,9 @@ int main(int argc, char* argv[]) {
     Form1 window;
     QObject::connect(&window, &Form1::closed, &app, &QCoreApplication::quit);
     window.show();
+    // `brusvit FILE.sv2`, as a file manager starts it: the file opens right after start-up.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        window.OpenFile(arguments.at(1));
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "form1_support.h"
 
 #include "project/ProjectFile.h"
+#include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 
 #include <QFile>
@@ -215,6 +216,30 @@ class Form1FilesTest : public QObject {
         QCOMPARE(h.form().windowTitle(), QString("Брусвит"));
         QCOMPARE(h.bar("ScrollBar3")->value(), 120);
         QCOMPARE(h.scene().design.PolygonCount, 3); // a refused file changes nothing at all
+    }
+
+    // What `brusvit FILE.sv2` does after start-up: the file opens as Load opens it, and a file
+    // that cannot be loaded leaves the default scene with the same message.
+    void fileNamedAtStartOpens() {
+        QTemporaryDir dir;
+        const QString good = dir.filePath("walker.sv2");
+        QVERIFY(SaveProjectFile(good.toStdString(), WalkerScene()).ok);
+        const QString bad = dir.filePath("bad.sv2");
+        WriteBytes(bad, QByteArray(10, '\x7f'));
+
+        Harness h;
+        h.form().OpenFile(good);
+        QCOMPARE(h.scene().design.LastPoint(), 4);
+        QCOMPARE(h.form().windowTitle(), QString("walker.sv2 - Брусвит"));
+        QVERIFY(h.messages.texts.isEmpty());
+
+        Harness other;
+        const Harness::DesignCopy defaultBlock = other.Design();
+        other.form().OpenFile(bad);
+        QCOMPARE(other.messages.texts.size(), 1);
+        QVERIFY(other.messages.texts.first().contains("bad.sv2"));
+        QCOMPARE(other.Design(), defaultBlock);
+        QCOMPARE(other.form().windowTitle(), QString("Брусвит"));
     }
 
     void failedSaveShowsAMessage() {
