@@ -1,0 +1,451 @@
+// The crash-recovery file on a POSIX file system: advisory locks tell live runs from ended ones.
+
+#include "Recovery.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPrefix = "recovery-";
+constexpr std::string_view kRecoverySuffix = ".sv2";
+constexpr std::string_view kLockSuffix = ".lock";
+
+// Files a dead run left under one process id that a start renames aside before giving up.
+constexpr int kMaxAsideNames = 1000;
+
+// Tries a start makes at its own lock; others hold it only for the moment a test takes.
+constexpr int kLockAttempts = 50;
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string Reason(int error) {
+    switch (error) {
+    case ENOENT:
+        return "папка не найдена";
+    case ENOTDIR:
+        return "в пути есть имя, которое не является папкой";
+    case EACCES:
+    case EPERM:
+        return "нет прав доступа";
+    case EROFS:
+        return "диск доступен только для чтения";
+    case ENOSPC:
+    case EDQUOT:
+        return "на диске нет места";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    case ELOOP:
+        return "это символическая ссылка";
+    case EWOULDBLOCK:
+        return "файл занят другой копией программы";
+    case EINVAL:
+        return "это не обычный файл";
+    case EIO:
+        return "ошибка ввода-вывода";
+    default:
+        return "системная ошибка " + std::to_string(error);
+    }
+}
+
+std::string Inactive(const std::string& what) {
+    return "Файл восстановления не ведётся: " + what + ".";
+}
+
+bool AllDigits(std::string_view text) {
+    // A process id or counter as the program writes it: no sign, no leading zero, 10 digits at
+    // most, so that each number has exactly one name.
+    if (text.empty() || text.size() > 10 || text[0] == '0') {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `name` is "recovery-<id><suffix>" with <id> a process id, optionally "-<counter>".
+bool NamedLikeOurs(std::string_view name, std::string_view suffix) {
+    if (name.size() <= kPrefix.size() + suffix.size() || !name.starts_with(kPrefix) ||
+        !name.ends_with(suffix)) {
+        return false;
+    }
+    const std::string_view id =
+        name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size());
+    const std::size_t dash = id.find('-');
+    if (dash == std::string_view::npos) {
+        return AllDigits(id);
+    }
+    return AllDigits(id.substr(0, dash)) && AllDigits(id.substr(dash + 1));
+}
+
+std::string LockNameFor(std::string_view recoveryName) {
+    return std::string(recoveryName.substr(0, recoveryName.size() - kRecoverySuffix.size())) +
+           std::string(kLockSuffix);
+}
+
+std::string RecoveryName(pid_t pid, int aside = 0) {
+    std::string name = std::string(kPrefix) + std::to_string(static_cast<long long>(pid));
+    if (aside > 0) {
+        name += "-" + std::to_string(aside);
+    }
+    return name + std::string(kRecoverySuffix);
+}
+
+int OpenFolder(const fs::path& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Deletes `name` in `folder` only while it is still the file open as `fd`, so that a lock file
+// someone has replaced in the meantime is left to its new owner.
+void UnlinkIfSame(int folder, const std::string& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(opened, named)) {
+        ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+enum class LockState { Held, Busy, Missing, Failed };
+
+struct LockAttempt {
+    LockState state = LockState::Failed;
+    int error = 0; // errno when Failed
+    int fd = -1;   // open and locked when Held; the caller closes it
+};
+
+// Takes the lock on `name` in `folder` without waiting. `create` makes a missing lock file;
+// otherwise a missing one is reported as such. A lock file that is a link, FIFO or folder is
+// never waited on (O_NOFOLLOW, O_NONBLOCK) and counts as Failed. A lock file deleted by someone
+// else between opening and locking is opened again, so a held lock always has its name.
+LockAttempt TryLock(int folder, const std::string& name, bool create, int attempts) {
+    LockAttempt result;
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Descriptor fd(::openat(folder, name.c_str(), flags, 0600));
+        if (fd.get() < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            result.state = !create && errno == ENOENT ? LockState::Missing : LockState::Failed;
+            result.error = errno;
+            return result;
+        }
+        struct stat opened {};
+        if (::fstat(fd.get(), &opened) != 0) {
+            return {LockState::Failed, errno, -1};
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            return {LockState::Failed, EINVAL, -1};
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK || errno == EINTR) {
+                result = {LockState::Busy, EWOULDBLOCK, -1};
+                if (attempt + 1 < attempts) {
+                    const struct timespec pause { 0, 2'000'000 };
+                    ::nanosleep(&pause, nullptr);
+                }
+                continue;
+            }
+            return {LockState::Failed, errno, -1};
+        }
+        struct stat named {};
+        if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && !create) {
+                return {LockState::Missing, ENOENT, -1};
+            }
+            result = {LockState::Failed, errno, -1};
+            continue; // deleted after we opened it: open the new one
+        }
+        if (!SameFile(opened, named)) {
+            result = {LockState::Busy, EWOULDBLOCK, -1};
+            continue;
+        }
+        return {LockState::Held, 0, fd.release()};
+    }
+    return result;
+}
+
+// Makes `folder` and any missing folder above it, each with mode 0700; 0 or an errno value.
+int MakeFolders(const fs::path& folder) {
+    fs::path prefix;
+    for (const fs::path& part : folder) {
+        prefix /= part;
+        if (part.empty()) {
+            continue; // after a trailing slash
+        }
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// Clears this run's recovery file name at start: a regular file there is a dead run's (this run
+// holds the lock) and is renamed to the first free "recovery-<pid>-<n>.sv2"; anything else but
+// a folder is deleted.
+void ClearOwnName(int folder, pid_t pid) {
+    const std::string own = RecoveryName(pid);
+    struct stat info {};
+    if (::fstatat(folder, own.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) {
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::unlinkat(folder, own.c_str(), 0);
+        return;
+    }
+    // The aside names of this pid belong to whoever holds this pid's lock, so no one else
+    // makes them while we look for a free one.
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        const std::string aside = RecoveryName(pid, n);
+        struct stat taken {};
+        if (::fstatat(folder, aside.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            ::renameat(folder, own.c_str(), folder, aside.c_str());
+            return;
+        }
+    }
+}
+
+struct Candidate {
+    struct timespec modified {};
+    std::string name;
+};
+
+bool NewerFirst(const Candidate& a, const Candidate& b) {
+    if (a.modified.tv_sec != b.modified.tv_sec) {
+        return a.modified.tv_sec > b.modified.tv_sec;
+    }
+    if (a.modified.tv_nsec != b.modified.tv_nsec) {
+        return a.modified.tv_nsec > b.modified.tv_nsec;
+    }
+    return a.name < b.name;
+}
+
+void KeepNewest(std::vector<Candidate>& candidates) {
+    std::sort(candidates.begin(), candidates.end(), NewerFirst);
+    if (candidates.size() > kMaxOrphanedRecoveryFiles) {
+        candidates.resize(kMaxOrphanedRecoveryFiles);
+    }
+}
+
+class FolderListing {
+  public:
+    explicit FolderListing(int fd) : dir_(fd >= 0 ? ::fdopendir(fd) : nullptr) {
+        if (fd >= 0 && dir_ == nullptr) {
+            ::close(fd);
+        }
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    ~FolderListing() {
+        if (dir_ != nullptr) {
+            ::closedir(dir_);
+        }
+    }
+    DIR* get() const { return dir_; }
+
+  private:
+    DIR* dir_;
+};
+
+} // namespace
+
+std::optional<fs::path> RecoveryFolder(const char* xdgStateHome, const char* home) {
+    if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
+        return fs::path(xdgStateHome) / "brusvit";
+    }
+    if (home != nullptr && home[0] == '/') {
+        return fs::path(home) / ".local" / "state" / "brusvit";
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> RecoveryFolderFromEnvironment() {
+    return RecoveryFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+RecoverySession::RecoverySession() : RecoverySession(RecoveryFolderFromEnvironment(), ::getpid()) {}
+
+RecoverySession::RecoverySession(const std::optional<fs::path>& folder, pid_t pid) {
+    if (!folder) {
+        message_ = Inactive("не найдена папка для него (HOME и XDG_STATE_HOME не заданы "
+                            "абсолютными путями)");
+        return;
+    }
+    recoveryFile_ = *folder / RecoveryName(pid);
+    lockFile_ = *folder / LockNameFor(RecoveryName(pid));
+
+    int error = MakeFolders(*folder);
+    Descriptor opened(error == 0 ? OpenFolder(*folder) : -1);
+    if (error == 0 && opened.get() < 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        message_ =
+            Inactive("не удалось создать папку «" + folder->string() + "»: " + Reason(error));
+        return;
+    }
+    const LockAttempt lock =
+        TryLock(opened.get(), lockFile_.filename().string(), true, kLockAttempts);
+    if (lock.state != LockState::Held) {
+        message_ = Inactive("не удалось заблокировать файл «" + lockFile_.string() +
+                            "»: " + Reason(lock.error));
+        return;
+    }
+    folder_ = opened.release();
+    lock_ = lock.fd;
+    ClearOwnName(folder_, pid);
+}
+
+RecoverySession::~RecoverySession() {
+    if (lock_ >= 0) {
+        UnlinkIfSame(folder_, lockFile_.filename().string(), lock_);
+        ::close(lock_); // releases the lock
+    }
+    if (folder_ >= 0) {
+        ::close(folder_);
+    }
+}
+
+SaveResult RecoverySession::Write(const Scene& scene) {
+    if (!active()) {
+        return {false, {}};
+    }
+    const std::string name = recoveryFile_.filename().string();
+    struct stat info {};
+    if (::fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        ::unlinkat(folder_, name.c_str(), 0);
+    }
+    return SaveProjectFile(recoveryFile_.string(), scene);
+}
+
+bool RecoverySession::Remove() {
+    if (!active()) {
+        return true;
+    }
+    return ::unlinkat(folder_, recoveryFile_.filename().c_str(), 0) == 0 || errno == ENOENT;
+}
+
+std::vector<fs::path> OrphanedRecoveryFiles(const fs::path& folder, pid_t ownPid) {
+    std::vector<Candidate> candidates;
+    const FolderListing listing(OpenFolder(folder));
+    if (listing.get() == nullptr) {
+        return {};
+    }
+    const int fd = ::dirfd(listing.get());
+    const std::string own = RecoveryName(ownPid);
+    const std::string ownLock = LockNameFor(own);
+    while (const struct dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (NamedLikeOurs(name, kLockSuffix) && name != ownLock) {
+            // A lock file nobody holds is an ended run's: delete it while holding it.
+            const std::string lockName(name);
+            const LockAttempt lock = TryLock(fd, lockName, false, 1);
+            if (lock.state == LockState::Held) {
+                UnlinkIfSame(fd, lockName, lock.fd);
+                ::close(lock.fd);
+            }
+            continue;
+        }
+        if (!NamedLikeOurs(name, kRecoverySuffix) || name == own) {
+            continue;
+        }
+        Candidate candidate;
+        candidate.name = name;
+        struct stat info {};
+        if (::fstatat(fd, candidate.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        const std::string lockName = LockNameFor(name);
+        const LockAttempt lock = TryLock(fd, lockName, false, 1);
+        if (lock.state == LockState::Held) {
+            UnlinkIfSame(fd, lockName, lock.fd);
+            ::close(lock.fd);
+        } else if (lock.state != LockState::Missing) {
+            continue; // held by a live run, or a lock file that cannot be judged
+        }
+        candidate.modified = info.st_mtim;
+        candidates.push_back(std::move(candidate));
+        if (candidates.size() >= 2 * kMaxOrphanedRecoveryFiles) {
+            KeepNewest(candidates);
+        }
+    }
+    KeepNewest(candidates);
+    std::vector<fs::path> files;
+    files.reserve(candidates.size());
+    for (const Candidate& candidate : candidates) {
+        files.push_back(folder / candidate.name);
+    }
+    return files;
+}
+
+bool RemoveRecoveryFile(const fs::path& file) {
+    const std::string name = file.filename().string();
+    if (!NamedLikeOurs(name, kRecoverySuffix)) {
+        return false;
+    }
+    const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const Descriptor folder(OpenFolder(parent));
+    if (folder.get() < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // Holding the lock while deleting keeps a run starting under the same process id from
+    // making its own file in between.
+    const std::string lockName = LockNameFor(name);
+    const LockAttempt lock = TryLock(folder.get(), lockName, true, 1);
+    if (lock.state != LockState::Held) {
+        return false;
+    }
+    const Descriptor held(lock.fd);
+    const bool removed = ::unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+    UnlinkIfSame(folder.get(), lockName, held.get());
+    return removed;
+}
