@@ -5,6 +5,7 @@
 #include "SurfaceWidget.h"
 #include "Twips.h"
 
+#include "project/Recovery.h"
 #include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +55,11 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
     ConnectControls();
     qApp->installEventFilter(this);
     LoadSequence();
+
+    recovery_ = std::make_unique<RecoverySession>();
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setSingleShot(true);
+    QObject::connect(recoveryTimer_, &QTimer::timeout, this, &Form1::WriteRecoveryFile);
 
     adjustSize();
     move(TwipsPoint(60, 630));
@@ -112,6 +119,7 @@ void Form1::RedClick() {
         ShowPlayState();
         Red->setText(QStringLiteral("Play"));
         Draw();
+        UpdateUndoItems();
         return;
     }
     if (!StartAnimation(scene_, random_, panel_->StiffnessText()))
@@ -119,6 +127,7 @@ void Form1::RedClick() {
     clock_->Start();
     SetFileCommandsEnabled(false);
     ShowPlayState();
+    UpdateUndoItems();
     Red->setText(QStringLiteral("Редактор"));
     picWidget_->setCursor(customPointer_);
 }
@@ -195,6 +204,7 @@ void Form1::TimerTick() {
 
 void Form1::closeEvent(QCloseEvent* event) {
     clock_->Stop();
+    KeepOrRemoveRecoveryFile();
     QMainWindow::closeEvent(event);
     emit closed();
 }

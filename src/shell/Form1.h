@@ -7,6 +7,7 @@
 
 #include "Platform.h"
 #include "edit/ConnectWithinRadius.h"
+#include "edit/DesignHistory.h"
 #include "edit/EditModes.h"
 #include "edit/Pointer.h"
 #include "project/FileCommands.h"
@@ -18,14 +19,18 @@
 #include <QCursor>
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class AnimationClock;
+class RecoverySession;
 class ParameterPanel;
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolBar;
 class SurfaceWidget;
 
@@ -45,6 +50,14 @@ class Form1 : public QMainWindow {
     // Loads a project file as Load does with the file chosen: a file that cannot be loaded
     // gets the same message and changes nothing.
     void OpenFile(const QString& path);
+
+    // Offers the design of an earlier run that ended without saving it, once, after start-up:
+    // yes loads it as the current, unsaved design; no deletes it.
+    void OfferRecovery();
+    // Whether the design has changes that no save holds.
+    bool HasUnsavedChanges() const;
+    // The file this run keeps its unsaved design in; empty when it keeps none.
+    QString RecoveryFilePath() const;
 
     // One tick of the animation clock: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the clock is stopped.
@@ -123,6 +136,23 @@ class Form1 : public QMainWindow {
     void OpenAboutDialog();
     void ExitProgram();
 
+    // Undo, redo and the recovery file (Form1History.cpp).
+    // Runs `change` as one undoable step: when the design, the current file or the caption
+    // differ afterwards, the history records the step. Nested calls make one step.
+    void Edit(const std::function<void()>& change);
+    void UndoClicked();
+    void RedoClicked();
+    void Restore(const DesignSnapshot& snapshot);
+    DesignSnapshot Snapshot() const;
+    void UpdateUndoItems();
+    // After every change of the design: the recovery file follows within two seconds.
+    void DesignChanged();
+    // After a save, a load or New: nothing is unsaved, and the recovery file goes.
+    void DesignSaved();
+    void WriteRecoveryFile();
+    // At exit: keeps the unsaved design in the recovery file, or removes the file.
+    void KeepOrRemoveRecoveryFile();
+
     // File commands (Form1Files.cpp).
     void NewClicked();
     void LoadClicked();
@@ -149,6 +179,11 @@ class Form1 : public QMainWindow {
 
     AnimationClock* clock_ = nullptr;
     ParameterPanel* panel_ = nullptr;
+    DesignHistory history_;
+    int editDepth_ = 0;
+    bool changedOutsideHistory_ = false; // the bars' rate and stiffness
+    std::unique_ptr<RecoverySession> recovery_;
+    QTimer* recoveryTimer_ = nullptr;
 
     // Widgets, named as their objectName.
     QToolBar* Toolbar1 = nullptr;
@@ -164,6 +199,8 @@ class Form1 : public QMainWindow {
     QAction* actLoad_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actSaveAs_ = nullptr;
+    QAction* actUndo_ = nullptr;
+    QAction* actRedo_ = nullptr;
     QAction* actPointMode_ = nullptr;
     QAction* actLinkMode_ = nullptr;
     QAction* actSelection_ = nullptr;

@@ -17,10 +17,15 @@ void Form1::ShowCommandMessage(const std::string& message) {
                               QString::fromStdString(message));
 }
 
+// Each command is one undoable step; one that leaves nothing unsaved also clears the mark of
+// unsaved changes, and the recovery file goes.
 void Form1::NewClicked() {
-    const std::string caption = NewCommand(scene_, currentFile_);
-    PolygonDeleted();
-    setWindowTitle(QString::fromStdString(caption));
+    Edit([this] {
+        const std::string caption = NewCommand(scene_, currentFile_);
+        PolygonDeleted();
+        setWindowTitle(QString::fromStdString(caption));
+    });
+    DesignSaved();
 }
 
 void Form1::LoadClicked() {
@@ -32,16 +37,22 @@ void Form1::OpenFile(const QString& path) {
 }
 
 void Form1::LoadFile(const std::string& chosen) {
-    const FileCommandResult result = LoadCommand(scene_, currentFile_, chosen);
-    if (!result.done) {
-        // Cancelled or refused: the scene, the rate and the current file are as they were.
-        ShowCommandMessage(result.message);
-        return;
-    }
-    panel_->ShowMuscleRate(scene_.design.MuscleRate);
-    PolygonDeleted();
-    if (!result.caption.empty())
-        setWindowTitle(QString::fromStdString(result.caption));
+    bool loaded = false;
+    Edit([&] {
+        const FileCommandResult result = LoadCommand(scene_, currentFile_, chosen);
+        if (!result.done) {
+            // Cancelled or refused: the scene, the rate and the current file are as they were.
+            ShowCommandMessage(result.message);
+            return;
+        }
+        panel_->ShowMuscleRate(scene_.design.MuscleRate);
+        PolygonDeleted();
+        if (!result.caption.empty())
+            setWindowTitle(QString::fromStdString(result.caption));
+        loaded = true;
+    });
+    if (loaded)
+        DesignSaved();
 }
 
 void Form1::SaveClicked() {
@@ -51,22 +62,34 @@ void Form1::SaveClicked() {
         SaveAsClicked();
         return;
     }
-    const FileCommandResult result = SaveCommand(scene_, currentFile_);
-    if (!result.done) {
-        ShowCommandMessage(result.message);
-        return;
-    }
-    PolygonDeleted();
+    bool saved = false;
+    Edit([&] {
+        const FileCommandResult result = SaveCommand(scene_, currentFile_);
+        if (!result.done) {
+            ShowCommandMessage(result.message);
+            return;
+        }
+        PolygonDeleted();
+        saved = true;
+    });
+    if (saved)
+        DesignSaved();
 }
 
 void Form1::SaveAsClicked() {
-    const FileCommandResult result =
-        SaveAsCommand(scene_, currentFile_, PathOf(fileChooser_.ChooseFileToSave(this)));
-    if (!result.done) {
-        ShowCommandMessage(result.message);
-        return;
-    }
-    PolygonDeleted();
-    if (!result.caption.empty())
-        setWindowTitle(QString::fromStdString(result.caption));
+    const std::string chosen = PathOf(fileChooser_.ChooseFileToSave(this));
+    bool saved = false;
+    Edit([&] {
+        const FileCommandResult result = SaveAsCommand(scene_, currentFile_, chosen);
+        if (!result.done) {
+            ShowCommandMessage(result.message);
+            return;
+        }
+        PolygonDeleted();
+        if (!result.caption.empty())
+            setWindowTitle(QString::fromStdString(result.caption));
+        saved = true;
+    });
+    if (saved)
+        DesignSaved();
 }

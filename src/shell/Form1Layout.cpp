@@ -89,6 +89,14 @@ void Form1::BuildMenus() {
     QAction* exit = item(menuFile_, "Выход", "Выход");
 
     menuEdit_ = menu("Правка");
+    actUndo_ = item(menuEdit_, "Отменить", "Отменить");
+    actUndo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actRedo_ = item(menuEdit_, "Повторить", "Повторить");
+    actRedo_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    actUndo_->setEnabled(false);
+    actRedo_->setEnabled(false);
+    menuEdit_->addSeparator();
     actPointMode_ = item(menuEdit_, "РежимРедактТочек", "Режим редакт. точек");
     actPointMode_->setCheckable(true);
     actPointMode_->setChecked(true);
@@ -125,7 +133,10 @@ void Form1::BuildMenus() {
     QObject::connect(actSelection_, &QAction::triggered, this, &Form1::SelectionChosen);
     QObject::connect(connect, &QAction::triggered, this, &Form1::OpenConnectDialog);
     QObject::connect(actPolygonMode_, &QAction::triggered, this, &Form1::PolygonModeToggled);
-    QObject::connect(actPolygonDelete_, &QAction::triggered, this, &Form1::PolygonDeleted);
+    QObject::connect(actPolygonDelete_, &QAction::triggered, this,
+                     [this] { Edit([this] { PolygonDeleted(); }); });
+    QObject::connect(actUndo_, &QAction::triggered, this, &Form1::UndoClicked);
+    QObject::connect(actRedo_, &QAction::triggered, this, &Form1::RedoClicked);
     QObject::connect(options, &QAction::triggered, this, &Form1::OpenOptionsDialog);
     QObject::connect(about, &QAction::triggered, this, &Form1::OpenAboutDialog);
 }
@@ -195,10 +206,19 @@ void Form1::ConnectControls() {
     };
     QObject::connect(panel_, &ParameterPanel::frictionChanged, this,
                      changed([this](float friction) { scene_.settings.Friction = friction; }));
+    // The rate and the stiffness are stored with the design but belong to their bars: no undo
+    // step, but unsaved all the same.
     QObject::connect(panel_, &ParameterPanel::stiffnessChanged, this,
-                     changed([this](float stiffness) { SetLinkStiffness(scene_, stiffness); }));
-    QObject::connect(panel_, &ParameterPanel::muscleRateChanged, this,
-                     changed([this](float rate) { scene_.design.MuscleRate = rate; }));
+                     changed([this](float stiffness) {
+                         SetLinkStiffness(scene_, stiffness);
+                         changedOutsideHistory_ = true;
+                         DesignChanged();
+                     }));
+    QObject::connect(panel_, &ParameterPanel::muscleRateChanged, this, changed([this](float rate) {
+                         scene_.design.MuscleRate = rate;
+                         changedOutsideHistory_ = true;
+                         DesignChanged();
+                     }));
     QObject::connect(panel_, &ParameterPanel::gravityChanged, this,
                      changed([this](float gravity) { scene_.settings.Gravity = gravity; }));
     QObject::connect(panel_, &ParameterPanel::linkWidthToggled, this, changed([this] {

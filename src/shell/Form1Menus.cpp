@@ -15,6 +15,7 @@ void Form1::EditMenuOpened() {
     const bool enabled = EditMenuItemsEnabled(scene_);
     actPointMode_->setEnabled(enabled);
     actLinkMode_->setEnabled(enabled);
+    UpdateUndoItems();
 }
 
 void Form1::ToolbarClicked(QAction* button) {
@@ -91,7 +92,8 @@ void Form1::OpenConnectDialog() {
 }
 
 void Form1::ConnectWithinRadius(float radius) {
-    const ConnectOutcome outcome = SoedinTochkiVRadiuse(scene_, radius);
+    ConnectOutcome outcome = ConnectOutcome::Connected;
+    Edit([&] { outcome = SoedinTochkiVRadiuse(scene_, radius); });
     if (outcome != ConnectOutcome::Connected) {
         // The links are kept as they were; say why nothing happened.
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),

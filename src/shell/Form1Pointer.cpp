@@ -31,7 +31,8 @@ void Form1::DrawRubberBand(float fromX, float fromY, float toX, float toY) {
 }
 
 void Form1::PicPressed(int button, int modifiers) {
-    const PressResult result = PointerPressed(scene_, button, modifiers);
+    PressResult result;
+    Edit([&] { result = PointerPressed(scene_, button, modifiers); });
     if (result.beep)
         beeper_.Beep();
     if (result.redraw)
@@ -41,7 +42,9 @@ void Form1::PicPressed(int button, int modifiers) {
 }
 
 void Form1::GrafikPressed(float x, float y) {
-    if (MusclePanelPressed(scene_, x, y))
+    bool redraw = false;
+    Edit([&] { redraw = MusclePanelPressed(scene_, x, y); });
+    if (redraw)
         Draw();
 }
 

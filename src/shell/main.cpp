@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     Form1 window;
     QObject::connect(&window, &Form1::closed, &app, &QCoreApplication::quit);
     window.show();
+    window.OfferRecovery();
     // `brusvit FILE.sv2`, as a file manager starts it: the file opens right after start-up.
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1)
