@@ -36,6 +36,9 @@ void Form1::BuildControls(QWidget* central) {
     Label6->setAlignment(Qt::AlignCenter);
     Label6->setWordWrap(true);
     Label6->setFont(PointFont(Label6, 9.75, true));
+    Label6->setToolTip(QStringLiteral(
+        "Режим: редактор, анимация или пауза. Play и «Редактор» (F5) переключают редактор и "
+        "анимацию, Пробел ставит анимацию на паузу и снимает с неё."));
 
     panel_->CreateColumn(central);
 
@@ -55,6 +58,10 @@ void Form1::BuildControls(QWidget* central) {
     grafikWidget_->setObjectName("Grafik");
     grafikWidget_->move(TwipsPoint(13740, 4560));
     grafikWidget_->setCursor(Qt::CrossCursor);
+    grafikWidget_->setToolTip(QStringLiteral(
+        "Панель мышц: в режиме связей выберите связь и щёлкните здесь. Высота щелчка задаёт "
+        "фазу мышцы (от 0 до 15), положение по горизонтали — её смещение (от 0 до 1). Волна "
+        "показывает общий такт всех мышц."));
 
     panel_->CreateSpeedRow(central);
 

@@ -262,6 +262,12 @@ class Form1StartupTest : public QObject {
         QVERIFY(!h.form().ToolbarButton(12));
     }
 
+    void modeCaptionAndMusclePanelHaveTooltips() {
+        Harness h;
+        QVERIFY(h.label("Label6")->toolTip().contains("Пробел"));
+        QVERIFY(h.grafik()->toolTip().contains("фазу"));
+    }
+
     void sizableWindowKeepsTheLayout() {
         Harness h;
         const QRect red = h.button("Red")->geometry();
