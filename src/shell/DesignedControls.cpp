@@ -1,6 +1,8 @@
 #include "DesignedControls.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -70,9 +72,52 @@ QFont PointFont(const QWidget* widget, double points, bool bold) {
     return font;
 }
 
-void FitFontToWidth(QWidget* widget, const QString& text, int width) {
-    QFont font = widget->font();
-    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(text) > width)
+namespace {
+
+// `font`, or smaller in quarter points down to `smallest` points until `text` is at most `width`
+// pixels wide.
+QFont FontWithin(QFont font, const QString& text, int width, double smallest) {
+    while (font.pointSizeF() > smallest && QFontMetrics(font).horizontalAdvance(text) > width)
         font.setPointSizeF(font.pointSizeF() - 0.25);
-    widget->setFont(font);
+    return font;
+}
+
+// What QLineEdit keeps clear between its contents' edge and its text, at either side, and the
+// width of its cursor, which its scrolling leaves room for after the last letter.
+constexpr int kLineEditSideMargin = 2;
+constexpr int kLineEditCursorWidth = 1;
+
+} // namespace
+
+void FitFontToWidth(QWidget* widget, const QString& text, int width) {
+    widget->setFont(FontWithin(widget->font(), text, width, 5));
+}
+
+int TextWidthInBox(const QLineEdit* box) {
+    // The frame as the line edit describes itself to the style when it paints.
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (box->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+    return contents.width() - 2 * kLineEditSideMargin - kLineEditCursorWidth;
+}
+
+void FitFontToBox(QLineEdit* box) {
+    const QFont designed = box->font();
+    // A number must be whole even where a caption would already be cut at 5 points: the panel's
+    // boxes hold six digits in 26 pixels. Only a text too long for 1 point still scrolls.
+    const auto fit = [box, designed] {
+        box->setFont(FontWithin(designed, box->text(), TextWidthInBox(box), 1));
+    };
+    fit();
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
 }

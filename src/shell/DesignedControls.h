@@ -48,3 +48,14 @@ QFont PointFont(const QWidget* widget, double points, bool bold);
 // The designed boxes were made for a narrower face than this system may have: a caption that
 // would be wider than `width` pixels is written smaller, in quarter points down to 5 points.
 void FitFontToWidth(QWidget* widget, const QString& text, int width);
+
+// The pixels a line edit gives its text: its contents less the style's frame, the text margins,
+// the 2 pixels the line edit keeps clear at either side and the cursor's pixel. A wider text
+// scrolls, and the box then shows only a part of its number.
+int TextWidthInBox(const QLineEdit* box);
+
+// Keeps the box's number whole at the box's designed size. The box's present font is the designed
+// one: now and whenever the text changes, the box is written at that font again, so that a short
+// text grows back, and then smaller in quarter points, down to 1 point, until the text fits
+// TextWidthInBox. Call it once the box has its designed font and geometry.
+void FitFontToBox(QLineEdit* box);

@@ -35,6 +35,8 @@ void ParameterPanel::CreateColumn(QWidget* clientArea) {
                         true);
     Text5 = MakeTextBox(clientArea, "Text5", QStringLiteral("10"), TwipsRect(14520, 960, 495, 285),
                         true);
+    for (QLineEdit* box : {Text2, Text3, Text5})
+        FitFontToBox(box);
 
     ScrollBar1 = MakeBar(clientArea, "ScrollBar1", Qt::Vertical, 10, 9, 100, 10,
                          TwipsRect(13740, 1260, 255, 2895));
@@ -53,6 +55,21 @@ void ParameterPanel::CreateColumn(QWidget* clientArea) {
     Label5 = vertical("Label5", QStringLiteral("жесткость"), TwipsRect(14070, 1500, 165, 2445));
     Label3 = vertical("Label3", QStringLiteral("гравитация"), TwipsRect(14550, 1500, 165, 2445));
 
+    // What each bar does and which values it gives; its box tells the same of its number.
+    const QString friction = QStringLiteral("Трение о пол и стены: от 0,8025 до 24,61, в двух "
+                                            "нижних положениях 999999 — точки прилипают; "
+                                            "1 — без трения.");
+    ScrollBar1->setToolTip(friction);
+    Text2->setToolTip(friction + QStringLiteral(" Двойной щелчок по полю применяет набранное "
+                                                "значение (не меньше 0,9)."));
+    const QString stiffness = QStringLiteral("Жесткость соединений: от 0 до 30 с шагом 0,2.");
+    ScrollBar2->setToolTip(stiffness);
+    Text3->setToolTip(stiffness);
+    const QString gravity =
+        QStringLiteral("Гравитация: от -50 (тянет вверх) до 50 (тянет вниз); 0 — невесомость.");
+    ScrollBar5->setToolTip(gravity);
+    Text5->setToolTip(gravity);
+
     QObject::connect(ScrollBar1, &QScrollBar::valueChanged, this,
                      &ParameterPanel::FrictionBarMoved);
     QObject::connect(ScrollBar2, &QScrollBar::valueChanged, this,
@@ -68,8 +85,13 @@ void ParameterPanel::CreateMuscleRate(QWidget* clientArea) {
     Text4 = MakeTextBox(clientArea, "Text4", QStringLiteral("0"), TwipsRect(13500, 4320, 375, 255),
                         true);
     Text4->setFont(PointFont(Text4, 6.75, false));
+    FitFontToBox(Text4);
     ScrollBar3 = MakeBar(clientArea, "ScrollBar3", Qt::Vertical, 0, 0, 200, 100,
                          TwipsRect(13500, 4590, 255, 5745));
+    ScrollBar3->setToolTip(QStringLiteral("Скорость работы мышц за подшаг: от 0,05 вверху до "
+                                          "-0,05 внизу; 0 — мышцы замирают, меньше 0 — работают "
+                                          "в обратную сторону."));
+    Text4->setToolTip(QStringLiteral("Скорость работы мышц, умноженная на 2000: от -100 до 100."));
     QObject::connect(ScrollBar3, &QScrollBar::valueChanged, this,
                      &ParameterPanel::MuscleRateBarMoved);
 }
@@ -84,6 +106,11 @@ void ParameterPanel::CreateSpeedRow(QWidget* clientArea) {
     Text1 = MakeTextBox(clientArea, "Text1", QStringLiteral("10"),
                         TwipsRect(12600, 10140, 375, 195), true);
     Text1->setFont(PointFont(Text1, 6.75, false));
+    FitFontToBox(Text1);
+    const QString speed = QStringLiteral(
+        "Скорость просчёта: от 0 до 100; за такт делается столько подшагов и ещё один.");
+    ScrollBar4->setToolTip(speed);
+    Text1->setToolTip(speed);
     Label2 =
         MakeLabel(clientArea, "Label2", QStringLiteral("V -"), TwipsRect(13020, 10140, 435, 195));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,7 +5,8 @@
 // controls' events into the parameters' values and reports each change; the window applies
 // them to the scene. The controls are children of the window's client area at their designed
 // places (the panel's parts lie apart, beside and below the scene view), so the panel is an
-// object that owns their behaviour rather than a widget that frames them.
+// object that owns their behaviour rather than a widget that frames them. Every bar and box tells
+// in its tooltip what it sets, and every box shows its number whole (FitFontToBox).
 
 #include "scene/Startup.h"
 

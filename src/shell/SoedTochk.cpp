@@ -4,6 +4,7 @@
 #include "DesignedDialog.h"
 #include "Twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(TwipsRect(840, 120, 615, 285));
     text1_->setReadOnly(true);
+    FitFontToBox(text1_);
 
     scrollBar1_ = new QScrollBar(Qt::Horizontal, this);
     scrollBar1_->setObjectName(QStringLiteral("ScrollBar1"));
@@ -40,6 +42,9 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     scrollBar1_->setRange(1, 120);
     scrollBar1_->setSingleStep(1);
     scrollBar1_->setPageStep(1);
+    // Tab reaches the bar after the box, and its arrow keys and Page Up / Page Down then move it.
+    scrollBar1_->setFocusPolicy(Qt::StrongFocus);
+    scrollBar1_->installEventFilter(this);
     scrollBar1_->setValue(kInitialRadius);
     connect(scrollBar1_, &QScrollBar::valueChanged, text1_,
             [this](int value) { text1_->setText(QString::number(value)); });
@@ -66,6 +71,8 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("OKButton"));
     okButton->setGeometry(TwipsRect(6960, 600, 1215, 375));
+    // Enter confirms the radius; it would otherwise press Cancel, the first button made.
+    okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] {
         // The bar's whole value becomes the radius, a single.
         const float radius = static_cast<float>(scrollBar1_->value());
@@ -78,4 +85,24 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
 void SoedTochk::done(int result) {
     lock_.Release();
     QDialog::done(result);
+}
+
+bool SoedTochk::eventFilter(QObject* watched, QEvent* event) {
+    // A scroll bar reads Up, Down, Page Up and Page Down towards its start and its end, and so
+    // also Left and Right, which on this horizontal bar would move the handle against the key.
+    // Right moves it right, to a larger radius, and Left to a smaller one. Page Up and Page Down
+    // move by 10 of the 120; a click on the track keeps its step of 1.
+    if (watched == scrollBar1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Right || key == Qt::Key_Left) {
+            scrollBar1_->triggerAction(key == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                            : QAbstractSlider::SliderSingleStepSub);
+            return true;
+        }
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            scrollBar1_->setValue(scrollBar1_->value() + (key == Qt::Key_PageDown ? 10 : -10));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

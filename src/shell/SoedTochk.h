@@ -10,8 +10,9 @@ class QLineEdit;
 class QScrollBar;
 
 // The dialog of the command "Соединить точки в радиусе": a radius from 1 to 120 chosen on a
-// scroll bar and confirmed with OK. It is modeless and created anew for every opening; it
-// deletes itself when it closes.
+// scroll bar, by the mouse or by the keys once Tab has brought the focus to it, and confirmed with
+// OK or Enter. It is modeless and created anew for every opening; it deletes itself when it
+// closes.
 //
 // It is a window of its own rather than a child of the main window: a child window would be
 // disabled together with the main window, which this dialog disables while it is open.
@@ -26,6 +27,9 @@ class SoedTochk : public QDialog {
 
     // Every way of closing passes here: OK, Cancel, Esc and the close box.
     void done(int result) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     MainWindowLock lock_;

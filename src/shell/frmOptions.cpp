@@ -81,6 +81,7 @@ frmOptions::frmOptions(QWidget* mainWindow, const DisplaySettings& current,
     combo2_->setInsertPolicy(QComboBox::NoInsert);
     for (int i = 0; i <= 7; ++i)
         combo2_->addItem(FromStd(DoubleText(i / 10.0, decimalSeparator_)));
+    FitFontToBox(combo2_->lineEdit());
 
     check1_ = new QCheckBox(QStringLiteral("Отображение соединений"), frame1);
     check1_->setObjectName(QStringLiteral("Check1"));

@@ -1,9 +1,11 @@
-// The connect-within-radius dialog on the offscreen platform: its controls, that it keeps the
-// main window disabled while open, and that only OK changes the scene.
+// The connect-within-radius dialog on the offscreen platform: its controls, the keys that choose
+// the radius, that it keeps the main window disabled while open, and that only OK changes the
+// scene.
 
 #include "edit/ConnectWithinRadius.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
+#include "shell/DesignedControls.h"
 #include "shell/SoedTochk.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -89,6 +92,71 @@ class ConnectDialogTest : public QObject {
         QCOMPARE(text1->text(), QStringLiteral("120"));
         bar->setValue(0); // below the minimum: held at 1
         QCOMPARE(text1->text(), QStringLiteral("1"));
+    }
+
+    // Enter is OK, from the box the dialog opens in and from the bar; Tab brings the focus from
+    // the box to the bar, whose arrows step by 1, Right towards the larger radius, and Page Up /
+    // Page Down by 10, held at 1 .. 120.
+    void keysChooseTheRadius_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("Enter at once") << QList<int>{} << 3;
+        QTest::newRow("arrows") << QList<int>{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right,
+                                              Qt::Key_Left, Qt::Key_Right}
+                                << 5;
+        QTest::newRow("pages") << QList<int>{Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_PageDown,
+                                             Qt::Key_PageUp, Qt::Key_Right}
+                               << 14;
+        QTest::newRow("held at 1")
+            << QList<int>{Qt::Key_Tab, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Right} << 2;
+        QList<int> tabAndPages(14, Qt::Key_PageDown);
+        tabAndPages.front() = Qt::Key_Tab;
+        QTest::newRow("held at 120") << tabAndPages << 120;
+    }
+    void keysChooseTheRadius() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, radius);
+        QWidget mainWindow;
+        mainWindow.show();
+        std::vector<float> radii;
+        QPointer<SoedTochk> dialog =
+            new SoedTochk(&mainWindow, [&](float chosen) { radii.push_back(chosen); });
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* bar = Child<QScrollBar>(dialog, "ScrollBar1");
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+        if (!keys.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), bar);
+        QCOMPARE(bar->value(), radius);
+        QCOMPARE(Child<QLineEdit>(dialog, "Text1")->text(), QString::number(radius));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(radii, std::vector<float>{static_cast<float>(radius)});
+        QVERIFY(mainWindow.isEnabled());
+        DeleteClosedDialogs();
+        QVERIFY(dialog.isNull());
+    }
+
+    // The radius box shows every radius whole at its designed size, also in a face far wider
+    // than the one it was designed for.
+    void radiusShowsWholeInAWideFace() {
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([normal] { QApplication::setFont(normal); });
+        QFont wide = normal;
+        wide.setLetterSpacing(QFont::PercentageSpacing, 250);
+        QApplication::setFont(wide);
+        QWidget mainWindow;
+        SoedTochk dialog(&mainWindow, [](float) {});
+        auto* bar = Child<QScrollBar>(&dialog, "ScrollBar1");
+        auto* text1 = Child<QLineEdit>(&dialog, "Text1");
+        const QRect geometry = text1->geometry();
+        for (int value : {1, 120, 7}) {
+            bar->setValue(value);
+            QVERIFY2(text1->fontMetrics().horizontalAdvance(text1->text()) <= TextWidthInBox(text1),
+                     qPrintable(text1->text()));
+            QCOMPARE(text1->geometry(), geometry);
+        }
     }
 
     void okLinksThePointsWithinTheChosenRadius() {

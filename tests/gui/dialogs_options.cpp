@@ -1,7 +1,9 @@
-// The options dialog on the offscreen platform: what it shows on opening, what Apply and OK
-// write, that Cancel writes nothing, and that every way of closing gives the main window back.
+// The options dialog on the offscreen platform: what it shows on opening, that the radius shows
+// whole, what Apply and OK write, that Cancel writes nothing, and that every way of closing gives
+// the main window back.
 
 #include "scene/SceneBuilders.h"
+#include "shell/DesignedControls.h"
 #include "shell/frmOptions.h"
 
 #include <QApplication>
@@ -121,6 +123,47 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(Child<QComboBox>(&dialog, "Combo1")->currentText(), QStringLiteral("4"));
         QCOMPARE(Child<QComboBox>(&dialog, "Combo2")->currentText(), QStringLiteral("1,5"));
         QVERIFY(!Child<QCheckBox>(&dialog, "Check1")->isChecked());
+    }
+
+    // The radius box shows its whole number at its designed size, also once Tab has brought the
+    // focus to it, which puts the cursor after the last digit.
+    void radiusShowsWholeAfterTab_data() {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start, comma") << ',' << 0.3f << QStringLiteral("0,3");
+        QTest::newRow("start, point") << '.' << 0.3f << QStringLiteral("0.3");
+        QTest::newRow("two decimals") << ',' << 0.25f << QStringLiteral("0,25");
+        QTest::newRow("large") << ',' << 12.5f << QStringLiteral("12,5");
+        QTest::newRow("exponent") << ',' << 1e-5f << QStringLiteral("1E-05");
+    }
+    void radiusShowsWholeAfterTab() {
+        QFETCH(char, separator);
+        QFETCH(float, radius);
+        QFETCH(QString, text);
+        Scene scene = StartupSettings();
+        scene.display.PicCircleRadius = radius;
+        QWidget mainWindow;
+        mainWindow.show();
+        QPointer<frmOptions> dialog =
+            new frmOptions(&mainWindow, scene.display, ApplyTo(scene), separator);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* combo2 = Child<QComboBox>(dialog, "Combo2");
+        QLineEdit* edit = combo2->lineEdit();
+        const QRect editGeometry = edit->geometry();
+        QCOMPARE(QApplication::focusWidget(), Child<QComboBox>(dialog, "Combo1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), combo2);
+        QVERIFY(edit->hasSelectedText());
+
+        QCOMPARE(edit->text(), text);
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(text) <= TextWidthInBox(edit),
+                 qPrintable(QString::number(edit->font().pointSizeF())));
+        QCOMPARE(combo2->geometry(), QRect(104, 44, 41, 21));
+        QCOMPARE(edit->geometry(), editGeometry);
+        dialog->close();
+        DeleteClosedDialogs();
     }
 
     void applyWritesAndCancelKeepsWhatWasApplied() {

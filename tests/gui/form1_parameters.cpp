@@ -1,7 +1,9 @@
-// The parameter panel: each bar sets its parameter and its box at once, in both modes, and
-// the two double-click shortcuts.
+// The parameter panel: each bar sets its parameter and its box at once, in both modes, the two
+// double-click shortcuts, boxes that show their numbers whole, and the tooltips.
 
 #include "form1_support.h"
+
+#include "shell/DesignedControls.h"
 
 #include <QStyleOptionSlider>
 
@@ -199,6 +201,117 @@ class Form1ParametersTest : public QObject {
         h.scene().display.PicDrawWidth = 5;
         DoubleClick(label);
         QCOMPARE(h.scene().display.PicDrawWidth, 1);
+    }
+
+    // A box shows every number it is given whole, at its designed size: the text is written
+    // smaller until it fits, and a short text after it is written at the designed size again.
+    void numbersShowWholeInTheirBoxes_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, const char* box, const char* text) {
+            QTest::newRow(name) << QString(box) << QString(text);
+        };
+        row("friction at the top", "Text2", "0,8025");
+        row("friction at the top, point", "Text2", "0.8025");
+        row("sticky friction", "Text2", "999999");
+        row("friction 0.9025", "Text2", "0.9025");
+        row("typed friction", "Text2", "1E-05");
+        row("stiffness", "Text3", "29,8");
+        row("gravity", "Text5", "-50");
+        row("rate at the bottom", "Text4", "-100");
+        row("rate from a file", "Text4", "1E-05");
+        row("speed", "Text1", "100");
+    }
+    void numbersShowWholeInTheirBoxes() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        Harness h(',');
+        QLineEdit* edit = h.text(qPrintable(box));
+        const QRect geometry = edit->geometry();
+        const double designedPoints = edit->font().pointSizeF();
+        edit->setText(text);
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(text) <= TextWidthInBox(edit),
+                 qPrintable(QString::number(edit->font().pointSizeF())));
+        QCOMPARE(edit->geometry(), geometry);
+        edit->setText(QStringLiteral("1"));
+        QCOMPARE(edit->font().pointSizeF(), designedPoints);
+    }
+
+    // A bar's number is read from its first digit, as before, and whole.
+    void barNumberShowsFromItsFirstDigit() {
+        Harness h(',');
+        h.bar("ScrollBar1")->setValue(99);
+        QLineEdit* box = h.text("Text2");
+        QCOMPARE(box->text(), QStringLiteral("999999"));
+        QCOMPARE(box->cursorPosition(), 0);
+        QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) <= TextWidthInBox(box));
+    }
+
+    // TextWidthInBox is the width the line edit really gives its text: a text that wide shows
+    // whole, a wider one scrolls. The line edit scrolls when it paints; a text that fits lets the
+    // cursor travel its whole width from the first letter to after the last.
+    void textWidthInBoxIsWhereTheLineEditScrolls_data() {
+        QTest::addColumn<bool>("frame");
+        QTest::addColumn<QMargins>("margins");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("panel box") << true << QMargins() << QSize(33, 19);
+        QTest::newRow("text margins") << true << QMargins(3, 0, 2, 0) << QSize(41, 19);
+        QTest::newRow("frameless, as in a combo box") << false << QMargins() << QSize(20, 19);
+    }
+    void textWidthInBoxIsWhereTheLineEditScrolls() {
+        QFETCH(bool, frame);
+        QFETCH(QMargins, margins);
+        QFETCH(QSize, size);
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setFrame(frame);
+        box->setTextMargins(margins);
+        box->setGeometry(QRect(QPoint(), size));
+        window.show();
+        const auto cursorX = [box](int position) {
+            box->setCursorPosition(position);
+            box->grab();
+            return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        };
+        const QString digits = QStringLiteral("12345678901234567890");
+        bool scrolled = false;
+        for (int length = 1; !scrolled && length <= digits.size(); ++length) {
+            const QString text = digits.left(length);
+            box->setText(text);
+            const int advance = box->fontMetrics().horizontalAdvance(text);
+            const int end = cursorX(length);
+            scrolled = end - cursorX(0) != advance;
+            QCOMPARE(scrolled, advance > TextWidthInBox(box));
+        }
+        QVERIFY(scrolled);
+    }
+
+    // Every bar and its box tell in a tooltip what they set, and the box's tooltip names the
+    // numbers it shows at both ends of its bar.
+    void barsAndBoxesHaveTooltips_data() {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("box");
+        const auto row = [](const char* name, const char* bar, const char* box) {
+            QTest::newRow(name) << QString(bar) << QString(box);
+        };
+        row("friction", "ScrollBar1", "Text2");
+        row("stiffness", "ScrollBar2", "Text3");
+        row("gravity", "ScrollBar5", "Text5");
+        row("muscle rate", "ScrollBar3", "Text4");
+        row("speed", "ScrollBar4", "Text1");
+    }
+    void barsAndBoxesHaveTooltips() {
+        QFETCH(QString, bar);
+        QFETCH(QString, box);
+        Harness h(',');
+        QScrollBar* scrollBar = h.bar(qPrintable(bar));
+        QLineEdit* edit = h.text(qPrintable(box));
+        QVERIFY(!scrollBar->toolTip().isEmpty());
+        QVERIFY(!edit->toolTip().isEmpty());
+        for (int end : {scrollBar->minimum(), scrollBar->maximum()}) {
+            scrollBar->setValue(end);
+            QVERIFY2(edit->toolTip().contains(edit->text()), qPrintable(edit->text()));
+        }
     }
 
     // Holding an arrow of the friction, stiffness and gravity bars steps every 10 ms after the
