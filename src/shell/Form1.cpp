@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
@@ -166,12 +167,31 @@ void Form1::Redraw() {
 }
 
 bool Form1::PlayKeyPressed(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || scene_.Editing == kTrue)
+    if (event->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    // A text box keeps undo and redo for itself while it has typing to undo; otherwise the
+    // keys reach the design's history, also from a box that has the focus.
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* item : {actUndo_, actRedo_}) {
+        if (!item->shortcuts().contains(pressed))
+            continue;
+        const auto* box = qobject_cast<QLineEdit*>(widget);
+        if (box == nullptr)
+            return false; // the shortcut has had its turn already
+        const bool boxCanTakeIt = !box->isReadOnly() && (item == actUndo_ ? box->isUndoAvailable()
+                                                                          : box->isRedoAvailable());
+        if (boxCanTakeIt)
+            return false;
+        if (item->isEnabled())
+            item->trigger();
+        return true;
+    }
+    if (scene_.Editing == kTrue)
+        return false;
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
     if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Pause) {

@@ -107,7 +107,8 @@ class Form1 : public QMainWindow {
     // Redraws what the views show now: the editor picture, or the frame of the current
     // simulation state (while paused nothing else would).
     void Redraw();
-    // The pause and single-tick keys, whichever control of this window has the focus.
+    // The pause and single-tick keys, and undo and redo, whichever control of this window has
+    // the focus.
     bool PlayKeyPressed(QObject* watched, QEvent* event);
 
     // Pointer input (Form1Pointer.cpp).

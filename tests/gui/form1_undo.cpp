@@ -146,6 +146,30 @@ class Form1UndoTest : public QObject {
         QCOMPARE(h.scene().editor.Holding, kFalse); // the chain does not reach into the past
     }
 
+    // The keys reach the history from a text box too, unless the box has typing to undo.
+    void keysWorkFromTheTextBoxes() {
+        Harness h;
+        h.ClickOnScene(60.5f, 60.5f);
+        h.ClickOnScene(60.5f, 60.5f, Qt::RightButton);
+        QCOMPARE(h.scene().design.LastPoint(), 18);
+        for (const char* box : {"Text1", "Text2"}) {
+            QLineEdit* edit = h.text(box);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(h.scene().design.LastPoint(), 17);
+            QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+            QCOMPARE(h.scene().design.LastPoint(), 18);
+        }
+        QLineEdit* friction = h.text("Text2");
+        friction->setFocus();
+        friction->setCursorPosition(1);
+        QTest::keyClick(friction, Qt::Key_5);
+        QCOMPARE(friction->text(), QString("25"));
+        QTest::keyClick(friction, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(friction->text(), QString("2"));
+        QCOMPARE(h.scene().design.LastPoint(), 18); // the box's own undo went first
+    }
+
     void clicksThatChangeNothingAreNoStep() {
         Harness h;
         h.ClickOnScene(60.5f, 60.5f, Qt::RightButton); // no point there, no chain open
