@@ -190,9 +190,16 @@ bool Form1::PlayKeyPressed(QObject* watched, QEvent* event) {
             item->trigger();
         return true;
     }
-    if (scene_.Editing == kTrue)
-        return false;
     if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // F5 as a click on the play switch, wherever the focus is. Not a shortcut of the button:
+    // setting the button's text would reset that.
+    if (key->key() == Qt::Key_F5) {
+        if (!key->isAutoRepeat() && Red->isVisible() && Red->isEnabled())
+            Red->click();
+        return true;
+    }
+    if (scene_.Editing == kTrue)
         return false;
     if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Pause) {
         if (!key->isAutoRepeat())

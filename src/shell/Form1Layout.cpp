@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolBar>
 
 void Form1::BuildControls(QWidget* central) {
@@ -235,14 +234,6 @@ void Form1::ConnectControls() {
 
     QObject::connect(Start, &QPushButton::clicked, this, &Form1::StartupRoutine);
     QObject::connect(Red, &QPushButton::clicked, this, &Form1::RedClick);
-    // F5 as a click on the play switch. A shortcut of its own: the button's text would reset
-    // one given to the button.
-    auto* playKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    QObject::connect(playKey, &QShortcut::activated, this, [this] {
-        if (Red->isVisible() && Red->isEnabled())
-            Red->click();
-    });
-
     QObject::connect(picWidget_, &SurfaceWidget::pointerMoved, this, &Form1::PicMoved);
     QObject::connect(
         picWidget_, &SurfaceWidget::pointerPressed, this,

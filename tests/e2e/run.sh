@@ -4,7 +4,10 @@
 # the scene view shows the editor's picture of the default scene (scene_view.awk). Then opens
 # the about, options and connect dialogs through the keyboard and the menus, checks that each
 # appears (the about box hiding the main window) and that closing it brings the main window
-# back, and that OK in the connect dialog at radius 3 leaves the block without links.
+# back, and that OK in the connect dialog at radius 3 leaves the block without links. Then
+# undoes and redoes that through Ctrl+Z and Ctrl+Y, plays, pauses with the space key (the
+# picture holds still) and steps with the period key (it moves), and kills the program with an
+# unsaved design: started again, it offers the design back, and Return restores it.
 # Usage: tests/e2e/run.sh BUILD_DIR. Screenshots and logs stay in BUILD_DIR/e2e/.
 set -euo pipefail
 
@@ -31,7 +34,11 @@ program_pid=
 watchdog_pid=
 stop() {
     local pid
-    [ -z "$watchdog_pid" ] || kill "$watchdog_pid" 2>/dev/null || true
+    if [ -n "$watchdog_pid" ]; then
+        # Its sleep too, which would otherwise hold the output open until it ends.
+        pkill -P "$watchdog_pid" 2>/dev/null || true
+        kill "$watchdog_pid" 2>/dev/null || true
+    fi
     for pid in "$program_pid" "$xvfb_pid"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || continue
@@ -163,9 +170,16 @@ echo "e2e: Xvfb on display $DISPLAY"
 ) &
 watchdog_pid=$!
 
-QT_QPA_PLATFORM=xcb "$program" >"$out/brusvit.log" 2>&1 &
-program_pid=$!
+# The program keeps its recovery file in a state folder of this run's own.
+export XDG_STATE_HOME="$(cd "$out" && pwd)/state"
+rm -rf "$XDG_STATE_HOME"
 
+start_program() {
+    QT_QPA_PLATFORM=xcb "$program" >>"$out/brusvit.log" 2>&1 &
+    program_pid=$!
+}
+
+start_program
 window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Брусвит$' 2>/dev/null |
     head -n 1) || true
 program_alive
@@ -204,6 +218,84 @@ sleep 0.3
 xdotool mousemove 1279 1023
 check_scene_view none "$out/connected.png"
 echo "e2e: OK at radius 3 removed every link of the block"
+
+# Keys go to the main window with the pointer away from the view.
+press() {
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key "$@"
+    sleep 0.5
+}
+
+press ctrl+z
+check_scene_view drawn "$out/undone.png"
+echo "e2e: Ctrl+Z brought the links back"
+press ctrl+y
+check_scene_view none "$out/redone.png"
+echo "e2e: Ctrl+Y removed them again"
+
+# Play needs a link: the block gets its links back for the animation.
+press ctrl+z
+check_scene_view drawn "$out/undone-again.png"
+
+# The scene view's pixels as one checksum.
+view_sum() {
+    import -window root "$out/play.png"
+    convert "$out/play.png" -crop "893x649+${view_left}+${view_top}" +repage rgb:- | md5sum
+}
+# Paused while the block still falls, so that one tick moves it by several pixels.
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key F5
+sleep 0.4
+xdotool key space
+sleep 0.5
+paused=$(view_sum)
+sleep 1
+[ "$(view_sum)" = "$paused" ] || fail "the picture moved while paused"
+press period
+[ "$(view_sum)" != "$paused" ] || fail "the period key did not step the paused animation"
+stepped=$(view_sum)
+press space
+sleep 1
+[ "$(view_sum)" != "$stepped" ] || fail "the space key did not resume the animation"
+press F5
+echo "e2e: space paused and resumed the animation, the period key stepped it"
+
+# The design without links again, unsaved: within two seconds it is in the recovery file. A
+# killed program offers it at the next start.
+press ctrl+y
+check_scene_view none "$out/unsaved.png"
+sleep 3
+ls "$XDG_STATE_HOME"/brusvit/recovery-*.sv2 >/dev/null 2>&1 || fail "no recovery file was written"
+kill -KILL "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+start_program
+deadline=$((SECONDS + wait_seconds))
+question=
+while [ -z "$question" ]; do
+    for id in $(xdotool search --onlyvisible --name '^Брусвит$' 2>/dev/null || true); do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        [ "$WIDTH" -lt 700 ] && question=$id
+    done
+    program_alive
+    [ "$SECONDS" -lt "$deadline" ] || fail "no question about the unsaved design after a restart"
+    sleep 0.2
+done
+import -window "$question" "$out/question.png"
+timeout 5 xdotool windowfocus --sync "$question" 2>/dev/null || true
+xdotool key Return
+window=
+deadline=$((SECONDS + 10))
+while [ -z "$window" ]; do
+    for id in $(xdotool search --onlyvisible --name '^Брусвит$' 2>/dev/null || true); do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        [ "$WIDTH" -ge 700 ] && window=$id
+    done
+    [ "$SECONDS" -lt "$deadline" ] || fail "the main window is not back after the question"
+    sleep 0.2
+done
+xdotool mousemove 1279 1023
+check_scene_view none "$out/recovered.png"
+echo "e2e: after a kill the next start offered the unsaved design and restored it"
 
 program_alive
 echo "e2e: passed (screenshots in $out)"

@@ -176,10 +176,14 @@ class Form1PauseTest : public QObject {
         QTest::keyClick(h.text("Text2"), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.files.opens, 1);
 
-        QTest::keyClick(h.pic(), Qt::Key_F5);
-        QCOMPARE(h.scene().Editing, kFalse);
-        QTest::keyClick(h.pic(), Qt::Key_F5);
-        QCOMPARE(h.scene().Editing, kTrue);
+        for (QWidget* focus :
+             {static_cast<QWidget*>(h.pic()), static_cast<QWidget*>(h.text("Text2"))}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_F5);
+            QCOMPARE(h.scene().Editing, kFalse);
+            QTest::keyClick(focus, Qt::Key_F5);
+            QCOMPARE(h.scene().Editing, kTrue);
+        }
     }
 
     // Save and "Удаление полигона" remove the polygon, and OK in the connect dialog replaces
