@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +64,22 @@ std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
     } while (at < raw.size());
     PutBigEndian(out, Adler32(raw.data(), raw.size()));
     return out;
+}
+
+// 0 or an errno value; a short write goes on with the rest, so a full disk ends in an error.
+int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
 }
 
 } // namespace
@@ -123,13 +143,40 @@ std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int 
     return png;
 }
 
-bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height) {
+PngWriteResult WritePngFile(const std::string& path, const std::uint32_t* pixels, int width,
+                            int height) {
     const std::vector<std::uint8_t> png = EncodePng(pixels, width, height);
     if (png.empty()) {
-        return false;
+        return {false, "the image cannot be encoded"};
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    return !file.fail();
+    // The temporary file is the target's name with ".tmp-PID-N" appended: in the target's folder,
+    // so the rename stays on one file system, and not ending in .png, so nothing that reads the
+    // frames takes it for one. The process id and the counter keep concurrent writers apart.
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = stem + std::to_string(counter++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        return {false, std::strerror(errno)};
+    }
+    int error = WriteAll(fd, png);
+    // A frame is cheap to write again, so it is not synced; close still reports a late failure.
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return {false, std::strerror(error)};
+    }
+    return {true, {}};
 }

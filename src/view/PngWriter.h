@@ -12,8 +12,16 @@
 // The PNG file of the image; empty when the size is not positive or too large for one file.
 std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height);
 
-// Writes EncodePng's bytes to path; false when the image cannot be encoded or the file written.
-bool WritePngFile(const std::string& path, const std::uint32_t* pixels, int width, int height);
+struct PngWriteResult {
+    bool ok = false;
+    std::string reason; // why the file was not written
+};
+
+// Writes EncodePng's bytes to a temporary file beside `path` and renames it to `path` once it is
+// complete, so `path` is either the whole new file or what it was before; a failed write removes
+// the temporary file.
+PngWriteResult WritePngFile(const std::string& path, const std::uint32_t* pixels, int width,
+                            int height);
 
 // The checksums PNG and zlib use, exposed for tests.
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,14 @@ struct RunResult {
     int status = -1;
     std::vector<std::string> out;
     std::vector<std::string> err;
+    // Standard error as one text, for the tests that look for a word in the message.
+    std::string message() const {
+        std::string text;
+        for (const std::string& line : err) {
+            text += line + "\n";
+        }
+        return text;
+    }
 };
 
 std::vector<std::string> ReadLines(const fs::path& path) {
@@ -45,23 +56,50 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// How a run is started besides its arguments.
+struct Launch {
+    int fileSizeBlocks = 0; // a limit on every file the run writes, in 512-byte blocks
+    std::string out;        // where standard output goes instead of a file that is read back
+};
+
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class RunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("brusvit_runner_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        work_ = dir_ / "work";
+        fs::create_directories(work_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    RunResult Run(const std::vector<std::string>& arguments) {
-        std::string command = Quote(BRUSVIT_SIM_BINARY);
+    // Runs in work_, which holds nothing else, so every file the runner writes shows up there.
+    RunResult Run(const std::vector<std::string>& arguments, const Launch& launch = {}) {
+        std::string command = "cd " + Quote(work_.string()) + " && ";
+        if (launch.fileSizeBlocks > 0) {
+            // With SIGXFSZ ignored a write beyond the limit fails with EFBIG, as on a full disk.
+            command +=
+                "ulimit -f " + std::to_string(launch.fileSizeBlocks) + " && trap '' XFSZ && ";
+        }
+        command += "exec " + Quote(BRUSVIT_SIM_BINARY);
         for (const std::string& argument : arguments) {
             command.append(" ").append(Quote(argument));
         }
-        command.append(" >").append(Quote((dir_ / "out").string()));
+        command.append(" >").append(
+            Quote(launch.out.empty() ? (dir_ / "out").string() : launch.out));
         command.append(" 2>").append(Quote((dir_ / "err").string()));
+        std::remove((dir_ / "out").c_str()); // output sent elsewhere reads back as none
         const int raw = std::system(command.c_str());
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -71,6 +109,7 @@ class RunnerTest : public ::testing::Test {
     }
 
     fs::path dir_;
+    fs::path work_;
 };
 
 std::vector<std::string> Split(const std::string& line) {
@@ -279,11 +318,162 @@ TEST_F(RunnerTest, RefusesBadInputWithStatusTwo) {
     EXPECT_NE(Run({malformed}).err.at(0).find("bad.sv2"), std::string::npos);
 }
 
-TEST_F(RunnerTest, HelpPrintsTheUsage) {
+TEST_F(RunnerTest, HelpPrintsTheUsageWithEveryOption) {
     const RunResult run = Run({"--help"});
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.out.size(), 1u);
+    ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out[0].rfind("usage: brusvit-sim", 0), 0u);
+    std::string help;
+    for (const std::string& line : run.out) {
+        help += line + "\n";
+    }
+    for (const char* option :
+         {"--ticks", "--speed", "--friction", "--stiffness", "--gravity", "--rate", "--grab",
+          "--every", "--frames", "--design", "--save", "--connect"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+// Every bound of every range, in combinations that reach each grab corner once, on a design with
+// muscles so that the rate matters: 98 304 sub-steps each, every value printed stays finite.
+TEST_F(RunnerTest, EveryRangeBoundPlaysFinite) {
+    Scene design;
+    RunStartup(design, StartupParameters{});
+    for (int j = 0; j <= design.design.LastLink(); j += 7) {
+        design.design.Links[j].IsMuscle = kTrue;
+        design.design.Links[j].MuscleBias = 0.3f;
+    }
+    const std::string file = (dir_ / "muscles.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+
+    const std::vector<std::vector<std::string>> bounds = {
+        {"--friction", "0.8", "--stiffness", "0", "--gravity", "1", "--rate", "1", "--grab",
+         "17,1000,-1000"},
+        {"--friction", "3.40282347e38", "--stiffness", "1000", "--gravity", "-1", "--rate", "-1",
+         "--grab", "0,-1000,1000"},
+        {"--friction", "0.8", "--stiffness", "1000", "--gravity", "-1", "--rate", "1", "--grab",
+         "5,-1000,-1000"},
+        {"--friction", "3.40282347e38", "--stiffness", "0", "--gravity", "1", "--rate", "-1",
+         "--grab", "12,1000,1000"},
+    };
+    for (const std::vector<std::string>& options : bounds) {
+        std::vector<std::string> arguments = {file, "--ticks", "3", "--speed", "32767"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const RunResult run = Run(arguments);
+        ASSERT_EQ(run.status, 0) << options[1] << " " << options[9];
+        ASSERT_EQ(run.out.size(), 4u * 19);
+        for (const std::string& line : run.out) {
+            const std::vector<std::string> fields = Split(line);
+            for (std::size_t k = fields[0] == "time" ? 2 : 3; k < fields.size(); ++k) {
+                EXPECT_TRUE(std::isfinite(std::strtof(fields[k].c_str(), nullptr)))
+                    << line << " with " << options[1] << " " << options[9];
+            }
+        }
+    }
+}
+
+// The whole command line is checked before anything is written: each of these would otherwise
+// leave out.sv2 or a frames folder behind.
+TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* option; // named in the message
+    };
+    const Case cases[] = {
+        {{"--friction", "-0.05"}, "--friction"},
+        {{"--friction", "1e-45"}, "--friction"},
+        {{"--friction", "0.79"}, "--friction"},
+        {{"--friction", "3.5e38"}, "--friction"},
+        {{"--stiffness", "-1"}, "--stiffness"},
+        {{"--stiffness", "1000.5"}, "--stiffness"},
+        {{"--gravity", "-1.5"}, "--gravity"},
+        {{"--gravity", "2"}, "--gravity"},
+        {{"--rate", "3e38"}, "--rate"},
+        {{"--rate", "-1.25"}, "--rate"},
+        {{"--grab", "0,-3e38,3e38"}, "--grab"},
+        {{"--grab", "0,1000.5,0"}, "--grab"},
+        {{"--grab", "0,0,-1001"}, "--grab"},
+        {{"--grab", "99,0,0"}, "--grab"},             // the default block ends at point 17
+        {{"--design", "--grab", "18,0,0"}, "--grab"}, // listing the design checks it too
+        {{"--save", "--design"}, "--save"},
+        {{"--frames", "--design"}, "--frames"},
+        {{"--friction", "--stiffness", "2"}, "--friction"},
+        {{"--grab", "--design"}, "--grab"},
+        {{"--connect", "--design"}, "--connect"},
+        {{"--every"}, "--every"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        std::vector<std::string> arguments = {"--save", "out.sv2", "--frames", "frames"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult run = Run(arguments);
+        const std::string label = c.arguments[0] + " " + c.arguments.back();
+        EXPECT_EQ(run.status, 2) << label;
+        EXPECT_EQ(run.err.size(), 1u) << label;
+        EXPECT_NE(run.message().find(c.option), std::string::npos)
+            << label << ": " << run.message();
+        EXPECT_TRUE(run.out.empty()) << label;
+        EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << label;
+    }
+}
+
+// A write that fails half-way, as on a full disk, leaves neither a partial file nor a temporary
+// one, and a file being replaced stays as it was.
+TEST_F(RunnerTest, FailedWritesLeaveNoPartialFile) {
+    const Launch fourKilobytes{.fileSizeBlocks = 8,
+                               .out = {}}; // a frame takes 1.7 MB, a project 7.5 kB
+
+    const RunResult frames = Run({"--frames", "frames"}, fourKilobytes);
+    EXPECT_EQ(frames.status, 1);
+    ASSERT_EQ(frames.err.size(), 1u);
+    EXPECT_NE(frames.err[0].find("frame-000000.png"), std::string::npos) << frames.err[0];
+    EXPECT_EQ(Entries(work_ / "frames"), std::vector<std::string>{});
+    fs::remove_all(work_ / "frames");
+
+    ASSERT_EQ(Run({"--save", "kept.sv2", "--rate", "0.02"}).status, 0);
+    auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytesOf(work_ / "kept.sv2");
+    const RunResult save = Run({"--save", "kept.sv2", "--design"}, fourKilobytes);
+    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(save.err.size(), 1u);
+    EXPECT_TRUE(save.out.empty());
+    EXPECT_EQ(bytesOf(work_ / "kept.sv2"), before);
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"kept.sv2"});
+}
+
+TEST_F(RunnerTest, LostStandardOutputFailsTheRun) {
+    // 2000 points print some 130 kB for tick 0 alone, more than the output buffer holds, so the
+    // write fails while the first tick is printed and the run stops before any frame.
+    Scene design;
+    RunStartup(design, StartupParameters{});
+    while (design.design.LastPoint() < 1999) {
+        ScenePoint& p = design.design.Points[design.design.Points.append()];
+        const int i = design.design.LastPoint();
+        p.X = 5.5f + static_cast<float>(i % 50) * 2;
+        p.Y = 40.5f + static_cast<float>(i / 50);
+        p.Alive = kTrue;
+    }
+    const std::string large = (dir_ / "large.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(large, design).ok);
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--design"},
+        {"--ticks", "5"},
+        {large, "--ticks", "3", "--frames", "frames"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const RunResult run = Run(arguments, {.out = "/dev/full"});
+        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_EQ(run.err.size(), 1u) << arguments[0];
+        EXPECT_NE(run.message().find("cannot write the output"), std::string::npos)
+            << arguments[0] << ": " << run.message();
+    }
+    EXPECT_EQ(Entries(work_ / "frames"), std::vector<std::string>{});
 }
 
 } // namespace

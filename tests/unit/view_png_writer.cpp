@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -133,17 +138,52 @@ TEST(PngWriter, RefusesWhatCannotBeAnImage) {
     EXPECT_TRUE(EncodePng(&pixel, 1, -3).empty());
     EXPECT_TRUE(EncodePng(nullptr, 1, 1).empty());
     EXPECT_TRUE(EncodePng(&pixel, 1 << 20, 1 << 20).empty()); // refused before reading
-    EXPECT_FALSE(WritePngFile("/nonexistent-directory/frame.png", &pixel, 1, 1));
+    EXPECT_FALSE(WritePngFile("/nonexistent-directory/frame.png", &pixel, 1, 1).ok);
 }
 
 TEST(PngWriter, WritesTheEncodedBytes) {
     const std::uint32_t pixels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     const std::string path = testing::TempDir() + "png_writer_test.png";
-    ASSERT_TRUE(WritePngFile(path, pixels, 2, 2));
+    ASSERT_TRUE(WritePngFile(path, pixels, 2, 2).ok);
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes, EncodePng(pixels, 2, 2));
     std::remove(path.c_str());
+}
+
+// A write that fails half-way, as on a full disk, keeps the file it would have replaced and
+// leaves no temporary file beside it. The file-size limit makes the write fail without root.
+TEST(PngWriter, FailedWriteKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("png_writer_failed_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "frame.png").string();
+    const std::uint32_t small[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    ASSERT_TRUE(WritePngFile(path, small, 2, 2).ok);
+    const std::vector<std::uint32_t> large(256 * 256, 0xFF808080); // 197 kB as a file
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const PngWriteResult result = WritePngFile(path, large.data(), 256, 256);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes, EncodePng(small, 2, 2));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"frame.png"});
+    fs::remove_all(folder);
 }
 
 } // namespace

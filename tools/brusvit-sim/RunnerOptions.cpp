@@ -3,8 +3,7 @@
 #include "sim/Tick.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
+#include <cstdio>
 
 namespace {
 
@@ -19,7 +18,8 @@ bool ReadInt(const std::string& text, int lo, int hi, int& value) {
     return true;
 }
 
-bool ReadFloat(const std::string& text, float& value) {
+// A single within `range`; the range also keeps out what is not a finite number.
+bool ReadFloat(const std::string& text, NumberRange range, float& value) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (begin != end && *begin == '+') { // from_chars refuses a plus sign
@@ -27,7 +27,8 @@ bool ReadFloat(const std::string& text, float& value) {
     }
     float parsed = 0;
     const auto [ptr, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc() || ptr != end || begin == end || !std::isfinite(parsed)) {
+    if (error != std::errc() || ptr != end || begin == end ||
+        !(parsed >= range.lo && parsed <= range.hi)) {
         return false;
     }
     value = parsed;
@@ -41,8 +42,8 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
         return false;
     }
     return ReadInt(text.substr(0, first), 0, std::numeric_limits<int>::max(), grab.point) &&
-           ReadFloat(text.substr(first + 1, second - first - 1), grab.x) &&
-           ReadFloat(text.substr(second + 1), grab.y);
+           ReadFloat(text.substr(first + 1, second - first - 1), kGrabRange, grab.x) &&
+           ReadFloat(text.substr(second + 1), kGrabRange, grab.y);
 }
 
 bool IsValueOption(const std::string& name) {
@@ -57,27 +58,41 @@ bool IsValueOption(const std::string& name) {
     return false;
 }
 
-// What each option with a value accepts, for the message that refuses a bad one.
-const char* ValueHint(const std::string& name) {
+// " from LO to HI", or ", LO or more" when the range reaches the largest single.
+std::string RangeText(NumberRange range) {
+    char text[64];
+    if (range.hi == std::numeric_limits<float>::max()) {
+        std::snprintf(text, sizeof text, ", %g or more", static_cast<double>(range.lo));
+    } else {
+        std::snprintf(text, sizeof text, " from %g to %g", static_cast<double>(range.lo),
+                      static_cast<double>(range.hi));
+    }
+    return text;
+}
+
+// What each option with a value accepts, for the message that refuses a bad or missing one.
+std::string ValueHint(const std::string& name) {
     if (name == "--ticks") {
         return "a whole number of ticks, 0 or more";
     }
     if (name == "--speed") {
-        return "a whole number from 0 to 32767";
+        return "a whole number from 0 to " + std::to_string(kMaxSubStepSetting);
     }
     if (name == "--every") {
         return "a whole number, 1 or more";
     }
     if (name == "--grab") {
-        return "POINT,X,Y: a point index and two numbers";
-    }
-    if (name == "--connect") {
-        return "a number from 1 to 120";
+        return "POINT,X,Y: a point of the scene and two numbers" + RangeText(kGrabRange);
     }
     if (name == "--frames" || name == "--save") {
         return "a path";
     }
-    return "a number";
+    const NumberRange range = name == "--friction"    ? kFrictionRange
+                              : name == "--stiffness" ? kStiffnessRange
+                              : name == "--gravity"   ? kGravityRange
+                              : name == "--rate"      ? kRateRange
+                                                      : kConnectRange;
+    return "a number" + RangeText(range);
 }
 
 ParsedOptions Refuse(std::string message) {
@@ -110,10 +125,12 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.file = name;
             continue;
         }
-        if (i + 1 >= arguments.size()) {
-            return Refuse(IsValueOption(name)
-                              ? "option " + name + " needs a value (" + ValueHint(name) + ")"
-                              : "unknown option " + name);
+        if (!IsValueOption(name)) {
+            return Refuse("unknown option " + name);
+        }
+        // "--save --design" is a forgotten path, not a file named --design.
+        if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0) {
+            return Refuse(name + " needs " + ValueHint(name));
         }
         const std::string& value = arguments[++i];
         bool good = true;
@@ -123,13 +140,13 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--speed") {
             good = ReadInt(value, 0, kMaxSubStepSetting, o.speed);
         } else if (name == "--friction") {
-            good = ReadFloat(value, o.friction);
+            good = ReadFloat(value, kFrictionRange, o.friction);
         } else if (name == "--stiffness") {
-            good = ReadFloat(value, o.stiffness);
+            good = ReadFloat(value, kStiffnessRange, o.stiffness);
         } else if (name == "--gravity") {
-            good = ReadFloat(value, o.gravity);
+            good = ReadFloat(value, kGravityRange, o.gravity);
         } else if (name == "--rate") {
-            good = ReadFloat(value, number);
+            good = ReadFloat(value, kRateRange, number);
             o.rate = number;
         } else if (name == "--grab") {
             GrabOption grab;
@@ -143,11 +160,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--save") {
             good = !value.empty();
             o.saveTo = value;
-        } else if (name == "--connect") {
-            good = ReadFloat(value, number) && number >= 1 && number <= 120;
-            o.connectRadius = number;
         } else {
-            return Refuse("unknown option " + name);
+            good = ReadFloat(value, kConnectRange, number);
+            o.connectRadius = number;
         }
         if (!good) {
             return Refuse("bad value for " + name + ": '" + value + "' (" + ValueHint(name) + ")");

@@ -2,14 +2,47 @@
 
 // The command line of brusvit-sim.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 inline constexpr const char* kRunnerUsage =
-    "usage: brusvit-sim [FILE.sv2] [--ticks N] [--speed N] [--friction F] [--stiffness S] "
-    "[--gravity G] [--rate R] [--grab I,X,Y] [--every K] [--frames DIR] [--design] "
-    "[--save OUT.sv2] [--connect R]";
+    "usage: brusvit-sim [FILE.sv2] [options]; without a file, the default block\n"
+    "  --ticks N        ticks to run, 0 or more (1)\n"
+    "  --speed N        sub-steps per tick less one, 0 to 32767 (10)\n"
+    "  --friction F     0.8 or more (2); 999999 makes points stick to the edges\n"
+    "  --stiffness S    0 to 1000 (1)\n"
+    "  --gravity G      -1 to 1 (0.0004)\n"
+    "  --rate R         the muscle clock per sub-step, -1 to 1 (the file's, else 0)\n"
+    "  --grab I,X,Y     holds point I of the scene toward X,Y, each from -1000 to 1000\n"
+    "  --every K        prints every K-th tick, 1 or more (1)\n"
+    "  --frames DIR     writes a PNG of the scene view for every printed tick\n"
+    "  --design         prints the design instead of playing it\n"
+    "  --save OUT.sv2   writes the design as a project file\n"
+    "  --connect R      first replaces all links by those within radius R, 1 to 120";
+
+// The numbers the options accept. Each range holds every value the window's controls can set
+// (the friction bar and box, the stiffness bar, the gravity and muscle-rate bars, the pointer
+// over the arena) and reaches further where the simulation still stays finite: the default
+// block keeps finite values through 1000 ticks at the fastest speed with any of these bounds.
+struct NumberRange {
+    float lo;
+    float hi;
+};
+// The bar reaches down to 0.8025; a typed friction of 0.9 or more is taken up to the largest
+// single. Much below 1 a contact throws a point far outside the arena.
+inline constexpr NumberRange kFrictionRange{0.8f, std::numeric_limits<float>::max()};
+// The bar gives 0 to 30; at 1000 a link corrects only about a thousandth of its stretch per
+// sub-step.
+inline constexpr NumberRange kStiffnessRange{0, 1000};
+// The bar gives -0.002 to 0.002, a five-hundredth of these bounds.
+inline constexpr NumberRange kGravityRange{-1, 1};
+// The bar gives -0.05 to 0.05; at 1 a muscle already swings once in about six sub-steps.
+inline constexpr NumberRange kRateRange{-1, 1};
+// Each coordinate of a grab's target: the arena is 130 by 99, the window's pointer stays near it.
+inline constexpr NumberRange kGrabRange{-1000, 1000};
+inline constexpr NumberRange kConnectRange{1, 120};
 
 struct GrabOption {
     int point = 0;
@@ -40,5 +73,7 @@ struct ParsedOptions {
     RunnerOptions options;
 };
 
-// Reads the arguments after the program name. Numbers must be whole texts in the C locale.
+// Reads the arguments after the program name. Numbers must be whole texts in the C locale and
+// lie in their option's range; a value that is missing or starts with "--" is refused, so an
+// option never takes the next option as its value.
 ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments);

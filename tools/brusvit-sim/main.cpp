@@ -1,7 +1,7 @@
 // brusvit-sim: loads a scene (or builds the default block), presses Play as the window does and
 // runs timer ticks headless, printing the simulated state as CSV and, on request, the frames.
 // Exit status: 0 done, 2 a bad command line or scene file, 1 a run that could not be completed
-// (a scene that cannot play, a file that cannot be written).
+// (a scene that cannot play, a file or the standard output that cannot be written).
 
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
@@ -16,7 +16,9 @@
 #include "view/PngWriter.h"
 #include "view/RasterSurface.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,8 +63,10 @@ class FrameWriter {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
         const std::string path = dir_ + name;
-        if (!WritePngFile(path, pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight())) {
-            message = "cannot write " + path;
+        const PngWriteResult written =
+            WritePngFile(path, pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight());
+        if (!written.ok) {
+            message = "cannot write " + path + ": " + written.reason;
             return false;
         }
         return true;
@@ -75,11 +79,31 @@ class FrameWriter {
     PolygonPixels polygonScreen_;
 };
 
+// Standard output is fully buffered: a write that fails when the buffer fills leaves the error
+// indicator set, with errno telling why, and later output goes nowhere either.
+bool OutputFailed(std::string& message) {
+    if (std::ferror(stdout) == 0) {
+        return false;
+    }
+    const int error = errno;
+    message = "cannot write the output";
+    if (error != 0) {
+        message += std::string(": ") + std::strerror(error);
+    }
+    return true;
+}
+
 int Run(const RunnerOptions& options) {
+    // Everything the command line asks for is checked against the scene before any file is
+    // written, so a refused run leaves the disk as it was.
     Scene scene;
     std::string message;
     if (!PrepareScene(options, scene, message)) {
         return Fail(kBadInput, message);
+    }
+    if (options.grab && options.grab->point > scene.design.LastPoint()) {
+        return Fail(kBadInput, "bad value for --grab: the scene has no point " +
+                                   std::to_string(options.grab->point));
     }
     if (options.connectRadius) {
         const ConnectOutcome outcome = SoedinTochkiVRadiuse(scene, *options.connectRadius);
@@ -97,10 +121,6 @@ int Run(const RunnerOptions& options) {
     if (options.design) {
         PrintDesign(stdout, scene);
         return 0;
-    }
-    if (options.grab && options.grab->point > scene.design.LastPoint()) {
-        return Fail(kBadInput, "bad value for --grab: the scene has no point " +
-                                   std::to_string(options.grab->point));
     }
 
     RandomSequence random;
@@ -125,9 +145,10 @@ int Run(const RunnerOptions& options) {
         }
         frames.emplace(*options.framesDir);
     }
+    // A run whose output is lost stops at the next printed tick rather than playing on.
     auto show = [&](int tick) {
         PrintState(stdout, scene.sim, tick);
-        return !frames || frames->Write(scene, tick, message);
+        return !OutputFailed(message) && (!frames || frames->Write(scene, tick, message));
     };
 
     holdGrab();
@@ -144,6 +165,16 @@ int Run(const RunnerOptions& options) {
     return 0;
 }
 
+// Sends what is left in the buffer; a run that has done its work fails when its output is lost.
+int Finish(int status) {
+    std::fflush(stdout); // a failure sets the error indicator
+    std::string message;
+    if (OutputFailed(message) && status == 0) {
+        return Fail(kRunFailed, message);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -155,13 +186,9 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::printf("%s\n", kRunnerUsage);
-        return 0;
+        return Finish(0);
     }
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    const int status = Run(parsed.options);
-    if (std::fflush(stdout) != 0 && status == 0) {
-        return Fail(kRunFailed, "cannot write the output");
-    }
-    return status;
+    return Finish(Run(parsed.options));
 }
