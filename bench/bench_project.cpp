@@ -1,13 +1,67 @@
-// Project-file throughput on a large design: 30,000 points and 200,000 links (about 9.1 MB).
+// Project-file throughput on a large design: 30,000 points and 200,000 links (about 9.1 MB),
+// and what loading costs in time and memory for that file and for the largest one a header may
+// announce (32,768 points and 2^24 links, 806 MB).
 
 #include "project/ProjectFile.h"
+#include "project/ProjectSlots.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
+
+// Every allocation of the program is counted, so that a load's peak of live heap bytes can be
+// read off.
+namespace {
+std::atomic<std::int64_t> gLiveBytes{0};
+std::atomic<std::int64_t> gPeakBytes{0};
+
+void* CountedAllocation(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    const std::int64_t live = gLiveBytes += static_cast<std::int64_t>(::malloc_usable_size(p));
+    std::int64_t peak = gPeakBytes.load();
+    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+
+void CountedRelease(void* p) {
+    if (p != nullptr) {
+        gLiveBytes -= static_cast<std::int64_t>(::malloc_usable_size(p));
+        std::free(p);
+    }
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size);
+}
+void operator delete(void* p) noexcept {
+    CountedRelease(p);
+}
+void operator delete[](void* p) noexcept {
+    CountedRelease(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    CountedRelease(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    CountedRelease(p);
+}
 
 namespace {
 
@@ -112,5 +166,116 @@ void BM_LoadProjectFile(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadProjectFile)->Unit(benchmark::kMillisecond);
+
+// Writes a file of `points` random points on the arena and `links` random links, a tenth of
+// them muscles, a chunk of records at a time, so that not even the largest file is ever whole
+// in memory here.
+bool WriteRandomProject(const std::string& path, int points, int links) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> column(0, 129), row(0, 99), point(0, points - 1);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const auto put = [&](std::size_t records, std::size_t slotsEach, auto fill) {
+        constexpr std::size_t kPerChunk = 16384;
+        std::vector<std::uint8_t> chunk;
+        for (std::size_t done = 0; done < records; done += kPerChunk) {
+            const std::size_t n = std::min(kPerChunk, records - done);
+            chunk.assign(n * slotsEach * kSlotBytes, 0);
+            SlotWriter writer(chunk);
+            for (std::size_t k = 0; k < n; ++k) {
+                fill(writer);
+            }
+            out.write(reinterpret_cast<const char*>(chunk.data()),
+                      static_cast<std::streamsize>(chunk.size()));
+        }
+    };
+    put(1, kHeaderSlots, [&](SlotWriter& w) {
+        w.single(static_cast<float>(points - 1));
+        w.single(static_cast<float>(links - 1));
+        w.single(0.01f);
+    });
+    put(static_cast<std::size_t>(points), kSlotsPerPoint, [&](SlotWriter& w) {
+        w.single(static_cast<float>(column(random)) + 0.5f);
+        w.single(static_cast<float>(row(random)) + 0.5f);
+    });
+    put(static_cast<std::size_t>(links), kSlotsPerLink, [&](SlotWriter& w) {
+        w.int16(static_cast<std::int16_t>(point(random)));
+        w.int16(static_cast<std::int16_t>(point(random)));
+        w.int16(unit(random) < 0.1f ? kTrue : kFalse);
+        w.single(unit(random) * 15);
+        w.single(unit(random));
+        w.single(1);
+    });
+    return static_cast<bool>(out.flush());
+}
+
+// A line of /proc/self/status in kB: VmRSS, the resident memory, or VmHWM, its peak.
+std::int64_t StatusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atoll(line.c_str() + field.size() + 1);
+        }
+    }
+    return 0;
+}
+
+// Starts the peak of the resident memory afresh from what is resident now.
+void ResetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Loading a file from the page cache into a design, freed before the next load. Counters:
+// the file's size, the design's arrays, and the load's peak of live heap bytes and of resident
+// memory above what was there before, in MB, and the heap peak per byte of design. The resident
+// peak counts only pages the process did not hold yet, so it is 0 for a design that fits into
+// memory earlier loads freed.
+void BM_LoadLargeFile(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const int links = static_cast<int>(state.range(1));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "brusvit-bench-large.sv2").string();
+    if (!WriteRandomProject(path, points, links)) {
+        state.SkipWithError("cannot write the benchmark file");
+        return;
+    }
+    const double design = static_cast<double>(points + 1) * sizeof(ScenePoint) +
+                          static_cast<double>(links + 1) * sizeof(SceneLink);
+    std::int64_t heapPeak = 0;
+    std::int64_t residentPeak = 0;
+    for (auto _ : state) {
+        const std::int64_t liveBefore = gLiveBytes.load();
+        gPeakBytes = liveBefore;
+        ResetResidentPeak();
+        const std::int64_t residentBefore = StatusKilobytes("VmRSS");
+        {
+            LoadResult loaded = LoadProjectFile(path);
+            if (!loaded.ok) {
+                state.SkipWithError(loaded.message.c_str());
+                break;
+            }
+            benchmark::DoNotOptimize(loaded.design.Links.count());
+            state.PauseTiming();
+            heapPeak = std::max(heapPeak, gPeakBytes.load() - liveBefore);
+            residentPeak = std::max(residentPeak, StatusKilobytes("VmHWM") - residentBefore);
+        }
+        state.ResumeTiming();
+    }
+    constexpr double kMB = 1e6;
+    state.counters["file_MB"] = static_cast<double>(ProjectFileBytes(points - 1, links - 1)) / kMB;
+    state.counters["design_MB"] = design / kMB;
+    state.counters["peak_heap_MB"] = static_cast<double>(heapPeak) / kMB;
+    state.counters["peak_rss_MB"] = static_cast<double>(residentPeak) * 1024 / kMB;
+    state.counters["heap_per_design"] = static_cast<double>(heapPeak) / design;
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * ProjectFileBytes(points - 1, links - 1)));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LoadLargeFile)
+    ->Args({kPoints, kLinks})
+    ->Args({kMaxPoints, kMaxProjectLinks})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

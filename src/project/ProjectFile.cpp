@@ -1,11 +1,15 @@
 #include "ProjectFile.h"
 
+#include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
 #include "ProjectSlots.h"
 #include "scene/NumberText.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
+#include <new>
 #include <utility>
 
 std::size_t ProjectFileBytes(int lastPoint, int lastLink) {
@@ -16,94 +20,236 @@ std::size_t ProjectFileBytes(int lastPoint, int lastLink) {
 
 namespace {
 
+// Records arrive in chunks of a quarter megabyte, a whole number of points and of links each:
+// large enough that reading costs little per byte, small beside any design worth streaming.
+constexpr std::size_t kPointBytes = kSlotsPerPoint * kSlotBytes;
+constexpr std::size_t kLinkBytes = kSlotsPerLink * kSlotBytes;
+constexpr std::size_t kChunkBytes = 5461 * kLinkBytes;
+static_assert(kChunkBytes % kPointBytes == 0 && kChunkBytes <= (1u << 18));
+
 const char* const kPointFields[] = {"X", "Y"};
 const char* const kLinkSingleFields[] = {"фаза мышцы", "смещение мышцы", "жёсткость"};
 
-std::string NotANumber(std::string what, float value) {
-    return what + " — не число (" + ShortestText(value, ',') + ")";
+std::string Text(float value) {
+    return ShortestText(value, ',');
 }
 
-// Reads the points and links after a valid header into `design`; the reason when it fails.
-bool ReadRecords(SlotReader& reader, const ProjectHeader& header, ProjectDesign& design,
-                 std::string& reason) {
-    design.Points.rebuild(header.lastPoint);
-    design.Links.rebuild(header.lastLink);
-    std::size_t slot = kHeaderSlots + 1;
-    for (int i = 0; i <= header.lastPoint; ++i) {
-        ScenePoint& point = design.Points[i];
-        float* const fields[] = {&point.X, &point.Y};
-        for (int k = 0; k < 2; ++k) {
-            *fields[k] = reader.single(slot++);
-            if (!std::isfinite(*fields[k])) {
-                reason = NotANumber(std::string("координата ") + kPointFields[k] + " точки " +
-                                        std::to_string(i),
-                                    *fields[k]);
-                return false;
-            }
+std::string NotANumber(std::string what, float value) {
+    return what + " — не число (" + Text(value) + ")";
+}
+
+// "record: field = value далеко за пределами where (допустимо от -limit до limit)"
+std::string FarOutside(const std::string& record, const char* field, float value, const char* where,
+                       float limit) {
+    return record + ": " + field + " = " + Text(value) + " далеко за пределами " + where +
+           " (допустимо от " + Text(-limit) + " до " + Text(limit) + ")";
+}
+
+// Stores point `i` from its two slots at `bytes`; the reason when a value is refused.
+bool CheckPoint(const std::uint8_t* bytes, int i, ScenePoint& point, std::string& reason) {
+    point.X = SlotSingle(bytes);
+    point.Y = SlotSingle(bytes + kSlotBytes);
+    const float values[] = {point.X, point.Y};
+    for (int k = 0; k < 2; ++k) {
+        if (!std::isfinite(values[k])) {
+            reason = NotANumber(std::string("координата ") + kPointFields[k] + " точки " +
+                                    std::to_string(i),
+                                values[k]);
+            return false;
         }
-        point.Alive = kTrue;
+        if (std::fabs(values[k]) > kMaxProjectCoordinate) {
+            reason = FarOutside("точка " + std::to_string(i), kPointFields[k], values[k], "поля",
+                                kMaxProjectCoordinate);
+            return false;
+        }
     }
-    for (int j = 0; j <= header.lastLink; ++j) {
-        SceneLink& link = design.Links[j];
-        const std::int16_t ends[] = {reader.int16(slot), reader.int16(slot + 1)};
-        link.P1 = ends[0];
-        link.P2 = ends[1];
-        link.IsMuscle = reader.int16(slot + 2);
-        slot += 3;
-        for (std::int16_t end : ends) {
-            if (end < 0 || end > header.lastPoint) {
-                reason = "связь " + std::to_string(j) + " ссылается на точку " +
-                         std::to_string(end) +
-                         (header.lastPoint < 0
-                              ? ", а точек в файле нет"
-                              : ", а точки есть только с 0 по " + std::to_string(header.lastPoint));
-                return false;
-            }
+    point.Alive = kTrue;
+    return true;
+}
+
+// Stores link `j` from its six slots at `bytes`; the reason when a value is refused.
+bool CheckLink(const std::uint8_t* bytes, int j, int lastPoint, SceneLink& link,
+               std::string& reason) {
+    link.P1 = SlotInt16(bytes);
+    link.P2 = SlotInt16(bytes + kSlotBytes);
+    link.IsMuscle = SlotInt16(bytes + 2 * kSlotBytes);
+    for (std::int16_t end : {link.P1, link.P2}) {
+        if (end < 0 || end > lastPoint) {
+            reason = "связь " + std::to_string(j) + " ссылается на точку " + std::to_string(end) +
+                     (lastPoint < 0 ? ", а точек в файле нет"
+                                    : ", а точки есть только с 0 по " + std::to_string(lastPoint));
+            return false;
         }
-        float* const singles[] = {&link.MusclePhase, &link.MuscleBias, &link.Stiffness};
-        for (int k = 0; k < 3; ++k) {
-            *singles[k] = reader.single(slot++);
-            if (!std::isfinite(*singles[k])) {
-                reason = NotANumber(
-                    std::string(kLinkSingleFields[k]) + " связи " + std::to_string(j), *singles[k]);
-                return false;
-            }
-        }
-        link.Alive = kTrue;
     }
-    // The length was checked against the header before any record was read.
-    return !reader.failed();
+    link.MusclePhase = SlotSingle(bytes + 3 * kSlotBytes);
+    link.MuscleBias = SlotSingle(bytes + 4 * kSlotBytes);
+    link.Stiffness = SlotSingle(bytes + 5 * kSlotBytes);
+    const float singles[] = {link.MusclePhase, link.MuscleBias, link.Stiffness};
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(singles[k])) {
+            reason = NotANumber(std::string(kLinkSingleFields[k]) + " связи " + std::to_string(j),
+                                singles[k]);
+            return false;
+        }
+    }
+    const float limits[] = {kMaxMusclePhase, kMaxMuscleBias};
+    for (int k = 0; k < 2; ++k) {
+        if (std::fabs(singles[k]) > limits[k]) {
+            reason = FarOutside("связь " + std::to_string(j), kLinkSingleFields[k], singles[k],
+                                "панели мышц", limits[k]);
+            return false;
+        }
+    }
+    if (link.Stiffness < 0) {
+        reason =
+            "связь " + std::to_string(j) + ": жёсткость = " + Text(link.Stiffness) + " меньше нуля";
+        return false;
+    }
+    if (link.Stiffness > kMaxLinkStiffness) {
+        reason = "связь " + std::to_string(j) + ": жёсткость = " + Text(link.Stiffness) +
+                 " далеко за пределами ползунка (допустимо от 0 до " + Text(kMaxLinkStiffness) +
+                 ")";
+        return false;
+    }
+    link.Alive = kTrue;
+    return true;
+}
+
+// What ended the reading of the records.
+enum class Stop { Complete, Refused, Cut, ReadFailed, Cancelled };
+
+// The reading of the records: where they come from, the bytes read so far (header included) and
+// the bytes the header promises.
+struct RecordReading {
+    RecordSource& source;
+    const LoadProgress& progress;
+    std::uint64_t done;
+    std::uint64_t total;
+    std::string reason; // when Refused
+    int error = 0;      // when ReadFailed
+};
+
+// Reads every record of `records` a chunk at a time, `check` storing and checking each one, and
+// reports progress after each chunk.
+template <typename Record, typename Check>
+Stop ReadRecordArray(IndexedArray<Record>& records, std::size_t recordBytes, RecordReading& reading,
+                     Check check) {
+    const std::size_t perChunk = kChunkBytes / recordBytes;
+    Record* const first = records.begin();
+    const std::size_t count = static_cast<std::size_t>(records.count());
+    for (std::size_t index = 0; index < count;) {
+        const std::size_t n = std::min(count - index, perChunk);
+        std::span<const std::uint8_t> chunk;
+        if (!reading.source.next(n * recordBytes, chunk, reading.error)) {
+            return Stop::ReadFailed;
+        }
+        reading.done += chunk.size();
+        if (chunk.size() < n * recordBytes) {
+            return Stop::Cut; // the file shrank after its length was checked
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!check(chunk.data() + k * recordBytes, static_cast<int>(index + k),
+                       first[index + k], reading.reason)) {
+                return Stop::Refused;
+            }
+        }
+        index += n;
+        if (reading.progress && !reading.progress(reading.done, reading.total)) {
+            return Stop::Cancelled;
+        }
+    }
+    return Stop::Complete;
+}
+
+// The records of a whole file image, handed out in place.
+class ImageSource : public RecordSource {
+  public:
+    explicit ImageSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool next(std::size_t size, std::span<const std::uint8_t>& chunk, int&) override {
+        chunk = bytes_.first(std::min(size, bytes_.size()));
+        bytes_ = bytes_.subspan(chunk.size());
+        return true;
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+std::string CutShort(std::uint64_t bytes, std::uint64_t needed) {
+    return "файл обрывается: в нём " + std::to_string(bytes) + " байт, а по заголовку нужно " +
+           std::to_string(needed);
 }
 
 } // namespace
 
-LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& displayName) {
+LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t available,
+                              RecordSource& source, const std::string& displayName,
+                              const LoadProgress& progress) {
     LoadResult result;
+    // Checked before the arrays are allocated, so their size is bounded by the file's.
+    const std::uint64_t total = ProjectFileBytes(header.lastPoint, header.lastLink);
+    if (available < total) {
+        result.message = LoadFailureMessage(displayName, CutShort(available, total));
+        return result;
+    }
+    // The design is made here and handed over only when every record is read and checked, so
+    // a refused or cancelled load frees it and leaves the result's design empty.
+    ProjectDesign design;
+    design.MuscleRate = header.muscleRate;
+    try {
+        design.Points.rebuild(header.lastPoint);
+        design.Links.rebuild(header.lastLink);
+    } catch (const std::bad_alloc&) {
+        result.message = LoadFailureMessage(displayName, ReadErrorReason(ENOMEM));
+        return result;
+    }
+
+    RecordReading reading{source, progress, kHeaderSlots * kSlotBytes, total, {}, 0};
+    Stop stop = progress && !progress(reading.done, total) ? Stop::Cancelled : Stop::Complete;
+    if (stop == Stop::Complete) {
+        stop = ReadRecordArray(design.Points, kPointBytes, reading, CheckPoint);
+    }
+    if (stop == Stop::Complete) {
+        stop = ReadRecordArray(
+            design.Links, kLinkBytes, reading,
+            [&](const std::uint8_t* bytes, int j, SceneLink& link, std::string& reason) {
+                return CheckLink(bytes, j, header.lastPoint, link, reason);
+            });
+    }
+    std::string reason;
+    switch (stop) {
+    case Stop::Complete:
+        result.ok = true;
+        result.design = std::move(design);
+        return result;
+    case Stop::Refused:
+        reason = reading.reason;
+        break;
+    case Stop::Cut:
+        reason = CutShort(reading.done, total);
+        break;
+    case Stop::ReadFailed:
+        reason = ReadErrorReason(reading.error);
+        break;
+    case Stop::Cancelled:
+        result.cancelled = true;
+        reason = "загрузка отменена";
+        break;
+    }
+    result.message = LoadFailureMessage(displayName, reason);
+    return result;
+}
+
+LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& displayName) {
     SlotReader reader(bytes);
-    HeaderCheck check = CheckProjectHeader(reader);
+    const HeaderCheck check = CheckProjectHeader(reader);
     if (!check.ok) {
+        LoadResult result;
         result.message = LoadFailureMessage(displayName, check.reason);
         return result;
     }
-    const ProjectHeader& header = check.header;
-    // Checked before the arrays are allocated, so their size is bounded by the file's.
-    const std::size_t needed = ProjectFileBytes(header.lastPoint, header.lastLink);
-    if (bytes.size() < needed) {
-        result.message = LoadFailureMessage(
-            displayName, "файл обрывается: в нём " + std::to_string(bytes.size()) +
-                             " байт, а по заголовку нужно " + std::to_string(needed));
-        return result;
-    }
-    std::string reason;
-    ProjectDesign design;
-    design.MuscleRate = header.muscleRate;
-    if (!ReadRecords(reader, header, design, reason)) {
-        result.message = LoadFailureMessage(displayName, reason);
-        return result;
-    }
-    result.ok = true;
-    result.design = std::move(design);
-    return result;
+    ImageSource source(bytes.subspan(kHeaderSlots * kSlotBytes));
+    return ReadProjectRecords(check.header, bytes.size(), source, displayName, {});
 }
 
 std::vector<std::uint8_t> SerializeProject(const Scene& scene) {

@@ -1,8 +1,10 @@
 // Reading and atomically replacing project files on a POSIX file system.
 
 #include "ProjectFile.h"
+#include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -15,6 +17,7 @@ namespace {
 
 enum class Action { Load, Save };
 
+// The reasons shown for the system errors a user can meet with project files.
 std::string ErrorReason(int error, Action action = Action::Load) {
     switch (error) {
     case ENOENT:
@@ -22,25 +25,38 @@ std::string ErrorReason(int error, Action action = Action::Load) {
         return action == Action::Save ? "папка не найдена" : "файл не найден";
     case ENOTDIR:
         return "в пути есть имя, которое не является папкой";
+    case ELOOP:
+        return "символические ссылки в пути замыкаются в кольцо";
     case EACCES:
     case EPERM:
         return "нет прав доступа";
     case EROFS:
         return "диск доступен только для чтения";
     case ENOSPC:
-    case EDQUOT:
         return "на диске нет места";
+    case EDQUOT:
+        return "исчерпана дисковая квота";
     case EISDIR:
         return "это папка, а не файл";
+    case ENXIO:
+        // Opening a socket, or a device without its driver.
+        return "это не обычный файл";
     case ENAMETOOLONG:
         return "слишком длинное имя";
+    case EMFILE:
+        return "программа открыла слишком много файлов";
+    case ENFILE:
+        return "в системе открыто слишком много файлов";
+    case ENOMEM:
+        return "не хватает памяти";
     case EBUSY:
     case ETXTBSY:
+    case EAGAIN: // opening without waiting a file another program holds a lease on
         return "файл занят";
     case EIO:
         return "ошибка ввода-вывода";
     case EFBIG:
-        return "в проекте больше связей, чем вмещает файл";
+        return "файл больше, чем позволяет система";
     default:
         return "системная ошибка " + std::to_string(error);
     }
@@ -68,22 +84,45 @@ class FileDescriptor {
     int fd_;
 };
 
-// Reads until `out` holds `limit` bytes or the file ends; 0 or an errno value.
-int ReadUpTo(int fd, std::vector<std::uint8_t>& out, std::size_t limit) {
-    while (out.size() < limit) {
-        const std::size_t start = out.size();
-        out.resize(limit);
-        const ssize_t got = ::read(fd, out.data() + start, limit - start);
-        out.resize(start + (got > 0 ? static_cast<std::size_t>(got) : 0));
-        if (got == 0) {
+// Reads until `size` bytes are at `out` or the file ends; 0 or an errno value.
+int ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, out + got, size - got);
+        if (n == 0) {
             return 0;
         }
-        if (got < 0 && errno != EINTR) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return errno;
         }
+        got += static_cast<std::size_t>(n);
     }
     return 0;
 }
+
+// The records of an open file, read into one buffer that each chunk reuses.
+class FileSource : public RecordSource {
+  public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    bool next(std::size_t size, std::span<const std::uint8_t>& chunk, int& error) override {
+        if (buffer_.size() < size) {
+            // The old buffer goes first, so that the two are never held together.
+            buffer_ = {};
+            buffer_.resize(size);
+        }
+        std::size_t got = 0;
+        error = ReadUpTo(fd_, buffer_.data(), size, got);
+        chunk = {buffer_.data(), got};
+        return error == 0;
+    }
+
+  private:
+    int fd_;
+    std::vector<std::uint8_t> buffer_;
+};
 
 int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -100,9 +139,12 @@ int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return 0;
 }
 
+SaveResult SaveFailure(const std::string& path, const std::string& reason) {
+    return {false, "Не удалось сохранить проект «" + path + "»: " + reason + "."};
+}
+
 SaveResult SaveFailure(const std::string& path, int error) {
-    return {false, "Не удалось сохранить проект «" + path +
-                       "»: " + ErrorReason(error, Action::Save) + "."};
+    return SaveFailure(path, ErrorReason(error, Action::Save));
 }
 
 // A symbolic link is replaced through, so the link itself stays.
@@ -128,49 +170,60 @@ std::string FolderOf(const std::string& path) {
 
 } // namespace
 
+std::string ReadErrorReason(int error) {
+    return ErrorReason(error, Action::Load);
+}
+
 LoadResult LoadProjectFile(const std::string& path) {
+    return LoadProjectFile(path, {});
+}
+
+LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress) {
     LoadResult result;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto fail = [&](const std::string& reason) {
+        result.message = LoadFailureMessage(path, reason);
+        return std::move(result);
+    };
+    // Without O_NONBLOCK opening a named pipe waits for a writer, and a terminal could become
+    // the program's own; the file's type is known only once it is open.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        result.message = LoadFailureMessage(path, ErrorReason(errno));
-        return result;
+        return fail(ErrorReason(errno));
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        result.message = LoadFailureMessage(path, ErrorReason(errno));
-        return result;
+        return fail(ErrorReason(errno));
     }
     if (S_ISDIR(info.st_mode)) {
-        result.message = LoadFailureMessage(path, ErrorReason(EISDIR));
-        return result;
+        return fail(ErrorReason(EISDIR));
     }
     if (!S_ISREG(info.st_mode)) {
-        result.message = LoadFailureMessage(path, "это не обычный файл");
-        return result;
+        return fail("это не обычный файл");
     }
+    // A regular file never waits; reading it plainly keeps any file system from answering
+    // "try again".
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        return fail(ErrorReason(errno));
+    }
+    (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // Read the header first and then no more than it promises, so a huge file that is not
-    // a project is never read whole.
-    std::vector<std::uint8_t> bytes;
-    int error = ReadUpTo(file.get(), bytes, kHeaderSlots * kSlotBytes);
-    if (error == 0) {
-        SlotReader headerReader(bytes);
-        const HeaderCheck check = CheckProjectHeader(headerReader);
-        if (check.ok) {
-            std::size_t limit = ProjectFileBytes(check.header.lastPoint, check.header.lastLink);
-            if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) < limit) {
-                limit = static_cast<std::size_t>(info.st_size);
-            }
-            bytes.reserve(limit);
-            error = ReadUpTo(file.get(), bytes, limit);
-        }
+    // The header first; the records then go straight into the design, and no more is read than
+    // the header promises, so a huge file that is not a project is never read whole.
+    std::uint8_t header[kHeaderSlots * kSlotBytes];
+    std::size_t got = 0;
+    if (const int error = ReadUpTo(file.get(), header, sizeof header, got); error != 0) {
+        return fail(ErrorReason(error));
     }
-    if (error != 0) {
-        result.message = LoadFailureMessage(path, ErrorReason(error));
-        return result;
+    SlotReader headerReader({header, got});
+    const HeaderCheck check = CheckProjectHeader(headerReader);
+    if (!check.ok) {
+        return fail(check.reason);
     }
-    // A file cut short shows up here with the reader's own message.
-    return ParseProject(bytes, path);
+    FileSource source(file.get());
+    const std::uint64_t size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return ReadProjectRecords(check.header, std::max<std::uint64_t>(size, got), source, path,
+                              progress);
 }
 
 SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
@@ -178,7 +231,7 @@ SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
         return SaveFailure(path, ENOENT);
     }
     if (scene.design.Links.count() > kMaxProjectLinks) {
-        return SaveFailure(path, EFBIG);
+        return SaveFailure(path, "в проекте больше связей, чем вмещает файл");
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);
     const std::string target = ResolveTarget(path);

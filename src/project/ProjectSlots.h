@@ -10,6 +10,23 @@
 #include <span>
 #include <vector>
 
+// The first `width` bytes at `p` as a little-endian number.
+inline std::uint32_t LittleEndianWord(const std::uint8_t* p, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    }
+    return value;
+}
+
+// The value of a single slot and of a 16-bit slot starting at `p`.
+inline float SlotSingle(const std::uint8_t* p) {
+    return std::bit_cast<float>(LittleEndianWord(p, 4));
+}
+inline std::int16_t SlotInt16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(LittleEndianWord(p, 2)));
+}
+
 // Reads slots from an untrusted image. A read outside the image gives 0 and sets a flag that
 // stays set, so a run of reads can be checked once at the end.
 class SlotReader {
@@ -32,12 +49,7 @@ class SlotReader {
             failed_ = true;
             return 0;
         }
-        const std::uint8_t* p = bytes_.data() + (slot - 1) * 8;
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < width; ++i) {
-            value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-        }
-        return value;
+        return LittleEndianWord(bytes_.data() + (slot - 1) * 8, width);
     }
 
     std::span<const std::uint8_t> bytes_;

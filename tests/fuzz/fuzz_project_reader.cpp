@@ -1,14 +1,57 @@
 // libFuzzer target for the project-file reader. Besides not crashing, an accepted file must
 // survive a write and a second read unchanged: the writer reproduces the input with its
-// padding zeroed and anything past the last slot dropped.
+// padding zeroed and anything past the last slot dropped. It must also play: Play is pressed as
+// the runner presses it, and every simulated position, goal and velocity stays finite.
 
 #include "project/ProjectSlots.h"
 
 #include "project/ProjectFile.h"
+#include "scene/PlaySwitch.h"
+#include "scene/RandomSequence.h"
+#include "scene/Startup.h"
+#include "sim/Tick.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+namespace {
+
+// 300 ticks of 11 sub-steps, the runner's default speed: about five seconds of the window.
+constexpr int kPlayedTicks = 300;
+constexpr int kSpeed = 10;
+
+bool AllFinite(const SimulationState& sim) {
+    for (const ScenePoint& p : sim.Points) {
+        for (const float v : {p.GoalX, p.GoalY, p.PosX, p.PosY, p.VelX, p.VelY}) {
+            if (!std::isfinite(v)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Start-up with the runner's defaults, the design installed, Play, then the ticks.
+void PlayAndCheck(const ProjectDesign& design) {
+    Scene scene;
+    const StartupParameters parameters;
+    RunStartup(scene, parameters);
+    InstallDesign(scene, design);
+    RandomSequence random;
+    if (!StartAnimation(scene, random, parameters.LinkStiffness)) {
+        return; // fewer than two points or no link: Play is refused
+    }
+    for (int tick = 0; tick < kPlayedTicks; ++tick) {
+        RunTick(scene.sim, TickInputOf(scene, kSpeed));
+        if (!AllFinite(scene.sim)) {
+            __builtin_trap();
+        }
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LoadResult loaded = ParseProject({data, size}, "fuzz.sv2");
@@ -18,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
+    PlayAndCheck(loaded.design);
     Scene scene;
     InstallDesign(scene, std::move(loaded.design));
     const std::vector<std::uint8_t> written = SerializeProject(scene);

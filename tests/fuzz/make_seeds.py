@@ -28,6 +28,14 @@ triangle = project(
     [(1, 0, 0, 0.0, 0.0, 1.0), (2, 0, -1, 0.3, 0.75, 1.0), (2, 1, 0, 0.0, 0.0, 0.2)],
     0.01,
 )
+# Every value at the bound a file may hold, and one just past it.
+far = 1e4
+bounds = project(
+    [(-far, -far), (far, far), (65.5, 98.5), (66.5, 98.5)],
+    [(1, 0, -1, 1e4, 1e3, 1e3), (2, 0, -1, -1e4, -1e3, 0.0), (3, 2, -1, 0.5, 1e3, 1.0),
+     (3, 3, -1, 0.0, 1e3, 1e3)],
+    0.05,
+)
 seeds = {
     "empty.sv2": project([], []),
     "one_link.sv2": project([(1.5, 2.5), (3.5, 4.5)], [(1, 0, 0, 0.0, 0.0, 1.0)]),
@@ -35,6 +43,8 @@ seeds = {
     "triangle.sv2": triangle,
     "triangle_cut.sv2": triangle[:-9],
     "bad_endpoint.sv2": project([(1.5, 2.5)], [(0, 7, 0, 0.0, 0.0, 1.0)]),
+    "bounds.sv2": bounds,
+    "past_bounds.sv2": project([(1.5, 2.5), (1e5, 2.5)], [(1, 0, -1, 0.0, 1001.0, 1.0)]),
 }
 
 folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "seeds")

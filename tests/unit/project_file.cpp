@@ -3,12 +3,16 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
+#include "sim/Tick.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -108,14 +112,20 @@ TEST(ProjectFileLayout, DefaultBlockTakes7656BytesAndTheEmptyScene24) {
     EXPECT_EQ(SerializeProject(Scene{}), FileOf({F(-1), F(-1), F(0)}));
 }
 
+// Signed zeros, subnormals and the largest values a file may hold.
 TEST(ProjectFileRoundTrip, OddFloatsComeBackBitForBit) {
     const float subnormal = std::numeric_limits<float>::denorm_min();
-    const float big = std::numeric_limits<float>::max();
-    const Scene scene = SceneOf(
-        {{-0.0f, subnormal}, {big, -big}, {1e-40f, -1e-40f}, {0.1f, 129.99999f}, {-1e30f, 0.5f}},
-        {LinkOf(4, 0, kTrue, -0.0f, subnormal, big), LinkOf(3, 3, kFalse, 6.2831855f, 1.0f, 0.2f),
-         LinkOf(0, 4, 1, 1e-38f, -big, -0.0f)},
-        -0.05f);
+    const float far = kMaxProjectCoordinate;
+    const Scene scene =
+        SceneOf({{-0.0f, subnormal},
+                 {far, -far},
+                 {1e-40f, -1e-40f},
+                 {0.1f, 129.99999f},
+                 {-9999.999f, 0.5f}},
+                {LinkOf(4, 0, kTrue, -kMaxMusclePhase, subnormal, kMaxLinkStiffness),
+                 LinkOf(3, 3, kFalse, 6.2831855f, 1.0f, 0.2f),
+                 LinkOf(0, 4, 1, 1e-38f, -kMaxMuscleBias, -0.0f)},
+                -0.05f);
     const Bytes bytes = SerializeProject(scene);
     const LoadResult loaded = ParseProject(bytes, "odd.sv2");
     ASSERT_TRUE(loaded.ok) << loaded.message;
@@ -217,14 +227,20 @@ Bytes Cut(Bytes bytes, std::size_t size) {
     return bytes;
 }
 
-TEST(ProjectFileReader, RefusesDamagedFilesNamingTheFileAndTheReason) {
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        const char* reason; // a piece of the message
-    };
+// A file and what the reader makes of it: refused with a message holding `reason`, or, without
+// one, loaded.
+struct FileCase {
+    const char* what;
+    Bytes bytes;
+    const char* reason; // a piece of the message; none when the file loads
+};
+
+// Files damaged in every way a file can be: cut short, a count or the rate that is no count or
+// rate, a value that is no number, a link to no point.
+std::vector<FileCase> DamagedFiles() {
     const Bytes good = FileOf(GoodSlots());
-    const Case cases[] = {
+    return {
+        {"the file every case is made from", good, nullptr},
         {"no bytes", {}, "слишком короткий: 0 байт"},
         {"header cut", Cut(good, 23), "слишком короткий: 23 байт"},
         {"points cut", Cut(good, 40), "обрывается: в нём 40 байт, а по заголовку нужно 104"},
@@ -255,8 +271,20 @@ TEST(ProjectFileReader, RefusesDamagedFilesNamingTheFileAndTheReason) {
         {"link without points", FileOf({F(-1), F(0), F(0), I(0), I(0), I(0), F(0), F(0), F(0)}),
          "а точек в файле нет"},
     };
-    for (const Case& c : cases) {
+}
+
+// Each file of the table is refused, naming the file and the reason, and gives nothing, or it
+// loads and saves back to the same bytes.
+void ExpectEachRefusedOrLoaded(const std::vector<FileCase>& files) {
+    for (const FileCase& c : files) {
         const LoadResult loaded = ParseProject(c.bytes, "плохой.sv2");
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(loaded.ok) << c.what << ": " << loaded.message;
+            Scene installed;
+            InstallDesign(installed, loaded.design);
+            EXPECT_EQ(SerializeProject(installed), c.bytes) << c.what;
+            continue;
+        }
         EXPECT_FALSE(loaded.ok) << c.what;
         EXPECT_EQ(loaded.message.rfind("Не удалось открыть проект «плохой.sv2»: ", 0), 0u)
             << c.what << ": " << loaded.message;
@@ -265,7 +293,235 @@ TEST(ProjectFileReader, RefusesDamagedFilesNamingTheFileAndTheReason) {
         EXPECT_EQ(loaded.design.Points.count(), 0) << c.what;
         EXPECT_EQ(loaded.design.Links.count(), 0) << c.what;
     }
-    EXPECT_TRUE(ParseProject(good, "good.sv2").ok);
+}
+
+TEST(ProjectFileReader, RefusesDamagedFilesNamingTheFileAndTheReason) {
+    ExpectEachRefusedOrLoaded(DamagedFiles());
+}
+
+// The bounds of what a file may hold, for the hostile files below.
+constexpr float kFar = kMaxProjectCoordinate;
+constexpr float kBias = kMaxMuscleBias;
+constexpr float kPhase = kMaxMusclePhase;
+constexpr float kStiff = kMaxLinkStiffness;
+// The largest muscle rate the header takes, and its negative: the bar position 100 - 2000 rate
+// is then just above -0.5 (just below 200.5), which rounds to the bar's end.
+constexpr float kRate = 0.0502499975f;
+
+// The next single beyond a bound.
+float Past(float bound) {
+    return std::nextafter(bound, 2 * bound);
+}
+
+struct Link {
+    int p1, p2;
+    Bool16 muscle;
+    float phase, bias, stiffness;
+};
+
+// The file of a design with these points and links.
+Bytes Project(const std::vector<std::pair<float, float>>& points, const std::vector<Link>& links,
+              float rate = 0) {
+    std::vector<Slot> slots = {F(static_cast<float>(points.size()) - 1),
+                               F(static_cast<float>(links.size()) - 1), F(rate)};
+    for (const auto& [x, y] : points) {
+        slots.insert(slots.end(), {F(x), F(y)});
+    }
+    for (const Link& l : links) {
+        slots.insert(slots.end(),
+                     {I(l.p1), I(l.p2), I(l.muscle), F(l.phase), F(l.bias), F(l.stiffness)});
+    }
+    return FileOf(slots);
+}
+
+// Point 0 at (1.5, 2.5), point 1 at (x1, y1) and `link` between them.
+Bytes TwoPoints(float x1, float y1, Link link) {
+    return Project({{1.5f, 2.5f}, {x1, y1}}, {link});
+}
+Link Muscle(float phase, float bias, float stiffness = 1) {
+    return {1, 0, kTrue, phase, bias, stiffness};
+}
+
+struct Values {
+    float phase, bias, stiffness;
+};
+
+// Every pair of the points linked, and every point to itself, each link a muscle whose phase, bias
+// and stiffness `make` gives from its index.
+template <typename Make>
+Bytes AllPairs(const std::vector<std::pair<float, float>>& points, float rate, Make make) {
+    std::vector<Link> links;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        for (int j = 0; j <= i; ++j) {
+            const auto [phase, bias, stiffness] = make(static_cast<int>(links.size()));
+            links.push_back({i, j, kTrue, phase, bias, stiffness});
+        }
+    }
+    return Project(points, links, rate);
+}
+
+// A 3 x 3 block on the arena's floor, one cell apart.
+std::vector<std::pair<float, float>> Block() {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            points.push_back({60.5f + i, 96.5f + j});
+        }
+    }
+    return points;
+}
+
+// Files with values no design of the program holds, refused naming the record and the field,
+// and files at the very edge of what a file may hold.
+std::vector<FileCase> HostileFiles() {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float huge = std::numeric_limits<float>::max();
+    const std::vector<std::pair<float, float>> corners = {
+        {-kFar, -kFar}, {kFar, -kFar}, {kFar, kFar}, {-kFar, kFar}, {65.5f, 50.5f}};
+    return {
+        // Refused: each value far beyond what the program sets, or just past the bound.
+        {"X far right", TwoPoints(1e20f, 2.5f, Muscle(0, 0)),
+         "точка 1: X = 1E+20 далеко за пределами поля (допустимо от -10000 до 10000)"},
+        {"X just past the bound", TwoPoints(-Past(kFar), 2.5f, Muscle(0, 0)),
+         "точка 1: X = -10000,001 далеко за пределами поля"},
+        {"Y far below", TwoPoints(1.5f, huge, Muscle(0, 0)), "точка 1: Y = 3,4028235E+38"},
+        {"Y of the first point", Project({{1.5f, -1e5f}, {3.5f, 4.5f}}, {Muscle(0, 0)}),
+         "точка 0: Y = -100000 далеко"},
+        {"phase far on", TwoPoints(3.5f, 4.5f, Muscle(1e6f, 0.5f)),
+         "связь 0: фаза мышцы = 1000000 далеко за пределами панели мышц (допустимо от -10000 до "
+         "10000)"},
+        {"phase just past the bound", TwoPoints(3.5f, 4.5f, Muscle(-Past(kPhase), 0.5f)),
+         "фаза мышцы = -10000,001 далеко"},
+        {"bias far off", TwoPoints(3.5f, 4.5f, Muscle(0, -5000)),
+         "связь 0: смещение мышцы = -5000 далеко за пределами панели мышц (допустимо от -1000 до "
+         "1000)"},
+        {"bias just past the bound", TwoPoints(3.5f, 4.5f, Muscle(0, Past(kBias))),
+         "смещение мышцы = 1000,00006 далеко"},
+        {"bias of a plain link too", TwoPoints(3.5f, 4.5f, {1, 0, kFalse, 0, 1e7f, 1}),
+         "связь 0: смещение мышцы = 10000000"},
+        {"stiffness negative", TwoPoints(3.5f, 4.5f, Muscle(0, 0, -1)),
+         "связь 0: жёсткость = -1 меньше нуля"},
+        {"stiffness a hair below zero", TwoPoints(3.5f, 4.5f, Muscle(0, 0, -tiny)),
+         "жёсткость = -1E-45 меньше нуля"},
+        {"stiffness huge", TwoPoints(3.5f, 4.5f, Muscle(0, 0, 1e9f)),
+         "связь 0: жёсткость = 1000000000 далеко за пределами ползунка (допустимо от 0 до 1000)"},
+        {"stiffness just past the bound", TwoPoints(3.5f, 4.5f, Muscle(0, 0, Past(kStiff))),
+         "жёсткость = 1000,00006 далеко"},
+        {"the third link",
+         AllPairs(Block(), 0,
+                  [](int j) {
+                      return Values{0, j == 2 ? 2e3f : 0.5f, 1};
+                  }),
+         "связь 2: смещение мышцы = 2000"},
+
+        // Accepted: the bounds themselves, alone and together.
+        {"two points and a plain link", TwoPoints(3.5f, 4.5f, {1, 0, kFalse, 0, 0, 1}), nullptr},
+        {"the corners of the bounds, every muscle at a bound",
+         AllPairs(corners, kRate,
+                  [](int j) {
+                      return Values{j % 2 ? kPhase : -kPhase, j % 3 ? kBias : -kBias, kStiff};
+                  }),
+         nullptr},
+        {"the highest bias inside the arena: target lengths below zero",
+         AllPairs(Block(), -kRate,
+                  [](int j) {
+                      return Values{j * 0.5f, kBias, 0};
+                  }),
+         nullptr},
+        {"the lowest bias inside the arena: a thousand times the rest lengths",
+         AllPairs(Block(), kRate,
+                  [](int j) {
+                      return Values{-j * 0.25f, -kBias, kStiff};
+                  }),
+         nullptr},
+        {"points at the bounds linked to points inside",
+         Project({{kFar, 50.5f},
+                  {-kFar, 50.5f},
+                  {60.5f, kFar},
+                  {60.5f, -kFar},
+                  {60.5f, 50.5f},
+                  {61.5f, 50.5f}},
+                 {{0, 4, kTrue, kPhase, kBias, kStiff},
+                  {1, 4, kTrue, -kPhase, -kBias, 0},
+                  {2, 5, kTrue, 0, kBias, kStiff},
+                  {3, 5, kTrue, 0, -kBias, kStiff},
+                  {4, 5, kTrue, 1, kBias, 0},
+                  {5, 5, kTrue, 0, kBias, kStiff}},
+                 -kRate),
+         nullptr},
+        {"all points at one place",
+         AllPairs({{10.5f, 10.5f}, {10.5f, 10.5f}, {10.5f, 10.5f}}, kRate,
+                  [](int) {
+                      return Values{0, kBias, kStiff};
+                  }),
+         nullptr},
+        {"one cell apart at the far corner",
+         AllPairs({{kFar, kFar}, {kFar - 1, kFar}, {kFar, kFar - 1}}, kRate,
+                  [](int j) {
+                      return Values{-kPhase, j % 2 ? kBias : -kBias, 0};
+                  }),
+         nullptr},
+    };
+}
+
+TEST(ProjectFileReader, RefusesValuesNoDesignHoldsAndTakesTheBounds) {
+    ExpectEachRefusedOrLoaded(HostileFiles());
+}
+
+// Every file of both tables that the reader takes plays 1000 ticks at the slowest and the fastest
+// speed with every position, goal and velocity finite. Play gives every link the stiffness of
+// the panel, so a file plays with the start-up stiffness and with the largest one it stores, as
+// if the panel were set to that.
+TEST(ProjectFilePlay, EveryFileTheReaderTakesPlaysFinite) {
+    constexpr int kTicks = 1000;
+    std::vector<FileCase> files = DamagedFiles();
+    for (FileCase& file : HostileFiles()) {
+        files.push_back(std::move(file));
+    }
+    const auto shouldLoad = [](const FileCase& file) { return file.reason == nullptr; };
+    const long expected = std::count_if(files.begin(), files.end(), shouldLoad);
+    long played = 0;
+    for (const FileCase& file : files) {
+        const LoadResult loaded = ParseProject(file.bytes, "край.sv2");
+        if (!loaded.ok) {
+            continue;
+        }
+        float stored = 0;
+        for (const SceneLink& link : loaded.design.Links) {
+            stored = std::max(stored, link.Stiffness);
+        }
+        const StartupParameters startup;
+        std::vector<float> stiffnesses = {startup.LinkStiffness};
+        if (stored != startup.LinkStiffness) {
+            stiffnesses.push_back(stored);
+        }
+        for (const float stiffness : stiffnesses) {
+            for (const int speed : {0, 100}) {
+                Scene scene;
+                RunStartup(scene, StartupParameters{startup.Friction, stiffness, startup.Gravity});
+                InstallDesign(scene, loaded.design);
+                RandomSequence random;
+                if (!StartAnimation(scene, random, stiffness)) {
+                    continue; // fewer than two points or no link
+                }
+                played += speed == 0 && stiffness == stiffnesses.front();
+                bool finite = true;
+                for (int tick = 1; tick <= kTicks && finite; ++tick) {
+                    RunTick(scene.sim, TickInputOf(scene, speed));
+                    for (int i = 0; i < scene.sim.Points.count() && finite; ++i) {
+                        const ScenePoint& p = scene.sim.Points[i];
+                        for (const float v : {p.GoalX, p.GoalY, p.PosX, p.PosY, p.VelX, p.VelY}) {
+                            finite = finite && std::isfinite(v);
+                        }
+                        EXPECT_TRUE(finite)
+                            << file.what << ", stiffness " << stiffness << ", speed " << speed
+                            << ": point " << i << " at tick " << tick;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(played, expected);
 }
 
 TEST(ProjectFileTitles, TitleIsTheNameWithoutItsFolder) {

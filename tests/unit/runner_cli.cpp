@@ -439,7 +439,10 @@ TEST_F(RunnerTest, FailedWritesLeaveNoPartialFile) {
     const std::string before = bytesOf(work_ / "kept.sv2");
     const RunResult save = Run({"--save", "kept.sv2", "--design"}, fourKilobytes);
     EXPECT_EQ(save.status, 1);
-    EXPECT_EQ(save.err.size(), 1u);
+    ASSERT_EQ(save.err.size(), 1u);
+    // The system's size limit, not a claim about the links.
+    EXPECT_NE(save.err[0].find("файл больше, чем позволяет система"), std::string::npos)
+        << save.err[0];
     EXPECT_TRUE(save.out.empty());
     EXPECT_EQ(bytesOf(work_ / "kept.sv2"), before);
     EXPECT_EQ(Entries(work_), std::vector<std::string>{"kept.sv2"});
