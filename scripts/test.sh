@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, runner and GUI (offscreen),
 # the end-to-end test under Xvfb, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short bounded fuzzing run of the project-file reader.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and a short bounded
+# fuzzing run of the project-file reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -31,6 +32,17 @@ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBRUSVIT_SANITIZE=ON \
     -DBRUSVIT_GUI=OFF -DBRUSVIT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest asan --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+
+# The tests whose code runs on threads of its own, under ThreadSanitizer.
+echo "== thread sanitizer build"
+thread_tests=(unit_project_background_load)
+if [ ! -f build-tsan/build.ninja ]; then
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUSVIT_TSAN=ON \
+        -DBRUSVIT_GUI=OFF -DBRUSVIT_BENCH=OFF >/dev/null
+fi
+cmake --build build-tsan -j "$jobs" --target "${thread_tests[@]}"
+TSAN_OPTIONS=halt_on_error=1 run_ctest tsan --test-dir build-tsan -j "$jobs" --output-on-failure \
+    --timeout 600 -R "^BackgroundLoad\."
 
 if [ -x tests/fuzz/run.sh ]; then
     echo "== fuzzing the project-file reader"

@@ -43,7 +43,11 @@ FileCommandResult LoadCommand(Scene& scene, CurrentFile& current, const std::str
     if (!CurrentFile::NamesFile(chosen)) {
         return {};
     }
-    LoadResult loaded = LoadProjectFile(chosen);
+    return InstallLoadedFile(scene, current, chosen, LoadProjectFile(chosen));
+}
+
+FileCommandResult InstallLoadedFile(Scene& scene, CurrentFile& current, const std::string& chosen,
+                                    LoadResult loaded) {
     if (!loaded.ok) {
         return {false, {}, std::move(loaded.message)};
     }

@@ -4,6 +4,7 @@
 // then calls these and applies the result: polygon removal, rate controls, redraw, caption,
 // message box.
 
+#include "ProjectFile.h"
 #include "scene/Scene.h"
 
 #include <string>
@@ -52,6 +53,12 @@ std::string NewCommand(Scene& scene, CurrentFile& current);
 // Load of the file the dialog chose ("" or ".sv2" when cancelled). A cancelled dialog or a
 // refused file changes nothing: scene, rate and current file stay.
 FileCommandResult LoadCommand(Scene& scene, CurrentFile& current, const std::string& chosen);
+
+// The second half of Load, for a file read elsewhere (on a worker thread): installs the design
+// read from `chosen` and makes it the current file, or, for a refused or cancelled read,
+// changes nothing and hands back its message.
+FileCommandResult InstallLoadedFile(Scene& scene, CurrentFile& current, const std::string& chosen,
+                                    LoadResult loaded);
 
 // Save to the current file; without one nothing happens and nothing is said.
 FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current);

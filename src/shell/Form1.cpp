@@ -167,10 +167,27 @@ void Form1::Redraw() {
 }
 
 bool Form1::PlayKeyPressed(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this)
+        return false;
+    if (loading_) {
+        // While a file is read the window shows and repaints but takes no input, so nothing
+        // changes the design before the new one is in place.
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     // A text box keeps undo and redo for itself while it has typing to undo; otherwise the

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AnimationClock;
@@ -58,6 +59,8 @@ class Form1 : public QMainWindow {
     bool HasUnsavedChanges() const;
     // The file this run keeps its unsaved design in; empty when it keeps none.
     QString RecoveryFilePath() const;
+    // How long a load runs before its progress dialog shows.
+    void SetLoadProgressDelay(int milliseconds) { loadProgressDelayMs_ = milliseconds; }
 
     // One tick of the animation clock: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the clock is stopped.
@@ -158,6 +161,8 @@ class Form1 : public QMainWindow {
     void NewClicked();
     void LoadClicked();
     void LoadFile(const std::string& chosen);
+    // Reads a project file on a worker thread with a progress dialog; none when cancelled.
+    std::optional<LoadResult> ReadProjectInBackground(const std::string& path);
     void SaveClicked();
     void SaveAsClicked();
     void ShowCommandMessage(const std::string& message);
@@ -182,6 +187,8 @@ class Form1 : public QMainWindow {
     ParameterPanel* panel_ = nullptr;
     DesignHistory history_;
     int editDepth_ = 0;
+    bool loading_ = false; // a file is being read: the window takes no input meanwhile
+    int loadProgressDelayMs_ = 500;
     bool changedOutsideHistory_ = false; // the bars' rate and stiffness
     std::unique_ptr<RecoverySession> recovery_;
     QTimer* recoveryTimer_ = nullptr;

@@ -2,6 +2,13 @@
 #include "ParameterPanel.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -36,10 +43,60 @@ void Form1::OpenFile(const QString& path) {
     LoadFile(path.toStdString());
 }
 
+std::optional<LoadResult> Form1::ReadProjectInBackground(const std::string& path) {
+    // The file is read on a worker thread while this one keeps the window painted; a read that
+    // takes longer than the delay shows its progress and can be cancelled. The design is
+    // untouched until the read is complete: the caller installs it.
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<bool> cancelled{false};
+    LoadResult result;
+    QThread* worker = QThread::create([&] {
+        result = LoadProjectFile(path, [&](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+            done = bytesDone;
+            total = bytesTotal;
+            return !cancelled.load();
+        });
+    });
+    QProgressDialog progress(QStringLiteral("Загрузка проекта..."), QStringLiteral("Отмена"), 0,
+                             1000, this);
+    progress.setObjectName(QStringLiteral("LoadProgress"));
+    progress.setWindowTitle(QString::fromUtf8(kProgramCaption));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(loadProgressDelayMs_);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancelled = true; });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const std::uint64_t all = total.load();
+        progress.setValue(all == 0 ? 0 : static_cast<int>(done.load() * 1000 / all));
+    });
+    loading_ = true;
+    progress.setValue(0); // shows the dialog now when the delay is 0
+    worker->start();
+    poll.start(50);
+    loop.exec();
+    worker->wait();
+    delete worker;
+    loading_ = false;
+    if (cancelled && !result.ok)
+        return std::nullopt;
+    return result;
+}
+
 void Form1::LoadFile(const std::string& chosen) {
+    if (!CurrentFile::NamesFile(chosen) || loading_)
+        return; // the dialog was cancelled, or another file is being read
+    std::optional<LoadResult> read = ReadProjectInBackground(chosen);
+    if (!read)
+        return; // cancelled: nothing to say, nothing changed
     bool loaded = false;
     Edit([&] {
-        const FileCommandResult result = LoadCommand(scene_, currentFile_, chosen);
+        const FileCommandResult result =
+            InstallLoadedFile(scene_, currentFile_, chosen, std::move(*read));
         if (!result.done) {
             // Cancelled or refused: the scene, the rate and the current file are as they were.
             ShowCommandMessage(result.message);

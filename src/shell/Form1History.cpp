@@ -22,6 +22,10 @@ DesignSnapshot Form1::Snapshot() const {
 }
 
 void Form1::Edit(const std::function<void()>& change) {
+    // Nothing changes the design while a file is being read for it (a key shortcut may still
+    // reach a command then).
+    if (loading_)
+        return;
     if (editDepth_ > 0) {
         change();
         return;
@@ -39,14 +43,14 @@ void Form1::Edit(const std::function<void()>& change) {
 }
 
 void Form1::UndoClicked() {
-    if (scene_.Editing != kTrue)
+    if (scene_.Editing != kTrue || loading_)
         return;
     if (const auto snapshot = history_.Undo())
         Restore(*snapshot);
 }
 
 void Form1::RedoClicked() {
-    if (scene_.Editing != kTrue)
+    if (scene_.Editing != kTrue || loading_)
         return;
     if (const auto snapshot = history_.Redo())
         Restore(*snapshot);

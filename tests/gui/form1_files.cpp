@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -27,6 +28,24 @@ int CountPixels(const RasterSurface& surface, Pixel colour) {
     const std::vector<Pixel> image = ScreenImage(surface);
     return static_cast<int>(std::count(image.begin(), image.end(), colour));
 }
+
+// Calls `seen` with every widget of that name as it is shown.
+class ShowWatcher : public QObject {
+  public:
+    ShowWatcher(const char* name, std::function<void(QWidget*)> seen)
+        : name_(name), seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == name_)
+            seen_(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+  private:
+    QString name_;
+    std::function<void(QWidget*)> seen_;
+};
 
 qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
@@ -240,6 +259,41 @@ class Form1FilesTest : public QObject {
         QVERIFY(other.messages.texts.first().contains("bad.sv2"));
         QCOMPARE(other.Design(), defaultBlock);
         QCOMPARE(other.form().windowTitle(), QString("Брусвит"));
+    }
+
+    // A load runs on a worker thread behind a progress dialog that can cancel it; cancelled,
+    // nothing changes and nothing is said.
+    void loadShowsProgressAndCanBeCancelled_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("completed") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void loadShowsProgressAndCanBeCancelled() {
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("walker.sv2");
+        QVERIFY(SaveProjectFile(path.toStdString(), WalkerScene()).ok);
+        Harness h;
+        h.form().SetLoadProgressDelay(0);
+        const Harness::DesignCopy before = h.Design();
+        int shown = 0;
+        ShowWatcher watcher("LoadProgress", [&](QWidget* dialog) {
+            ++shown;
+            if (cancel)
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        h.files.openAnswer = path;
+        h.action("Загрузить2")->trigger();
+        QCOMPARE(shown, 1);
+        QVERIFY(h.messages.texts.isEmpty());
+        if (cancel) {
+            QCOMPARE(h.Design(), before);
+            QCOMPARE(h.form().windowTitle(), QString("Брусвит"));
+            QVERIFY(!h.action("Отменить")->isEnabled());
+        } else {
+            QCOMPARE(h.scene().design.LastPoint(), 4);
+            QCOMPARE(h.form().windowTitle(), QString("walker.sv2 - Брусвит"));
+        }
     }
 
     void failedSaveShowsAMessage() {
