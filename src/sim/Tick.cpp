@@ -1,6 +1,7 @@
 #include "Tick.h"
 
 #include "Phases.h"
+#include "TickEngine.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ void RunSubStep(SimulationState& sim, const TickInput& input) {
     sim.SimTime = static_cast<float>(static_cast<double>(sim.SimTime) + input.MuscleRate);
 }
 
-void RunTick(SimulationState& sim, const TickInput& input) {
+void RunTickReference(SimulationState& sim, const TickInput& input) {
     const int setting = std::min(input.SubStepSetting, kMaxSubStepSetting);
     for (;;) {
         RunSubStep(sim, input);
@@ -43,4 +44,10 @@ void RunTick(SimulationState& sim, const TickInput& input) {
             return;
         }
     }
+}
+
+void RunTick(SimulationState& sim, const TickInput& input) {
+    // One engine per calling thread, so that callers on different threads never share one.
+    thread_local TickEngine engine(HardwareThreads());
+    engine.Run(sim, input);
 }

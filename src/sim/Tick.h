@@ -38,5 +38,10 @@ void RunSubStep(SimulationState& sim, const TickInput& input);
 // One timer tick: sub-steps while the setting is above SubStep, counting SubStep up, which
 // leaves it 0 at the end: N + 1 sub-steps for a setting N >= 0. Settings above
 // kMaxSubStepSetting count as that. Draws nothing (the caller draws the frame after the tick)
-// and allocates nothing.
+// and allocates nothing. The plain loop of the phases, which the fast tick is checked against.
+void RunTickReference(SimulationState& sim, const TickInput& input);
+
+// The same tick, bit for bit, on the calling thread's own TickEngine (TickEngine.h) with every
+// thread of the machine: the window's tick. The engine keeps its adjacency from tick to tick
+// while the links keep their ends, and allocates only when it rebuilds it.
 void RunTick(SimulationState& sim, const TickInput& input);

@@ -2,6 +2,7 @@
 
 #include "project/ProjectFile.h"
 #include "scene/PlaySwitch.h"
+#include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
 
@@ -266,6 +267,29 @@ TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
     }
 }
 
+// The thread count changes only the pace: a grid large enough to be split among threads, with
+// a held point, prints the same bytes on one thread as on many.
+TEST_F(RunnerTest, EveryThreadCountPrintsTheSameBytes) {
+    Scene grid = GridScene(60, 40, 1.5f);
+    const std::string file = (dir_ / "grid.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(file, grid).ok);
+    const std::vector<std::string> common = {file, "--connect", "2.2",    "--ticks",
+                                             "30", "--every",   "10",     "--speed",
+                                             "20", "--grab",    "7,90,20"};
+    std::vector<std::string> one = common;
+    one.insert(one.end(), {"--threads", "1"});
+    const RunResult single = Run(one);
+    ASSERT_EQ(single.status, 0) << single.message();
+    ASSERT_GT(single.out.size(), 4u * 2400);
+    for (const char* threads : {"2", "15"}) {
+        std::vector<std::string> many = common;
+        many.insert(many.end(), {"--threads", threads});
+        const RunResult run = Run(many);
+        ASSERT_EQ(run.status, 0) << run.message();
+        EXPECT_EQ(run.out, single.out) << threads << " threads";
+    }
+}
+
 TEST_F(RunnerTest, GrabPullsThePointTowardTheTarget) {
     const RunResult held = Run({"--ticks", "50", "--every", "50", "--grab", "17,100,50"});
     ASSERT_EQ(held.status, 0);
@@ -401,6 +425,9 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
         {{"--grab", "--design"}, "--grab"},
         {{"--connect", "--design"}, "--connect"},
         {{"--every"}, "--every"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--threads", "1025"}, "--threads"},
+        {{"--threads", "2.5"}, "--threads"},
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);

@@ -49,7 +49,7 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
 bool IsValueOption(const std::string& name) {
     static const char* const kNames[] = {"--ticks",   "--speed", "--friction", "--stiffness",
                                          "--gravity", "--rate",  "--grab",     "--every",
-                                         "--frames",  "--save",  "--connect"};
+                                         "--frames",  "--save",  "--connect",  "--threads"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -80,6 +80,9 @@ std::string ValueHint(const std::string& name) {
     }
     if (name == "--every") {
         return "a whole number, 1 or more";
+    }
+    if (name == "--threads") {
+        return "a whole number from 1 to " + std::to_string(kMaxRunnerThreads);
     }
     if (name == "--grab") {
         return "POINT,X,Y: a point of the scene and two numbers" + RangeText(kGrabRange);
@@ -154,6 +157,10 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.grab = grab;
         } else if (name == "--every") {
             good = ReadInt(value, 1, kIntMax, o.every);
+        } else if (name == "--threads") {
+            int threads = 1;
+            good = ReadInt(value, 1, kMaxRunnerThreads, threads);
+            o.threads = threads;
         } else if (name == "--frames") {
             good = !value.empty();
             o.framesDir = value;

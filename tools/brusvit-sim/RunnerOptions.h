@@ -20,7 +20,9 @@ inline constexpr const char* kRunnerUsage =
     "  --frames DIR     writes a PNG of the scene view for every printed tick\n"
     "  --design         prints the design instead of playing it\n"
     "  --save OUT.sv2   writes the design as a project file\n"
-    "  --connect R      first replaces all links by those within radius R, 1 to 120";
+    "  --connect R      first replaces all links by those within radius R, 1 to 120\n"
+    "  --threads N      threads for the simulation, 1 to 1024 (all cores); the output is\n"
+    "                   the same for every N";
 
 // The numbers the options accept. Each range holds every value the window's controls can set
 // (the friction bar and box, the stiffness bar, the gravity and muscle-rate bars, the pointer
@@ -43,6 +45,9 @@ inline constexpr NumberRange kRateRange{-1, 1};
 // Each coordinate of a grab's target: the arena is 130 by 99, the window's pointer stays near it.
 inline constexpr NumberRange kGrabRange{-1000, 1000};
 inline constexpr NumberRange kConnectRange{1, 120};
+// Threads beyond the cores only take turns; the bound keeps a typing error from starting
+// thousands.
+inline constexpr int kMaxRunnerThreads = 1024;
 
 struct GrabOption {
     int point = 0;
@@ -64,6 +69,7 @@ struct RunnerOptions {
     bool design = false;
     std::optional<std::string> saveTo;
     std::optional<float> connectRadius;
+    std::optional<int> threads; // without one, every core the machine has
     bool help = false;
 };
 

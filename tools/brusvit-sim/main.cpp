@@ -12,6 +12,7 @@
 #include "scene/RandomSequence.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
 #include "view/PngWriter.h"
 #include "view/RasterSurface.h"
@@ -151,13 +152,15 @@ int Run(const RunnerOptions& options) {
         return !OutputFailed(message) && (!frames || frames->Write(scene, tick, message));
     };
 
+    // Every thread count gives the same bits, so the output does not depend on it.
+    TickEngine engine(options.threads.value_or(HardwareThreads()));
     holdGrab();
     if (!show(0)) {
         return Fail(kRunFailed, message);
     }
     for (int tick = 1; tick <= options.ticks; ++tick) {
         holdGrab();
-        RunTick(scene.sim, TickInputOf(scene, options.speed));
+        engine.Run(scene.sim, TickInputOf(scene, options.speed));
         if ((tick % options.every == 0 || tick == options.ticks) && !show(tick)) {
             return Fail(kRunFailed, message);
         }

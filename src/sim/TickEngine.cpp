@@ -1,0 +1,301 @@
+#include "TickEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <sched.h>
+
+namespace {
+
+// What the adjacency depends on in a link: its two ends and whether it is a muscle.
+std::uint64_t LinkKey(const SceneLink& link) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(link.P1)) |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(link.P2)) << 16 |
+           static_cast<std::uint64_t>(link.IsMuscle == kTrue) << 32;
+}
+
+// Sub-steps of a tick, as RunTickReference counts them: one, and one more for each step of the
+// counter from its value up to the setting.
+int SubStepsOf(int setting, std::int16_t subStep) {
+    setting = std::min(setting, kMaxSubStepSetting);
+    return setting > subStep ? setting - subStep + 1 : 1;
+}
+
+// Links in a piece at the most: a piece of a sub-step takes a few microseconds, long enough
+// that claiming it costs little, short enough that the members finish a pass together.
+constexpr int kMostLinksPerPiece = 1024;
+// Pieces in a pass at the most, so that even the finest split of a large scene stays cheap
+// to hand out.
+constexpr int kMostPieces = 4096;
+
+} // namespace
+
+int HardwareThreads() {
+    // The processors this process may run on, which a container or `taskset` can make fewer
+    // than the machine has.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// What every piece of a tick reads: the records, the input, and the kernels' views of the
+// arrays.
+struct TickEngine::Tick {
+    SimulationState& sim;
+    const TickInput& input;
+    int subSteps;
+    int held; // the point PullHeldPoint pulls, or -1
+    PointArrays points;
+    LinkArrays links;
+    ProposalArrays proposals;
+    Adjacency adjacency;
+};
+
+TickEngine::TickEngine(int threads, int linksPerThread, Pace pace, KernelForm form)
+    : threads_(std::max(threads, 1)), linksPerThread_(std::max(linksPerThread, 1)), pace_(pace),
+      form_(form) {}
+
+TickEngine::~TickEngine() = default;
+
+int TickEngine::ThreadsFor(int links) const {
+    return std::clamp(links / linksPerThread_, 1, threads_);
+}
+
+bool TickEngine::Matches(const SimulationState& sim) const {
+    if (sim.Points.count() != pointCount_ ||
+        static_cast<std::size_t>(sim.Links.count()) != linkKeys_.size()) {
+        return false;
+    }
+    const SceneLink* links = sim.Links.begin();
+    for (std::size_t l = 0; l < linkKeys_.size(); ++l) {
+        if (LinkKey(links[l]) != linkKeys_[l]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TickEngine::Rebuild(const SimulationState& sim) {
+    pointCount_ = sim.Points.count();
+    const int linkCount = sim.Links.count();
+    const unsigned pointCount = static_cast<unsigned>(pointCount_);
+    const SceneLink* links = sim.Links.begin();
+    linkKeys_.resize(static_cast<std::size_t>(linkCount));
+    end1_.assign(static_cast<std::size_t>(linkCount), 0);
+    end2_.assign(static_cast<std::size_t>(linkCount), 0);
+    muscles_.clear();
+    offsets_.assign(static_cast<std::size_t>(pointCount_) + 1, 0);
+    for (int l = 0; l < linkCount; ++l) {
+        const SceneLink& link = links[l];
+        linkKeys_[l] = LinkKey(link);
+        if (link.IsMuscle == kTrue) {
+            muscles_.push_back(l);
+        }
+        // A link naming a point that does not exist (a file not written by this program) adds
+        // nothing to any point; its slots are computed from point 0 and never read.
+        const unsigned p1 = static_cast<unsigned>(link.P1);
+        const unsigned p2 = static_cast<unsigned>(link.P2);
+        if (p1 < pointCount && p2 < pointCount) {
+            end1_[l] = static_cast<std::int32_t>(p1);
+            end2_[l] = static_cast<std::int32_t>(p2);
+            ++offsets_[p1 + 1];
+            ++offsets_[p2 + 1];
+        }
+    }
+    for (std::size_t i = 1; i < offsets_.size(); ++i) {
+        offsets_[i] += offsets_[i - 1];
+    }
+    // Filling in ascending link order, the first end before the second, lists every point's
+    // proposals in the order RelaxLinks adds them, a link from a point to itself included.
+    entries_.resize(offsets_.back());
+    std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
+    const std::uint32_t second = static_cast<std::uint32_t>(linkCount);
+    for (int l = 0; l < linkCount; ++l) {
+        const unsigned p1 = static_cast<unsigned>(links[l].P1);
+        const unsigned p2 = static_cast<unsigned>(links[l].P2);
+        if (p1 < pointCount && p2 < pointCount) {
+            entries_[next[p1]++] = static_cast<std::uint32_t>(l);
+            entries_[next[p2]++] = second + static_cast<std::uint32_t>(l);
+        }
+    }
+
+    const std::size_t points = static_cast<std::size_t>(pointCount_);
+    for (std::vector<float>* field : {&posX_, &posY_, &velX_, &velY_, &goalX_, &goalY_}) {
+        field->resize(points);
+    }
+    goalCount_.resize(points);
+    target_.resize(static_cast<std::size_t>(linkCount));
+    stiffness_.resize(static_cast<std::size_t>(linkCount));
+    const std::size_t slots = 2 * static_cast<std::size_t>(linkCount);
+    quotientX_.resize(slots);
+    quotientY_.resize(slots);
+    startX_.resize(slots);
+    startY_.resize(slots);
+
+    // The pieces: equal runs of links, and runs of points of about equal work, a point costing
+    // about as much as four of its proposals (its mean, the arena and its integration).
+    const int linksPerPiece = std::clamp(linksPerThread_ / 2, 1, kMostLinksPerPiece);
+    const int count = std::clamp((linkCount + linksPerPiece - 1) / linksPerPiece, 1, kMostPieces);
+    auto pointWeight = [&](int i) {
+        return static_cast<std::uint64_t>(offsets_[i]) + 4 * static_cast<std::uint64_t>(i);
+    };
+    const std::uint64_t totalWeight = pointWeight(pointCount_);
+    pieces_.assign(static_cast<std::size_t>(count), Piece{});
+    int pointBegin = 0;
+    for (int k = 0; k < count; ++k) {
+        Piece& piece = pieces_[k];
+        piece.linkBegin = static_cast<int>(static_cast<std::int64_t>(linkCount) * k / count);
+        piece.linkEnd = static_cast<int>(static_cast<std::int64_t>(linkCount) * (k + 1) / count);
+        piece.muscleBegin = static_cast<int>(
+            std::lower_bound(muscles_.begin(), muscles_.end(), piece.linkBegin) - muscles_.begin());
+        piece.muscleEnd = static_cast<int>(
+            std::lower_bound(muscles_.begin(), muscles_.end(), piece.linkEnd) - muscles_.begin());
+        // The first point whose weight reaches this piece's share ends its run.
+        const std::uint64_t share =
+            totalWeight * static_cast<std::uint64_t>(k + 1) / static_cast<std::uint64_t>(count);
+        int pointEnd = pointBegin;
+        int hi = pointCount_;
+        while (pointEnd < hi) {
+            const int mid = pointEnd + (hi - pointEnd) / 2;
+            if (pointWeight(mid) < share) {
+                pointEnd = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (k == count - 1) {
+            pointEnd = pointCount_;
+        }
+        piece.pointBegin = pointBegin;
+        piece.pointEnd = pointEnd;
+        pointBegin = pointEnd;
+    }
+    valid_ = true;
+}
+
+// Phase 0 opens the tick: the points' fields are copied in and integrated for the first
+// sub-step. Then each sub-step s has two phases: 1 + 2 s, the link pass (after the links'
+// target lengths for it), and 2 + 2 s, the point pass. The last sub-step's passes write the
+// results back to the records.
+void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
+    const Piece& piece = pieces_[k];
+    const TickInput& input = tick.input;
+    if (phase == 0) {
+        const ScenePoint* records = tick.sim.Points.begin();
+        for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
+            const ScenePoint& r = records[i];
+            posX_[i] = r.PosX;
+            posY_[i] = r.PosY;
+            velX_[i] = r.VelX;
+            velY_[i] = r.VelY;
+            goalX_[i] = r.GoalX;
+            goalY_[i] = r.GoalY;
+        }
+        IntegratePoints(form_, tick.points, tick.held, input.DragTargetX, input.DragTargetY,
+                        piece.pointBegin, piece.pointEnd);
+        return;
+    }
+    const int step = (phase - 1) / 2;
+    const bool last = step + 1 == tick.subSteps;
+    if (phase % 2 == 1) {
+        SceneLink* records = tick.sim.Links.begin();
+        const float simTime = times_[static_cast<std::size_t>(step)];
+        // DriveMuscles: the first sub-step gives every link its target length, which for all
+        // but the muscles is the rest length and stays so for the tick.
+        if (step == 0) {
+            for (int l = piece.linkBegin; l < piece.linkEnd; ++l) {
+                target_[l] = MuscleTargetLength(records[l], simTime);
+                stiffness_[l] = records[l].Stiffness;
+            }
+        } else {
+            for (int m = piece.muscleBegin; m < piece.muscleEnd; ++m) {
+                const int l = muscles_[m];
+                target_[l] = MuscleTargetLength(records[l], simTime);
+            }
+        }
+        if (pointCount_ > 0) {
+            ProposeLinks(form_, tick.links, posX_.data(), posY_.data(), tick.proposals,
+                         piece.linkBegin, piece.linkEnd);
+        }
+        if (last) {
+            for (int l = piece.linkBegin; l < piece.linkEnd; ++l) {
+                records[l].TargetLength = target_[l];
+            }
+        }
+        return;
+    }
+    const PointPassInput pass{input.Gravity, input.Friction,    !last,
+                              tick.held,     input.DragTargetX, input.DragTargetY};
+    FinishPoints(form_, tick.points, tick.proposals, tick.adjacency, pass, piece.pointBegin,
+                 piece.pointEnd);
+    if (last) {
+        ScenePoint* records = tick.sim.Points.begin();
+        for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
+            ScenePoint& r = records[i];
+            r.PosX = posX_[i];
+            r.PosY = posY_[i];
+            r.VelX = velX_[i];
+            r.VelY = velY_[i];
+            r.GoalX = goalX_[i];
+            r.GoalY = goalY_[i];
+            r.GoalCount = goalCount_[i];
+        }
+    }
+}
+
+void TickEngine::Run(SimulationState& sim, const TickInput& input) {
+    const bool rebuilt = !valid_ || !Matches(sim);
+    if (rebuilt) {
+        Rebuild(sim);
+    }
+    const int subSteps = SubStepsOf(input.SubStepSetting, sim.SubStep);
+    times_.resize(static_cast<std::size_t>(subSteps) + 1);
+    times_[0] = sim.SimTime;
+    for (int step = 0; step < subSteps; ++step) {
+        times_[step + 1] = static_cast<float>(static_cast<double>(times_[step]) + input.MuscleRate);
+    }
+    const int held =
+        input.Holding == kTrue && sim.Points.contains(input.HeldPoint) ? input.HeldPoint : -1;
+    const Tick tick{sim,
+                    input,
+                    subSteps,
+                    held,
+                    {posX_.data(), posY_.data(), velX_.data(), velY_.data(), goalX_.data(),
+                     goalY_.data(), goalCount_.data()},
+                    {end1_.data(), end2_.data(), target_.data(), stiffness_.data(),
+                     static_cast<int>(end1_.size())},
+                    {quotientX_.data(), quotientY_.data(), startX_.data(), startY_.data()},
+                    {offsets_.data(), entries_.data()}};
+    const int phases = 1 + 2 * subSteps;
+    const int pieceCount = static_cast<int>(pieces_.size());
+
+    const int members = ThreadsFor(sim.Links.count());
+    const bool adaptive = pace_ == Pace::Adaptive && members > 1;
+    const bool team = members > 1 && (!adaptive || chooser_.UseTeam());
+    const auto started = std::chrono::steady_clock::now();
+    if (team) {
+        if (!pool_) {
+            pool_ = std::make_unique<WorkerPool>(threads_);
+        }
+        auto count = [&](int) { return pieceCount; };
+        auto piece = [&](int phase, int k) { RunPiece(tick, phase, k); };
+        pool_->Run(members, phases, count, piece);
+    } else {
+        for (int phase = 0; phase < phases; ++phase) {
+            for (int k = 0; k < pieceCount; ++k) {
+                RunPiece(tick, phase, k);
+            }
+        }
+    }
+    if (adaptive && !rebuilt) {
+        // The cost per link and sub-step, so that ticks of different sub-step counts compare.
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        chooser_.Record(seconds / (static_cast<double>(sim.Links.count()) * subSteps));
+    }
+    sim.SimTime = times_[static_cast<std::size_t>(subSteps)];
+    sim.SubStep = 0;
+}

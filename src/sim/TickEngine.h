@@ -1,0 +1,107 @@
+#pragma once
+
+// The fast tick: the same sub-steps as RunTickReference, bit for bit, arranged so that links
+// and points can be split among threads and vector lanes.
+//
+// What fixes the bits of a run is the order in which each point's goal sums receive their
+// proposals: ascending link order, and within a link its first end before its second. The
+// engine computes every link's proposals for its two ends into storage of its own (the link
+// pass), then every point adds up its own in that same order, which an adjacency lists for it
+// (the point pass). Everything else is done per record, so both passes split into pieces of
+// links and of points, and every split, thread count and kernel form gives the same bits.
+//
+// The point pass goes on from the sums through the mean, gravity and the arena, and when
+// another sub-step follows, through that sub-step's pull of the held point and its integration:
+// each of these touches one point only, in the order the phases run. Only muscles' target
+// lengths follow the clock; the others are the rest length, set once a tick.
+//
+// The passes work on copies of the records' simulation fields, one array per field, filled at
+// the start of a tick and written back at its end, so between ticks the records are all there
+// is and whatever reads or changes them (the frame, the runner's output, Save, the editor's
+// connect) sees them as the plain tick leaves them.
+//
+// The adjacency and the muscle list are built from the links and kept while the scene keeps its
+// number of points and every link its ends and its muscle flag, which each tick checks.
+
+#include "PaceChooser.h"
+#include "Tick.h"
+#include "VectorKernels.h"
+#include "WorkerPool.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The threads this process may run on at once, at least 1.
+int HardwareThreads();
+
+class TickEngine {
+  public:
+    // The links a thread gets at the least: below this a wait between the passes costs more
+    // than the share of the work it would take away.
+    static constexpr int kLinksPerThread = 2048;
+
+    // Fixed: a scene large enough for the team always runs on it (the tests). Adaptive: each
+    // tick runs on the team or on the calling thread alone, whichever recent ticks found faster
+    // (the window and the runner).
+    enum class Pace { Fixed, Adaptive };
+
+    // Up to `threads` threads (at least 1; 1 runs on the calling thread alone), each given at
+    // least `linksPerThread` links (at least 1), so a small scene takes fewer threads. The tests
+    // pass a small figure to split small scenes as finely as large ones. `form` chooses the
+    // kernels (the vector ones where the processor has them, unless told otherwise).
+    explicit TickEngine(int threads = 1, int linksPerThread = kLinksPerThread,
+                        Pace pace = Pace::Adaptive, KernelForm form = BestKernelForm());
+    ~TickEngine();
+    TickEngine(const TickEngine&) = delete;
+    TickEngine& operator=(const TickEngine&) = delete;
+
+    // One timer tick of `sim`, exactly as RunTickReference(sim, input) would leave it.
+    void Run(SimulationState& sim, const TickInput& input);
+
+    // Makes the next Run rebuild the adjacency and the muscle list whatever its check finds.
+    void Invalidate() { valid_ = false; }
+
+    int Threads() const { return threads_; }
+
+    // The threads a tick of a scene with `links` links may use.
+    int ThreadsFor(int links) const;
+
+  private:
+    struct Piece {
+        int linkBegin, linkEnd;
+        int muscleBegin, muscleEnd;
+        int pointBegin, pointEnd;
+    };
+    struct Tick;
+
+    bool Matches(const SimulationState& sim) const;
+    void Rebuild(const SimulationState& sim);
+    void RunPiece(const Tick& tick, int phase, int piece);
+
+    int threads_;
+    int linksPerThread_;
+    Pace pace_;
+    KernelForm form_;
+    PaceChooser chooser_;
+    std::unique_ptr<WorkerPool> pool_; // made when a scene first needs more than one thread
+    bool valid_ = false;
+
+    // What the adjacency was built from: the number of points and every link's ends and flag.
+    int pointCount_ = 0;
+    std::vector<std::uint64_t> linkKeys_;
+
+    std::vector<std::int32_t> muscles_;  // the muscle links, ascending
+    std::vector<std::uint32_t> offsets_; // point i's entries: offsets_[i] .. offsets_[i + 1]
+    std::vector<std::uint32_t> entries_; // proposal slots, in the order they are added
+    std::vector<Piece> pieces_;          // each pass's share of links and points
+
+    // The arrays the kernels work on.
+    std::vector<float> posX_, posY_, velX_, velY_, goalX_, goalY_;
+    std::vector<std::int32_t> goalCount_;
+    std::vector<std::int32_t> end1_, end2_;
+    std::vector<float> target_, stiffness_;
+    std::vector<double> quotientX_, quotientY_;
+    std::vector<float> startX_, startY_;
+    std::vector<float> times_; // the clock at each sub-step of the tick
+};
