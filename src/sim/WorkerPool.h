@@ -84,7 +84,7 @@ class WorkerPool {
     std::atomic<std::uint32_t> finished_{0};
     // The job a worker is woken for; workers that have gone back to sleep ignore older jobs.
     std::atomic<std::uint32_t> job_{0};
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
 
     // One start word per worker, each on its own cache line: a job moves on the words of the
     // members it asks for, so the other workers sleep on.
