@@ -4,6 +4,7 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
+#include "sim/LocomotionMetrics.h"
 #include "sim/Tick.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +132,79 @@ float ReadSingle(const std::string& text) {
     std::snprintf(again, sizeof again, "%.9g", value);
     EXPECT_EQ(text, again);
     return value;
+}
+
+// The members of a JSON object on one line whose values are numbers, null, true or false, as
+// key and value text in their order; nothing when the line is not such an object.
+std::optional<std::vector<std::pair<std::string, std::string>>>
+ParseFlatJson(const std::string& line) {
+    static const std::regex member(
+        R"re("([a-z][a-z0-9_]*)":(null|true|false|-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?))re");
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}') {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> members;
+    std::size_t at = 1;
+    const std::size_t end = line.size() - 1;
+    while (at < end) {
+        std::smatch match;
+        if (!std::regex_search(line.begin() + static_cast<std::ptrdiff_t>(at),
+                               line.begin() + static_cast<std::ptrdiff_t>(end), match, member,
+                               std::regex_constants::match_continuous)) {
+            return std::nullopt;
+        }
+        members.emplace_back(match[1], match[2]);
+        at += static_cast<std::size_t>(match.length(0));
+        if (at < end && line[at++] != ',') {
+            return std::nullopt;
+        }
+        if (at == end && line[at - 1] == ',') {
+            return std::nullopt;
+        }
+    }
+    return members;
+}
+
+// The report as README.md documents its JSON: every key in order, numbers with %.9g, absent and
+// non-finite values null.
+std::vector<std::pair<std::string, std::string>> ExpectedJson(const LocomotionReport& r) {
+    auto number = [](std::optional<double> value) -> std::string {
+        if (!value || !std::isfinite(*value)) {
+            return "null";
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", *value);
+        return text;
+    };
+    auto whole = [](std::optional<int> value) {
+        return value ? std::to_string(*value) : std::string("null");
+    };
+    std::vector<std::pair<std::string, std::string>> members = {
+        {"ticks", whole(r.ticks)},
+        {"points", whole(r.points)},
+        {"start_centre_x", number(r.startCentreX)},
+        {"start_centre_y", number(r.startCentreY)},
+        {"end_centre_x", number(r.endCentreX)},
+        {"end_centre_y", number(r.endCentreY)},
+        {"travel_x", number(r.travelX)},
+        {"travel_y", number(r.travelY)},
+        {"mean_speed_x", number(r.meanSpeedX)},
+        {"muscle_cycles", number(r.muscleCycles)},
+        {"travel_per_cycle", number(r.travelPerCycle)},
+    };
+    auto record = [&](const char* value, const char* index, const char* tick,
+                      const std::optional<TickRecord>& rec) {
+        members.emplace_back(value, number(rec ? std::optional<double>(rec->value) : std::nullopt));
+        members.emplace_back(index, whole(rec ? std::optional<int>(rec->index) : std::nullopt));
+        members.emplace_back(tick, whole(rec ? std::optional<int>(rec->tick) : std::nullopt));
+    };
+    record("peak_strain", "peak_strain_link", "peak_strain_tick", r.peakStrain);
+    record("highest_y", "highest_point", "highest_tick", r.highest);
+    record("lowest_y", "lowest_point", "lowest_tick", r.lowest);
+    members.emplace_back("finite", r.firstNonFiniteTick ? "false" : "true");
+    members.emplace_back("first_non_finite_tick", whole(r.firstNonFiniteTick));
+    record("wall_touch_x", "wall_touch_point", "wall_touch_tick", r.firstWallTouch);
+    return members;
 }
 
 TEST_F(RunnerTest, PrintsTickZeroEveryKthAndTheLastTick) {
@@ -313,6 +389,94 @@ TEST_F(RunnerTest, WritesFramesOfTheSceneView) {
     EXPECT_FALSE(fs::exists(fs::path(frames) / "frame-000001.png"));
 }
 
+// The metrics watch every tick, not only the printed ones, and come after the CSV as one JSON
+// line, or alone with --quiet. A walker with muscles, so that the clock, the strain and the
+// extremes all move, compared with the same run in process.
+TEST_F(RunnerTest, MetricsPrintTheRunInProcessAsOneJsonObject) {
+    Scene design = WalkerScene();
+    const std::string file = (dir_ / "walker.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+    const std::vector<std::string> common = {file, "--ticks",    "130", "--every",
+                                             "50", "--friction", "1.5", "--metrics"};
+    const RunResult run = Run(common);
+    ASSERT_EQ(run.status, 0) << run.message();
+    ASSERT_EQ(run.out.size(), 4u * 6 + 1); // ticks 0, 50, 100 and 130 of five points, the JSON
+    EXPECT_EQ(run.out[4 * 6 - 6].rfind("time,130,", 0), 0u);
+    std::vector<std::string> quiet = common;
+    quiet.push_back("--quiet");
+    const RunResult alone = Run(quiet);
+    ASSERT_EQ(alone.status, 0) << alone.message();
+    ASSERT_EQ(alone.out.size(), 1u);
+    EXPECT_EQ(alone.out[0], run.out.back());
+
+    Scene scene;
+    RunStartup(scene, StartupParameters{1.5f, 1, 0.0004f});
+    InstallDesign(scene, LoadProjectFile(file).design);
+    RandomSequence random;
+    ASSERT_TRUE(StartAnimation(scene, random, 1));
+    LocomotionMetrics metrics(scene.sim);
+    for (int tick = 1; tick <= 130; ++tick) {
+        RunTick(scene.sim, TickInputOf(scene, 10));
+        metrics.AfterTick(scene.sim);
+    }
+    const LocomotionReport report = metrics.Report();
+    ASSERT_TRUE(report.travelPerCycle && report.peakStrain);
+    const std::optional<std::vector<std::pair<std::string, std::string>>> members =
+        ParseFlatJson(alone.out[0]);
+    ASSERT_TRUE(members) << alone.out[0];
+    EXPECT_EQ(*members, ExpectedJson(report)) << alone.out[0];
+}
+
+// --quiet leaves out every CSV line, the states and the design listing, and nothing else; a run
+// of no tick has no speed, and a clock that stands still no travel per cycle.
+TEST_F(RunnerTest, QuietPrintsNoCsvAndAbsentValuesAreNull) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {{"--quiet", "--ticks", "3"}, 0},
+        {{"--quiet", "--design"}, 0},
+        {{"--quiet", "--ticks", "3", "--every", "2", "--frames", "frames", "--save", "out.sv2"}, 0},
+        {{"--ticks", "0", "--metrics"}, 19 + 1},
+        {{"--ticks", "0", "--metrics", "--quiet"}, 1},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run(c.arguments);
+        const std::string label = c.arguments[0] + " " + c.arguments.back();
+        ASSERT_EQ(run.status, 0) << label << ": " << run.message();
+        EXPECT_TRUE(run.err.empty()) << label;
+        EXPECT_EQ(run.out.size(), c.lines) << label;
+    }
+    EXPECT_EQ(
+        Entries(work_ / "frames"),
+        (std::vector<std::string>{"frame-000000.png", "frame-000002.png", "frame-000003.png"}));
+    EXPECT_TRUE(fs::exists(work_ / "out.sv2"));
+
+    const RunResult still = Run({"--ticks", "0", "--metrics", "--quiet"});
+    const std::optional<std::vector<std::pair<std::string, std::string>>> members =
+        ParseFlatJson(still.out.at(0));
+    ASSERT_TRUE(members) << still.out[0];
+    const std::pair<std::string, std::string> expected[] = {
+        {"ticks", "0"},
+        {"points", "18"},
+        {"start_centre_x", "10.5"},
+        {"end_centre_x", "10.5"},
+        {"travel_x", "0"},
+        {"mean_speed_x", "null"},
+        {"muscle_cycles", "0"},
+        {"travel_per_cycle", "null"},
+        {"highest_y", "5.5"},
+        {"lowest_y", "30.5"},
+        {"finite", "true"},
+        {"wall_touch_tick", "null"},
+    };
+    for (const auto& member : expected) {
+        EXPECT_NE(std::find(members->begin(), members->end(), member), members->end())
+            << member.first << " " << member.second << " in " << still.out[0];
+    }
+}
+
 TEST_F(RunnerTest, RefusesBadInputWithStatusTwo) {
     const std::string malformed = (dir_ / "bad.sv2").string();
     std::ofstream(malformed, std::ios::binary) << "not a project";
@@ -329,6 +493,7 @@ TEST_F(RunnerTest, RefusesBadInputWithStatusTwo) {
         {"--connect", "0.5"},
         {"--connect", "121"},
         {"a.sv2", "b.sv2"},
+        {"--quiet=1"},
         {(dir_ / "missing.sv2").string()},
         {malformed},
     };
@@ -353,7 +518,7 @@ TEST_F(RunnerTest, HelpPrintsTheUsageWithEveryOption) {
     }
     for (const char* option :
          {"--ticks", "--speed", "--friction", "--stiffness", "--gravity", "--rate", "--grab",
-          "--every", "--frames", "--design", "--save", "--connect"}) {
+          "--every", "--frames", "--design", "--save", "--connect", "--metrics", "--quiet"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -428,6 +593,10 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
         {{"--threads", "0"}, "--threads"},
         {{"--threads", "1025"}, "--threads"},
         {{"--threads", "2.5"}, "--threads"},
+        {{"--design", "--metrics"}, "--metrics"}, // nothing to measure without a run
+        {{"--metrics", "--design", "--quiet"}, "--metrics"},
+        {{"--save", "--metrics"}, "--save"},
+        {{"--frames", "--quiet"}, "--frames"},
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);
@@ -494,6 +663,7 @@ TEST_F(RunnerTest, LostStandardOutputFailsTheRun) {
         {"--help"},
         {"--design"},
         {"--ticks", "5"},
+        {"--ticks", "5", "--metrics", "--quiet"}, // lost when the buffer is sent at the end
         {large, "--ticks", "3", "--frames", "frames"},
     };
     for (const std::vector<std::string>& arguments : cases) {

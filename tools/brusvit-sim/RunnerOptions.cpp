@@ -121,6 +121,14 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.design = true;
             continue;
         }
+        if (name == "--metrics") {
+            o.metrics = true;
+            continue;
+        }
+        if (name == "--quiet") {
+            o.quiet = true;
+            continue;
+        }
         if (name.rfind("-", 0) != 0 || name == "-") {
             if (o.file) {
                 return Refuse("more than one scene file given: " + *o.file + " and " + name);
@@ -174,6 +182,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         if (!good) {
             return Refuse("bad value for " + name + ": '" + value + "' (" + ValueHint(name) + ")");
         }
+    }
+    if (o.metrics && o.design) {
+        return Refuse("--metrics measures a run, and --design does not play");
     }
     result.ok = true;
     return result;

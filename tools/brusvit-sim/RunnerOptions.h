@@ -22,7 +22,9 @@ inline constexpr const char* kRunnerUsage =
     "  --save OUT.sv2   writes the design as a project file\n"
     "  --connect R      first replaces all links by those within radius R, 1 to 120\n"
     "  --threads N      threads for the simulation, 1 to 1024 (all cores); the output is\n"
-    "                   the same for every N";
+    "                   the same for every N\n"
+    "  --metrics        prints the run's locomotion metrics as one JSON object at the end\n"
+    "  --quiet          prints no CSV (with --metrics, only the JSON)";
 
 // The numbers the options accept. Each range holds every value the window's controls can set
 // (the friction bar and box, the stiffness bar, the gravity and muscle-rate bars, the pointer
@@ -70,6 +72,8 @@ struct RunnerOptions {
     std::optional<std::string> saveTo;
     std::optional<float> connectRadius;
     std::optional<int> threads; // without one, every core the machine has
+    bool metrics = false;       // the locomotion metrics as JSON after the run
+    bool quiet = false;         // no CSV: neither the states nor the design listing
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 // brusvit-sim: loads a scene (or builds the default block), presses Play as the window does and
-// runs timer ticks headless, printing the simulated state as CSV and, on request, the frames.
+// runs timer ticks headless, printing the simulated state as CSV and, on request, the frames
+// and the run's locomotion metrics as JSON.
 // Exit status: 0 done, 2 a bad command line or scene file, 1 a run that could not be completed
 // (a scene that cannot play, a file or the standard output that cannot be written).
 
@@ -11,6 +12,7 @@
 #include "scene/PlaySwitch.h"
 #include "scene/RandomSequence.h"
 #include "scene/Startup.h"
+#include "sim/LocomotionMetrics.h"
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
@@ -120,7 +122,9 @@ int Run(const RunnerOptions& options) {
         }
     }
     if (options.design) {
-        PrintDesign(stdout, scene);
+        if (!options.quiet) {
+            PrintDesign(stdout, scene);
+        }
         return 0;
     }
 
@@ -148,12 +152,18 @@ int Run(const RunnerOptions& options) {
     }
     // A run whose output is lost stops at the next printed tick rather than playing on.
     auto show = [&](int tick) {
-        PrintState(stdout, scene.sim, tick);
+        if (!options.quiet) {
+            PrintState(stdout, scene.sim, tick);
+        }
         return !OutputFailed(message) && (!frames || frames->Write(scene, tick, message));
     };
 
     // Every thread count gives the same bits, so the output does not depend on it.
     TickEngine engine(options.threads.value_or(HardwareThreads()));
+    std::optional<LocomotionMetrics> metrics;
+    if (options.metrics) {
+        metrics.emplace(scene.sim);
+    }
     holdGrab();
     if (!show(0)) {
         return Fail(kRunFailed, message);
@@ -161,7 +171,16 @@ int Run(const RunnerOptions& options) {
     for (int tick = 1; tick <= options.ticks; ++tick) {
         holdGrab();
         engine.Run(scene.sim, TickInputOf(scene, options.speed));
+        if (metrics) {
+            metrics->AfterTick(scene.sim);
+        }
         if ((tick % options.every == 0 || tick == options.ticks) && !show(tick)) {
+            return Fail(kRunFailed, message);
+        }
+    }
+    if (metrics) {
+        PrintMetrics(stdout, metrics->Report());
+        if (OutputFailed(message)) {
             return Fail(kRunFailed, message);
         }
     }
