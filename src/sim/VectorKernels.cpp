@@ -1,26 +1,494 @@
-#include "VectorKernels.h"
+// The vector forms of the fast tick's passes, compiled by Highway for each instruction set it
+// is allowed and chosen on the first call by what the processor offers.
+//
+// Every lane does the operations of the plain loop in the same order and at the same
+// precision, so each lane's bits are the plain loop's. Two exact identities let some of that
+// work run on singles: a single rounded from the double sum, difference or product of two
+// singles is the single sum, difference or product (a double holds the product exactly, and a
+// rounding to double before the rounding to single cannot move a sum, as 53 >= 2 * 24 + 2);
+// and Divide(x, d) is x / d bit for bit.
+//
+// The vector form is written for AVX2: four doubles and four singles per operation, eight
+// singles for the integration. SSE4, two doubles wide, is not worth a form of its own. The
+// AVX-512 sets are left out so that every processor with AVX2 runs this one form, the one the
+// tests check bit for bit; most of the passes' time goes into scattered loads, which wider
+// vectors do not make fewer. Every other target Highway compiles (it always compiles a
+// fallback) runs the plain loops.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
+#endif
 
-// Until the vector forms exist, every form runs the plain loops.
+#include "sim/VectorKernels.h"
 
-KernelForm BestKernelForm() {
-    return KernelForm::Scalar;
+#include <cstdint>
+
+#ifndef BRUSVIT_PLAIN_LOOPS_DECLARED
+#define BRUSVIT_PLAIN_LOOPS_DECLARED
+// The plain loops, compiled once (at the end of this file) for the plain form and for whatever
+// the vector form leaves to them. Arithmetic on two operands that are both not a number
+// returns one of them, and which one depends on the order in which the compiler put that
+// operation's operands, so only the same machine code is sure to give the same bits there.
+// Every lane in which a value that is not a number appears is therefore handed to these.
+namespace plain_loops {
+void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end);
+void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
+                  const ProposalArrays& out, int begin, int end);
+void FinishPoints(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end);
+} // namespace plain_loops
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "sim/VectorKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vector_kernels {
+namespace HWY_NAMESPACE {
+
+std::int64_t CompiledTarget() {
+    return HWY_TARGET;
 }
 
-const char* VectorTargetName() {
-    return "none";
+#if HWY_TARGET != HWY_AVX2
+
+// The fallback: the plain loops.
+bool IsVectorTarget() {
+    return false;
 }
 
-void IntegratePoints(KernelForm, const PointArrays& p, int held, float dragX, float dragY,
-                     int begin, int end) {
+void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end) {
+    plain_loops::IntegratePoints(p, held, dragX, dragY, begin, end);
+}
+
+void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
+                  const ProposalArrays& out, int begin, int end) {
+    plain_loops::ProposeLinks(links, posX, posY, out, begin, end);
+}
+
+void FinishPoints(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end) {
+    plain_loops::FinishPoints(p, proposals, adjacency, input, begin, end);
+}
+
+#else
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Four links or points at a time: a double lane for each, and singles and indices in lanes of
+// their own that line up with the doubles.
+constexpr int kLanes = 4;
+using DoubleTag = hn::Full256<double>;
+using SingleTag = hn::Rebind<float, DoubleTag>;
+using IndexTag = hn::Rebind<std::int32_t, DoubleTag>;
+using SlotTag = hn::Rebind<std::uint32_t, DoubleTag>;
+using Doubles = hn::Vec<DoubleTag>;
+using Singles = hn::Vec<SingleTag>;
+
+bool IsVectorTarget() {
+    return true;
+}
+
+// The elements of `base` at four scattered indices, loaded one by one and put together: on the
+// AMD processor these kernels were measured on, that is faster than the gather instructions
+// (the link pass does about 290 million links a second against 196 million).
+Singles SinglesAt(const float* base, const std::uint32_t* index) {
+    return Singles{_mm_setr_ps(base[index[0]], base[index[1]], base[index[2]], base[index[3]])};
+}
+Doubles DoublesAt(const double* base, const std::uint32_t* index) {
+    return Doubles{_mm256_setr_pd(base[index[0]], base[index[1]], base[index[2]], base[index[3]])};
+}
+
+// ClampVelocity per lane; a lane that is not a number stays as it is.
+template <class D, class V> V Clamped(D d, V v) {
+    const V limit = hn::Set(d, 2.0f);
+    const V negativeLimit = hn::Set(d, -2.0f);
+    return hn::IfThenElse(hn::Gt(v, limit), limit,
+                          hn::IfThenElse(hn::Lt(v, negativeLimit), negativeLimit, v));
+}
+
+// IntegratePoint on singles: each of its sums and differences of two singles is rounded to
+// single, so the single operations give its bits.
+template <class D, class V>
+void Integrated(D d, V goalX, V goalY, V& posX, V& posY, V& velX, V& velY) {
+    velX = Clamped(d, hn::Sub(hn::Add(velX, goalX), posX));
+    velY = Clamped(d, hn::Sub(hn::Add(velY, goalY), posY));
+    posX = hn::Add(goalX, velX);
+    posY = hn::Add(goalY, velY);
+}
+
+// The lanes of a mask as bits, lane 0 lowest.
+template <class D> unsigned LaneBits(D d, hn::Mask<D> mask) {
+    std::uint8_t bits[8] = {};
+    hn::StoreMaskBits(d, mask, bits);
+    return bits[0];
+}
+
+void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end) {
+    const hn::Full256<float> d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    int i = begin;
+    for (; i + lanes <= end; i += lanes) {
+        if (held >= i && held < i + lanes) {
+            plain_loops::IntegratePoints(p, held, dragX, dragY, i, i + lanes);
+            continue;
+        }
+        auto posX = hn::LoadU(d, p.posX + i);
+        auto posY = hn::LoadU(d, p.posY + i);
+        auto velX = hn::LoadU(d, p.velX + i);
+        auto velY = hn::LoadU(d, p.velY + i);
+        Integrated(d, hn::LoadU(d, p.goalX + i), hn::LoadU(d, p.goalY + i), posX, posY, velX, velY);
+        // Every input and every step flows into the new position: where neither coordinate
+        // is not a number, no such value took part.
+        if (!hn::AllFalse(d, hn::Or(hn::IsNaN(posX), hn::IsNaN(posY)))) {
+            plain_loops::IntegratePoints(p, held, dragX, dragY, i, i + lanes);
+            continue;
+        }
+        hn::StoreU(posX, d, p.posX + i);
+        hn::StoreU(posY, d, p.posY + i);
+        hn::StoreU(velX, d, p.velX + i);
+        hn::StoreU(velY, d, p.velY + i);
+    }
+    plain_loops::IntegratePoints(p, held, dragX, dragY, i, end);
+}
+
+void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
+                  const ProposalArrays& out, int begin, int end) {
+    const DoubleTag d;
+    const SingleTag ds;
+    const hn::RebindToSigned<DoubleTag> dw;
+    const auto one = hn::Set(ds, 1.0f);
+    const auto minusZero = hn::Set(d, -0.0);
+    int l = begin;
+    for (; l + kLanes <= end; l += kLanes) {
+        const auto* first = reinterpret_cast<const std::uint32_t*>(links.end1 + l);
+        const auto* second = reinterpret_cast<const std::uint32_t*>(links.end2 + l);
+        const Singles ax = SinglesAt(posX, first);
+        const Singles ay = SinglesAt(posY, first);
+        const Singles bx = SinglesAt(posX, second);
+        const Singles by = SinglesAt(posY, second);
+        const Singles length = hn::LoadU(ds, links.target + l);
+        const Singles stiffness = hn::LoadU(ds, links.stiffness + l);
+
+        const Doubles axWide = hn::PromoteTo(d, ax);
+        const Doubles ayWide = hn::PromoteTo(d, ay);
+        const Doubles bxWide = hn::PromoteTo(d, bx);
+        const Doubles byWide = hn::PromoteTo(d, by);
+        const Doubles dx = hn::Sub(bxWide, axWide);
+        const Doubles dy = hn::Sub(byWide, ayWide);
+        const Doubles distance = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+        const Doubles lengthTimesStiffness = hn::PromoteTo(d, hn::Mul(length, stiffness));
+        const Doubles stiffnessPlusOne = hn::PromoteTo(d, hn::Add(stiffness, one));
+        const Doubles blend = hn::Div(hn::Add(distance, lengthTimesStiffness), stiffnessPlusOne);
+
+        // A's quotients, and B's as their negatives (OtherQuotient), except where the
+        // coordinates are bitwise equal, which their exact widening to double keeps.
+        Doubles quotientAx = hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ax, bx), length)), blend);
+        Doubles quotientAy = hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ay, by), length)), blend);
+        const auto sameX =
+            hn::RebindMask(d, hn::Eq(hn::BitCast(dw, axWide), hn::BitCast(dw, bxWide)));
+        const auto sameY =
+            hn::RebindMask(d, hn::Eq(hn::BitCast(dw, ayWide), hn::BitCast(dw, byWide)));
+        Doubles quotientBx = hn::IfThenElse(sameX, quotientAx, hn::Neg(quotientAx));
+        Doubles quotientBy = hn::IfThenElse(sameY, quotientAy, hn::Neg(quotientAy));
+        Singles startAx = bx;
+        Singles startAy = by;
+        Singles startBx = ax;
+        Singles startBy = ay;
+        // A blend length of 0 proposes each end's own prediction plus -0.
+        const auto still = hn::Eq(blend, hn::Zero(d));
+        if (!hn::AllFalse(d, still)) {
+            std::uint8_t bits[8] = {};
+            hn::StoreMaskBits(d, still, bits);
+            const auto stillSingle = hn::LoadMaskBits(ds, bits);
+            startAx = hn::IfThenElse(stillSingle, ax, bx);
+            startAy = hn::IfThenElse(stillSingle, ay, by);
+            startBx = hn::IfThenElse(stillSingle, bx, ax);
+            startBy = hn::IfThenElse(stillSingle, by, ay);
+            quotientAx = hn::IfThenElse(still, minusZero, quotientAx);
+            quotientAy = hn::IfThenElse(still, minusZero, quotientAy);
+            quotientBx = hn::IfThenElse(still, minusZero, quotientBx);
+            quotientBy = hn::IfThenElse(still, minusZero, quotientBy);
+        }
+        // Every input and every step flows into A's quotients, unless the blend length is 0,
+        // which no value that is not a number gives.
+        if (!hn::AllFalse(d, hn::Or(hn::IsNaN(quotientAx), hn::IsNaN(quotientAy)))) {
+            plain_loops::ProposeLinks(links, posX, posY, out, l, l + kLanes);
+            continue;
+        }
+
+        const int slotB = links.count + l;
+        hn::StoreU(quotientAx, d, out.quotientX + l);
+        hn::StoreU(quotientAy, d, out.quotientY + l);
+        hn::StoreU(startAx, ds, out.startX + l);
+        hn::StoreU(startAy, ds, out.startY + l);
+        hn::StoreU(quotientBx, d, out.quotientX + slotB);
+        hn::StoreU(quotientBy, d, out.quotientY + slotB);
+        hn::StoreU(startBx, ds, out.startX + slotB);
+        hn::StoreU(startBy, ds, out.startY + slotB);
+    }
+    plain_loops::ProposeLinks(links, posX, posY, out, l, end);
+}
+
+// The goal sums of the points [i, i + kLanes * kGroups): each lane walks its own point's slots
+// in their listed order, as the plain loop does, through AddToGoalSum's two roundings (the
+// first a single sum). Each step of a sum waits for the one before, so kGroups groups of
+// points are summed side by side to keep more steps in flight. A lane whose list is done keeps
+// its sums and reads a slot of its group's, so no read leaves the entries.
+template <int kGroups>
+void SumSlots(const ProposalArrays& proposals, const Adjacency& adjacency, int i,
+              Singles (&outX)[kGroups], Singles (&outY)[kGroups]) {
+    const DoubleTag d;
+    const SingleTag ds;
+    const IndexTag di;
+    const SlotTag du;
+    // The sums stay in locals, and so in registers, until the end: through the caller's arrays
+    // every step of the chain would go through memory.
+    const float* const startX = proposals.startX;
+    const float* const startY = proposals.startY;
+    const double* const quotientX = proposals.quotientX;
+    const double* const quotientY = proposals.quotientY;
+    const std::uint32_t* const entries = adjacency.entries;
+    const std::uint32_t* const offsets = adjacency.offsets + i;
+
+    Singles sumX[kGroups], sumY[kGroups];
+    hn::Vec<IndexTag> count[kGroups];
+    std::uint32_t first[kGroups][kLanes], longest[kGroups], last[kGroups];
+    bool even[kGroups];
+    std::uint32_t steps = 0;
+    HWY_UNROLL(4)
+    for (int g = 0; g < kGroups; ++g) {
+        const std::uint32_t* groupOffsets = offsets + g * kLanes;
+        const auto firstEntry = hn::LoadU(du, groupOffsets);
+        count[g] = hn::BitCast(di, hn::Sub(hn::LoadU(du, groupOffsets + 1), firstEntry));
+        hn::StoreU(firstEntry, du, first[g]);
+        longest[g] = static_cast<std::uint32_t>(hn::GetLane(hn::MaxOfLanes(di, count[g])));
+        even[g] =
+            hn::AllTrue(di, hn::Eq(count[g], hn::Set(di, static_cast<std::int32_t>(longest[g]))));
+        last[g] = groupOffsets[kLanes] - 1;
+        steps = longest[g] > steps ? longest[g] : steps;
+        sumX[g] = hn::Zero(ds);
+        sumY[g] = hn::Zero(ds);
+    }
+    for (std::uint32_t step = 0; step < steps; ++step) {
+        HWY_UNROLL(4)
+        for (int g = 0; g < kGroups; ++g) {
+            if (step >= longest[g]) {
+                continue;
+            }
+            std::uint32_t slots[kLanes];
+            HWY_UNROLL(4)
+            for (int k = 0; k < kLanes; ++k) {
+                const std::uint32_t entry = first[g][k] + step;
+                slots[k] = entries[entry < last[g] ? entry : last[g]];
+            }
+            const Singles startedX = hn::Add(sumX[g], SinglesAt(startX, slots));
+            const Singles startedY = hn::Add(sumY[g], SinglesAt(startY, slots));
+            const Singles nextX =
+                hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, startedX), DoublesAt(quotientX, slots)));
+            const Singles nextY =
+                hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, startedY), DoublesAt(quotientY, slots)));
+            if (even[g]) {
+                sumX[g] = nextX;
+                sumY[g] = nextY;
+            } else {
+                const auto listed = hn::RebindMask(
+                    ds, hn::Lt(hn::Set(di, static_cast<std::int32_t>(step)), count[g]));
+                sumX[g] = hn::IfThenElse(listed, nextX, sumX[g]);
+                sumY[g] = hn::IfThenElse(listed, nextY, sumY[g]);
+            }
+        }
+    }
+    for (int g = 0; g < kGroups; ++g) {
+        outX[g] = sumX[g];
+        outY[g] = sumY[g];
+    }
+}
+
+// The rest of the point pass for the points [i, i + kLanes) from their goal sums: AverageGoal,
+// the arena and the next integration. Lanes with an arena contact, the held point and lanes in
+// which a value that is not a number appears run the plain loop, their sums again.
+void FinishGroup(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
+                 const PointPassInput& input, int i, Singles sumX, Singles sumY) {
+    const DoubleTag d;
+    const SingleTag ds;
+    const IndexTag di;
+    const SlotTag du;
+    const auto count = hn::Sub(hn::BitCast(di, hn::LoadU(du, adjacency.offsets + i + 1)),
+                               hn::BitCast(di, hn::LoadU(du, adjacency.offsets + i)));
+    const Doubles gravity = hn::Set(d, static_cast<double>(input.gravity));
+
+    Singles posX = hn::LoadU(ds, p.posX + i);
+    Singles posY = hn::LoadU(ds, p.posY + i);
+    const Doubles wideCount = hn::PromoteTo(d, count);
+    const auto linked = hn::RebindMask(ds, hn::Gt(count, hn::Zero(di)));
+    const Singles meanX = hn::DemoteTo(ds, hn::Div(hn::PromoteTo(d, sumX), wideCount));
+    const Singles meanY =
+        hn::DemoteTo(ds, hn::Add(hn::Div(hn::PromoteTo(d, sumY), wideCount), gravity));
+    const Singles fallenY = hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, posY), gravity));
+    const Singles goalX = hn::IfThenElse(linked, meanX, posX);
+    const Singles goalY = hn::IfThenElse(linked, meanY, fallenY);
+
+    // All five arena tests are strict and see the averaged goal unchanged until one of them
+    // holds, so a lane none of them holds for leaves the arena as it came.
+    const Doubles dx = hn::Sub(hn::PromoteTo(d, goalX), hn::Set(d, kArenaCircleX));
+    const Doubles dy = hn::Sub(hn::PromoteTo(d, goalY), hn::Set(d, kArenaCircleY));
+    const auto beyondCircle =
+        hn::Gt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)), hn::Set(d, 6400 + 0x1p-40));
+    const auto acrossEdge = hn::Or(
+        hn::Or(hn::Gt(goalY, hn::Set(ds, kArenaFloor)), hn::Gt(goalX, hn::Set(ds, kArenaRight))),
+        hn::Or(hn::Lt(goalY, hn::Zero(ds)), hn::Lt(goalX, hn::Zero(ds))));
+
+    Singles velX = hn::LoadU(ds, p.velX + i);
+    Singles velY = hn::LoadU(ds, p.velY + i);
+    if (input.integrateNext) {
+        Integrated(ds, goalX, goalY, posX, posY, velX, velY);
+    }
+    // Every sum and the mean flow into the goal, and every input into the integrated position.
+    const auto notANumber = hn::Or(hn::Or(hn::IsNaN(goalX), hn::IsNaN(goalY)),
+                                   hn::Or(hn::IsNaN(posX), hn::IsNaN(posY)));
+    unsigned plain = LaneBits(d, beyondCircle) | LaneBits(ds, hn::Or(acrossEdge, notANumber));
+    if (input.integrateNext && input.held >= i && input.held < i + kLanes) {
+        plain |= 1u << (input.held - i);
+    }
+    if (plain == 0) {
+        hn::StoreU(posX, ds, p.posX + i);
+        hn::StoreU(posY, ds, p.posY + i);
+        hn::StoreU(velX, ds, p.velX + i);
+        hn::StoreU(velY, ds, p.velY + i);
+        hn::StoreU(goalX, ds, p.goalX + i);
+        hn::StoreU(goalY, ds, p.goalY + i);
+        hn::StoreU(count, di, p.goalCount + i);
+        return;
+    }
+    float lanePosX[kLanes], lanePosY[kLanes], laneVelX[kLanes], laneVelY[kLanes];
+    float laneGoalX[kLanes], laneGoalY[kLanes];
+    std::int32_t laneCount[kLanes];
+    hn::StoreU(posX, ds, lanePosX);
+    hn::StoreU(posY, ds, lanePosY);
+    hn::StoreU(velX, ds, laneVelX);
+    hn::StoreU(velY, ds, laneVelY);
+    hn::StoreU(goalX, ds, laneGoalX);
+    hn::StoreU(goalY, ds, laneGoalY);
+    hn::StoreU(count, di, laneCount);
+    for (int k = 0; k < kLanes; ++k) {
+        const int point = i + k;
+        if (plain & (1u << k)) {
+            plain_loops::FinishPoints(p, proposals, adjacency, input, point, point + 1);
+            continue;
+        }
+        p.posX[point] = lanePosX[k];
+        p.posY[point] = lanePosY[k];
+        p.velX[point] = laneVelX[k];
+        p.velY[point] = laneVelY[k];
+        p.goalX[point] = laneGoalX[k];
+        p.goalY[point] = laneGoalY[k];
+        p.goalCount[point] = laneCount[k];
+    }
+}
+
+void FinishPoints(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end) {
+    constexpr int kGroups = 2;
+    int i = begin;
+    for (; i + kGroups * kLanes <= end; i += kGroups * kLanes) {
+        Singles sumX[kGroups], sumY[kGroups];
+        SumSlots(proposals, adjacency, i, sumX, sumY);
+        for (int g = 0; g < kGroups; ++g) {
+            FinishGroup(p, proposals, adjacency, input, i + g * kLanes, sumX[g], sumY[g]);
+        }
+    }
+    for (; i + kLanes <= end; i += kLanes) {
+        Singles sumX[1], sumY[1];
+        SumSlots(proposals, adjacency, i, sumX, sumY);
+        FinishGroup(p, proposals, adjacency, input, i, sumX[0], sumY[0]);
+    }
+    plain_loops::FinishPoints(p, proposals, adjacency, input, i, end);
+}
+
+#endif
+
+} // namespace HWY_NAMESPACE
+} // namespace vector_kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+#if defined(__clang__)
+#define BRUSVIT_ONE_COPY __attribute__((noinline))
+#else
+#define BRUSVIT_ONE_COPY __attribute__((noinline, noipa))
+#endif
+
+namespace plain_loops {
+
+BRUSVIT_ONE_COPY void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY,
+                                      int begin, int end) {
     scalar_kernels::IntegratePoints(p, held, dragX, dragY, begin, end);
 }
 
-void ProposeLinks(KernelForm, const LinkArrays& links, const float* posX, const float* posY,
-                  const ProposalArrays& out, int begin, int end) {
+BRUSVIT_ONE_COPY void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
+                                   const ProposalArrays& out, int begin, int end) {
     scalar_kernels::ProposeLinks(links, posX, posY, out, begin, end);
 }
 
-void FinishPoints(KernelForm, const PointArrays& p, const ProposalArrays& proposals,
-                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
+BRUSVIT_ONE_COPY void FinishPoints(const PointArrays& p, const ProposalArrays& proposals,
+                                   const Adjacency& adjacency, const PointPassInput& input,
+                                   int begin, int end) {
     scalar_kernels::FinishPoints(p, proposals, adjacency, input, begin, end);
 }
+
+} // namespace plain_loops
+
+namespace vector_kernels {
+
+HWY_EXPORT(CompiledTarget);
+HWY_EXPORT(IsVectorTarget);
+HWY_EXPORT(IntegratePoints);
+HWY_EXPORT(ProposeLinks);
+HWY_EXPORT(FinishPoints);
+
+} // namespace vector_kernels
+
+KernelForm BestKernelForm() {
+    return HWY_DYNAMIC_DISPATCH(vector_kernels::IsVectorTarget)() ? KernelForm::Vector
+                                                                  : KernelForm::Scalar;
+}
+
+const char* VectorTargetName() {
+    if (BestKernelForm() == KernelForm::Scalar) {
+        return "none";
+    }
+    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(vector_kernels::CompiledTarget)());
+}
+
+void IntegratePoints(KernelForm form, const PointArrays& p, int held, float dragX, float dragY,
+                     int begin, int end) {
+    if (form == KernelForm::Scalar) {
+        plain_loops::IntegratePoints(p, held, dragX, dragY, begin, end);
+        return;
+    }
+    HWY_DYNAMIC_DISPATCH(vector_kernels::IntegratePoints)(p, held, dragX, dragY, begin, end);
+}
+
+void ProposeLinks(KernelForm form, const LinkArrays& links, const float* posX, const float* posY,
+                  const ProposalArrays& out, int begin, int end) {
+    if (form == KernelForm::Scalar) {
+        plain_loops::ProposeLinks(links, posX, posY, out, begin, end);
+        return;
+    }
+    HWY_DYNAMIC_DISPATCH(vector_kernels::ProposeLinks)(links, posX, posY, out, begin, end);
+}
+
+void FinishPoints(KernelForm form, const PointArrays& p, const ProposalArrays& proposals,
+                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
+    if (form == KernelForm::Scalar) {
+        plain_loops::FinishPoints(p, proposals, adjacency, input, begin, end);
+        return;
+    }
+    HWY_DYNAMIC_DISPATCH(vector_kernels::FinishPoints)(p, proposals, adjacency, input, begin, end);
+}
+
+#endif // HWY_ONCE
