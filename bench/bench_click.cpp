@@ -1,4 +1,5 @@
-// One editor click as the window handles it: the edit, the compaction and the full redraw.
+// One editor click as the window handles it: the edit, the compaction and the full redraw. On
+// the large scene (2,000 points, 40,000 links) the budget is 5 ms, a counter beside the time.
 
 #include "edit/Pointer.h"
 #include "scene/SceneBuilders.h"
@@ -30,6 +31,7 @@ void BM_ClickWithRedraw_Default(benchmark::State& state) {
 }
 void BM_ClickWithRedraw_2kPoints40kLinks(benchmark::State& state) {
     SelectionClickWithRedraw(state, RandomLinksScene(2000, 40000, 2026));
+    state.counters["budget_ms"] = 5;
 }
 
 } // namespace

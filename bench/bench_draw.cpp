@@ -1,13 +1,21 @@
 // The editor picture is redrawn on every pointer move that changes the hover state, so the
-// default scene's redraw has to stay far below a millisecond; the large scene shows how the
-// cost grows with the links.
+// default scene's redraw has to stay far below a millisecond; the large scene (2,000 points,
+// 40,000 links across the whole view, some 14 million pixels of lines) has a budget of 5 ms.
+// The animation frame of a 100 x 100 grid linked within 1.5 (39,402 links, 10,000 rings) has to
+// leave room for the tick in a 64th of a second: a budget of 4 ms. Each budget is a counter
+// beside the measured time.
 
+#include "edit/ConnectWithinRadius.h"
+#include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
+#include "view/AnimationFrame.h"
 #include "view/EditorView.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -48,7 +56,56 @@ void BM_DrawLargeScene(benchmark::State& state) {
     Scene scene = RandomLinksScene(2000, 40000, 2026);
     scene.editor.HotPoint = 0;
     Run(state, scene);
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_DrawLargeScene)->Unit(benchmark::kMillisecond);
+
+// The same on one drawing thread, to see what the bands of rows on several threads save.
+void BM_DrawLargeSceneOneThread(benchmark::State& state) {
+    Scene scene = RandomLinksScene(2000, 40000, 2026);
+    scene.editor.HotPoint = 0;
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    pic.SetDrawThreads(1);
+    PolygonPixels polygonScreen;
+    for (auto _ : state) {
+        Draw(scene, pic, grafik, polygonScreen);
+        benchmark::DoNotOptimize(pic.ScreenPixels());
+    }
+}
+BENCHMARK(BM_DrawLargeSceneOneThread)->Unit(benchmark::kMillisecond);
+
+// A 100 x 100 grid as it plays: every point a little off its rest position, so that the links
+// show their strain colours; the frame as the window draws and shows it.
+Scene PlayingGrid() {
+    Scene scene = GridScene(100, 100, 1);
+    SoedinTochkiVRadiuse(scene, 1.5f);
+    scene.design.LinkStiffness = 1;
+    RandomSequence random;
+    StartAnimation(scene, random, scene.design.LinkStiffness);
+    int k = 0;
+    for (ScenePoint& p : scene.sim.Points) {
+        p.GoalX = static_cast<float>(p.X + 0.004 * std::sin(k * 0.7));
+        p.GoalY = static_cast<float>(p.Y + 0.004 * std::cos(k * 1.3));
+        ++k;
+    }
+    return scene;
+}
+
+void BM_FrameLargeGrid(benchmark::State& state) {
+    const Scene scene = PlayingGrid();
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
+    for (auto _ : state) {
+        DrawAnimationFrame(scene, pic, grafik, polygonScreen);
+        pic.Refresh();
+        grafik.Refresh();
+        benchmark::DoNotOptimize(pic.ScreenPixels());
+    }
+    state.counters["budget_ms"] = 4;
+    state.counters["links"] = scene.sim.Links.count();
+}
+BENCHMARK(BM_FrameLargeGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,12 +15,26 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace raster {
 
 // Coordinates farther than this outside the buffer are clipped away in floating point
 // first, so that the exact integer stepping below never overflows.
 inline constexpr double kClipMargin = 1 << 20;
+
+// std::nearbyint in the default rounding mode (halves to even), without the library call it is
+// when the processor lacks a rounding instruction: below 2^52 adding and taking away 2^52 with
+// the value's sign leaves it rounded to a whole number; from there on every value is whole.
+// NaN stays NaN and infinities stay infinite.
+inline double RoundHalfEven(double v) {
+    constexpr double kWhole = 0x1p52;
+    if (!(std::abs(v) < kWhole)) {
+        return v;
+    }
+    const double shift = std::copysign(kWhole, v);
+    return (v + shift) - shift;
+}
 
 // Clips the segment (x0, y0)–(x1, y1) to [xmin, xmax] × [ymin, ymax] (Liang–Barsky).
 // Returns false when nothing of it lies inside or a coordinate is not finite.
@@ -88,10 +102,10 @@ inline bool RoundSegment(double x0, double y0, double x1, double y1, int width, 
     if (!(inside(x0, y0) && inside(x1, y1)) && !ClipSegment(x0, y0, x1, y1, lo, lo, hiX, hiY)) {
         return false;
     }
-    out[0] = static_cast<std::int64_t>(std::nearbyint(x0));
-    out[1] = static_cast<std::int64_t>(std::nearbyint(y0));
-    out[2] = static_cast<std::int64_t>(std::nearbyint(x1));
-    out[3] = static_cast<std::int64_t>(std::nearbyint(y1));
+    out[0] = static_cast<std::int64_t>(RoundHalfEven(x0));
+    out[1] = static_cast<std::int64_t>(RoundHalfEven(y0));
+    out[2] = static_cast<std::int64_t>(RoundHalfEven(x1));
+    out[3] = static_cast<std::int64_t>(RoundHalfEven(y1));
     return true;
 }
 
@@ -105,12 +119,13 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
 
 // A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
 // pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
-// the visible steps are visited; the first is found by solving for it, not by stepping.
-// Both ends are within kClipMargin of the buffer (see RoundSegment). Hands plot the buffer
-// index y × width + x of each pixel.
+// the steps inside columns 0 .. width - 1 and rows rowLo .. rowHi are visited; the first is
+// found by solving for it, not by stepping, so a line cut into bands of rows covers exactly
+// the pixels the whole line covers. Both ends are within kClipMargin of the buffer (see
+// RoundSegment). Hands plot the buffer index y × width + x of each pixel.
 template <class Plot>
-void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool includeLast,
-              int width, int height, Plot&& plot) {
+void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  bool includeLast, int width, int rowLo, int rowHi, Plot&& plot) {
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
     // Always step along the increasing major axis, so that a line covers the same pixels in
     // either direction (the rounding of halves would otherwise follow the direction).
@@ -125,37 +140,48 @@ void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1
     const std::int64_t da = steep ? y1 - y0 : x1 - x0, db = steep ? x1 - x0 : y1 - y0;
     const std::int64_t na = std::abs(da), nb = std::abs(db);
     const std::int64_t sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
-    const std::int64_t majorLimit = steep ? height : width, minorLimit = steep ? width : height;
+    const std::int64_t majorMin = steep ? rowLo : 0, majorMax = steep ? rowHi : width - 1;
+    const std::int64_t minorMin = steep ? 0 : rowLo, minorMax = steep ? width - 1 : rowHi;
     const std::int64_t last = includeLast ? na : na - 1;
     if (last < 0) {
         return;
     }
-    std::int64_t iLo = sa > 0 ? -a0 : a0 - (majorLimit - 1);
-    std::int64_t iHi = sa > 0 ? majorLimit - 1 - a0 : a0;
-    iLo = std::max<std::int64_t>(iLo, includeFirst ? 0 : 1);
-    iHi = std::min(iHi, last);
-    std::int64_t kLo = sb > 0 ? -b0 : b0 - (minorLimit - 1);
-    const std::int64_t kHi = sb > 0 ? minorLimit - 1 - b0 : b0;
-    kLo = std::max<std::int64_t>(kLo, 0);
-    if (kLo > kHi) {
-        return;
-    }
-    if (nb == 0) {
-        if (kLo > 0) {
+    const std::int64_t twoNa = 2 * std::max<std::int64_t>(na, 1), twoNb = 2 * nb;
+    std::int64_t iLo = includeFirst ? 0 : 1, iHi = last;
+    std::int64_t numerator = 2 * iLo * nb + na;
+    std::int64_t offset = 0; // the minor offset of step iLo
+    const bool inside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width &&
+                        std::min(y0, y1) >= rowLo && std::max(y0, y1) <= rowHi;
+    if (inside) {
+        // Every pixel lies between the ends: nothing to cut, and the first minor offset is 0
+        // or, one step in, 0 or 1 (nb <= na).
+        offset = numerator >= twoNa ? 1 : 0;
+    } else {
+        iLo = std::max(iLo, sa > 0 ? majorMin - a0 : a0 - majorMax);
+        iHi = std::min(iHi, sa > 0 ? majorMax - a0 : a0 - majorMin);
+        const std::int64_t kLo = std::max<std::int64_t>(sb > 0 ? minorMin - b0 : b0 - minorMax, 0);
+        const std::int64_t kHi = sb > 0 ? minorMax - b0 : b0 - minorMin;
+        if (kLo > kHi) {
             return;
         }
-    } else {
-        // offset(i) >= k  <=>  i >= (2k - 1) na / 2nb;  offset(i) <= k  <=>  i < (2k + 1) na / 2nb
-        iLo = std::max(iLo, CeilDiv((2 * kLo - 1) * na, 2 * nb));
-        iHi = std::min(iHi, CeilDiv((2 * kHi + 1) * na, 2 * nb) - 1);
+        if (nb == 0) {
+            if (kLo > 0) {
+                return;
+            }
+        } else {
+            // offset(i) >= k  <=>  i >= (2k - 1) na / 2nb;  offset(i) <= k  <=>  i < (2k + 1) na /
+            // 2nb
+            iLo = std::max(iLo, CeilDiv((2 * kLo - 1) * na, 2 * nb));
+            iHi = std::min(iHi, CeilDiv((2 * kHi + 1) * na, 2 * nb) - 1);
+        }
+        if (iLo > iHi) {
+            return;
+        }
+        numerator = 2 * iLo * nb + na;
+        offset = numerator / twoNa;
     }
-    if (iLo > iHi) {
-        return;
-    }
-    const std::int64_t twoNa = 2 * std::max<std::int64_t>(na, 1), twoNb = 2 * nb;
-    const std::int64_t numerator = 2 * iLo * nb + na;
-    std::int64_t rem = numerator % twoNa;
-    const std::int64_t a = a0 + sa * iLo, b = b0 + sb * (numerator / twoNa);
+    std::int64_t rem = numerator - offset * twoNa;
+    const std::int64_t a = a0 + sa * iLo, b = b0 + sb * offset;
     // Step through buffer indices: one major step, and a minor one when the error overflows.
     const std::int64_t majorStride = steep ? width : 1, minorStride = steep ? 1 : width;
     std::int64_t index = steep ? a * width + b : b * width + a;
@@ -169,6 +195,13 @@ void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1
             index += stepMinor;
         }
     }
+}
+
+// ThinLineRows over the whole buffer.
+template <class Plot>
+void ThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool includeLast,
+              int width, int height, Plot&& plot) {
+    ThinLineRows(x0, y0, x1, y1, includeLast, width, 0, height - 1, std::forward<Plot>(plot));
 }
 
 // Floor and ceiling of a value already clamped to a small range; the library's versions are
@@ -204,16 +237,25 @@ inline bool RowRange(double top, double bottom, int height, int& first, int& las
     return first <= last;
 }
 
+// Strokes of even width are centred on the corner between four pixels, odd ones on a pixel
+// centre, so that a horizontal stroke of width w covers exactly w rows.
+inline double StrokeCentre(int penWidth) {
+    return penWidth % 2 != 0 ? 0.5 : 0.0;
+}
+
 // The pixels whose centres lie within radius r of the segment A–B: a stroke with round ends.
 // Convex, so each row is one run: the union of the two end discs and the band beside the
 // segment.
+// Only rows rowLo .. rowHi are visited; every row's run is the one the whole shape has there.
 template <class Span>
-void Capsule(double ax, double ay, double bx, double by, double r, int width, int height,
-             Span&& span) {
+void CapsuleRows(double ax, double ay, double bx, double by, double r, int width, int height,
+                 int rowLo, int rowHi, Span&& span) {
     int first = 0, last = 0;
     if (!RowRange(std::min(ay, by) - r, std::max(ay, by) + r, height, first, last)) {
         return;
     }
+    first = std::max(first, rowLo);
+    last = std::min(last, rowHi);
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy, r2 = r * r;
     // The band beside the segment, as offsets u = x - ax at row offset v = y - ay:
@@ -282,12 +324,58 @@ void Capsule(double ax, double ay, double bx, double by, double r, int width, in
     }
 }
 
+template <class Span>
+void Capsule(double ax, double ay, double bx, double by, double r, int width, int height,
+             Span&& span) {
+    CapsuleRows(ax, ay, bx, by, r, width, height, 0, height - 1, std::forward<Span>(span));
+}
+
 // The half width, in whole pixels, of the pixels of row offset dy within radius r of a
 // pixel centre: the largest n with n² + dy² <= r², or -1 when the row is out of reach.
 inline double DiscHalfWidth(double r, double dy) {
     const double s = r * r - dy * dy;
     return s >= 0 ? std::floor(std::sqrt(s)) : -1;
 }
+
+// A row of a round shape centred on a pixel: the columns whose offset |dx| from the centre lies
+// in [inner, outer]; none when outer < 0 or inner > outer.
+struct RingRow {
+    double inner, outer;
+};
+
+// The round shapes, each as the reach of its rows (the rows whose centres lie within Reach() of
+// the centre's) and its row at each whole row offset dy, so that drawing one shape and stamping
+// its mask compute the same numbers.
+
+// The pixels whose centres lie within r of the centre.
+struct DiscShape {
+    double r;
+    double Reach() const { return r; }
+    RingRow Row(double dy) const { return {0, DiscHalfWidth(r, dy)}; }
+};
+// A thin round outline: the pixels of the disc of radius r that have a 4-neighbour outside
+// it, which makes an 8-connected ring one pixel thick.
+struct ThinRingShape {
+    double r;
+    double Reach() const { return r; }
+    RingRow Row(double dy) const {
+        const double outer = DiscHalfWidth(r, dy);
+        const double neighbours = std::min(DiscHalfWidth(r, dy - 1), DiscHalfWidth(r, dy + 1));
+        return {std::min(outer, neighbours + 1), outer};
+    }
+};
+// The pixels whose centres lie between rInner and rOuter of the centre.
+struct ThickRingShape {
+    double rInner, rOuter;
+    double Reach() const { return rOuter; }
+    RingRow Row(double dy) const {
+        // Columns strictly inside rInner are left out: the smallest kept |dx| is
+        // ceil(sqrt(rInner² - dy²)).
+        const double s = rInner > 0 ? rInner * rInner - dy * dy : -1;
+        const double inner = s > 0 ? std::ceil(std::sqrt(s)) : 0;
+        return {inner, DiscHalfWidth(rOuter, dy)};
+    }
+};
 
 // Emits |dx| in [inner, outer] around column cx of row y: one run or two.
 template <class Span>
@@ -303,49 +391,113 @@ void EmitRing(int y, double cx, double inner, double outer, int width, Span& spa
     EmitRun(y, cx + inner + 0.5, cx + outer + 0.5, width, span);
 }
 
-// The pixels whose centres lie within r of the centre of pixel (cx, cy).
+// The visible rows of a round shape centred on pixel (cx, cy).
+template <class Shape>
+bool RoundRowRange(const Shape& shape, double cy, int height, int& first, int& last) {
+    const double reach = shape.Reach();
+    return reach >= 0 && RowRange(cy + 0.5 - reach, cy + 0.5 + reach, height, first, last);
+}
+
+// A round shape centred on pixel (cx, cy).
+template <class Shape, class Span>
+void Round(const Shape& shape, double cx, double cy, int width, int height, Span&& span) {
+    int first = 0, last = 0;
+    if (!RoundRowRange(shape, cy, height, first, last)) {
+        return;
+    }
+    for (int y = first; y <= last; ++y) {
+        const RingRow row = shape.Row(y - cy);
+        EmitRing(y, cx, row.inner, row.outer, width, span);
+    }
+}
+
 template <class Span>
 void Disc(double cx, double cy, double r, int width, int height, Span&& span) {
-    int first = 0, last = 0;
-    if (!(r >= 0) || !RowRange(cy + 0.5 - r, cy + 0.5 + r, height, first, last)) {
-        return;
-    }
-    for (int y = first; y <= last; ++y) {
-        EmitRing(y, cx, 0, DiscHalfWidth(r, y - cy), width, span);
-    }
+    Round(DiscShape{r}, cx, cy, width, height, span);
 }
 
-// A thin round outline: the pixels of the disc of radius r that have a 4-neighbour outside
-// it, which makes an 8-connected ring one pixel thick.
 template <class Span>
 void ThinRing(double cx, double cy, double r, int width, int height, Span&& span) {
-    int first = 0, last = 0;
-    if (!(r >= 0) || !RowRange(cy + 0.5 - r, cy + 0.5 + r, height, first, last)) {
-        return;
-    }
-    for (int y = first; y <= last; ++y) {
-        const double dy = y - cy;
-        const double outer = DiscHalfWidth(r, dy);
-        const double neighbours = std::min(DiscHalfWidth(r, dy - 1), DiscHalfWidth(r, dy + 1));
-        EmitRing(y, cx, std::min(outer, neighbours + 1), outer, width, span);
-    }
+    Round(ThinRingShape{r}, cx, cy, width, height, span);
 }
 
-// The pixels whose centres lie between rInner and rOuter of the centre of pixel (cx, cy).
 template <class Span>
 void ThickRing(double cx, double cy, double rInner, double rOuter, int width, int height,
                Span&& span) {
+    Round(ThickRingShape{rInner, rOuter}, cx, cy, width, height, span);
+}
+
+// A round shape as runs of columns relative to its centre, row by row, for stamping the same
+// shape at many centres. Stamping gives exactly the pixels Round gives at that centre: the
+// rows and the runs are the same numbers, computed once.
+struct RoundMask {
+    // The runs of row offset dy: [a0, b0] and, for a ring row, [a1, b1].
+    struct Row {
+        std::int32_t a0, b0, a1, b1;
+        std::int32_t runs; // 0, 1 or 2
+    };
+    double reach = 0;
+    int firstDy = 0; // the row offset of rows[0]
+    std::vector<Row> rows;
+
+    int LastDy() const { return firstDy + static_cast<int>(rows.size()) - 1; }
+};
+
+// Masks are kept for shapes whose rows reach at most this far; wider ones are drawn directly.
+inline constexpr double kMaxMaskReach = 1024;
+
+// The mask of a shape whose reach is at most kMaxMaskReach. Rows farther than reach + 2 from the
+// centre hold no pixel of any round shape, so the mask ends there.
+template <class Shape> RoundMask MakeRoundMask(const Shape& shape) {
+    RoundMask mask;
+    mask.reach = shape.Reach();
+    const int extent = static_cast<int>(std::ceil(mask.reach)) + 2;
+    mask.firstDy = -extent;
+    for (int dy = -extent; dy <= extent; ++dy) {
+        const RingRow row = shape.Row(dy);
+        const auto inner = static_cast<std::int32_t>(row.inner);
+        const auto outer = static_cast<std::int32_t>(row.outer);
+        RoundMask::Row out{0, -1, 0, -1, 0};
+        if (row.outer < 0 || row.inner > row.outer) {
+            out.runs = 0;
+        } else if (row.inner <= 0) {
+            out = {-outer, outer, 0, -1, 1};
+        } else {
+            out = {-outer, -inner, inner, outer, 2};
+        }
+        mask.rows.push_back(out);
+    }
+    return mask;
+}
+
+// Stamps `mask` centred on pixel (cx, cy), |cx| and |cy| below 2^24, over rows rowLo .. rowHi.
+template <class Span>
+void StampRoundMask(const RoundMask& mask, std::int32_t cx, std::int32_t cy, int width, int height,
+                    int rowLo, int rowHi, Span&& span) {
     int first = 0, last = 0;
-    if (!(rOuter >= 0) || !RowRange(cy + 0.5 - rOuter, cy + 0.5 + rOuter, height, first, last)) {
+    const double y = cy;
+    if (!(mask.reach >= 0) ||
+        !RowRange(y + 0.5 - mask.reach, y + 0.5 + mask.reach, height, first, last)) {
         return;
     }
-    for (int y = first; y <= last; ++y) {
-        const double dy = y - cy;
-        // Columns strictly inside rInner are left out: the smallest kept |dx| is
-        // ceil(sqrt(rInner² - dy²)).
-        const double s = rInner > 0 ? rInner * rInner - dy * dy : -1;
-        const double inner = s > 0 ? std::ceil(std::sqrt(s)) : 0;
-        EmitRing(y, cx, inner, DiscHalfWidth(rOuter, dy), width, span);
+    first = std::max({first, rowLo, cy + mask.firstDy});
+    last = std::min({last, rowHi, cy + mask.LastDy()});
+    const int right = width - 1;
+    for (int row = first; row <= last; ++row) {
+        const RoundMask::Row& runs = mask.rows[static_cast<std::size_t>(row - cy - mask.firstDy)];
+        if (runs.runs == 0) {
+            continue;
+        }
+        const int xs0 = std::max(cx + runs.a0, 0), xe0 = std::min(cx + runs.b0, right);
+        if (xs0 <= xe0) {
+            span(row, xs0, xe0);
+        }
+        if (runs.runs == 2) {
+            const int xs1 = std::max(cx + runs.a1, 0), xe1 = std::min(cx + runs.b1, right);
+            if (xs1 <= xe1) {
+                span(row, xs1, xe1);
+            }
+        }
     }
 }
 

@@ -25,12 +25,6 @@ void VisibleCells(int n, double unit, int pixels, double reach, int& lo, int& hi
     hi = static_cast<int>(std::clamp(std::ceil((pixels + reach) / unit), -1.0, n - 1.0));
 }
 
-// Strokes of even width are centred on the corner between four pixels, odd ones on a pixel
-// centre, so that a horizontal stroke of width w covers exactly w rows.
-double StrokeCentre(int penWidth) {
-    return penWidth % 2 != 0 ? 0.5 : 0.0;
-}
-
 } // namespace
 
 RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
@@ -75,6 +69,7 @@ Pixel RasterSurface::ScreenPixel(int x, int y) const {
 }
 
 Pixel RasterSurface::PersistentPixel(int x, int y) const {
+    Paint();
     return x >= 0 && x < width_ && y >= 0 && y < height_ ? persistentImage_[y * width_ + x] : 0;
 }
 
@@ -127,7 +122,7 @@ void RasterSurface::StrokeSegment(double x0, double y0, double x1, double y1, bo
     const int pen = PenWidth();
     Pixel* data = Target().data();
     if (pen > 1) {
-        const double c = StrokeCentre(pen);
+        const double c = raster::StrokeCentre(pen);
         const double x0c = ends[0] + c, y0c = ends[1] + c, x1c = ends[2] + c, y1c = ends[3] + c;
         if (mode_ != DrawMode::Invert) {
             const std::size_t stride = width_;
@@ -173,12 +168,13 @@ void RasterSurface::Dot(double x, double y, Pixel pixel) {
         }
         return;
     }
-    const double c = StrokeCentre(pen);
+    const double c = raster::StrokeCentre(pen);
     raster::Capsule(px + c, py + c, px + c, py + c, pen / 2.0, width_, height_,
                     [&](int row, int xs, int xe) { PaintSpan(row, xs, xe, pixel); });
 }
 
 void RasterSurface::Point(float x, float y) {
+    PaintBeforeDrawing();
     NextMark();
     Dot(x * unitX_, y * unitY_, ToPixel(foreColor_));
     Drawn();
@@ -189,8 +185,13 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2) {
 }
 
 void RasterSurface::Line(float x1, float y1, float x2, float y2, Color color) {
-    NextMark();
-    StrokeSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color));
+    if (Keeping()) {
+        KeepSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color));
+    } else {
+        PaintBeforeDrawing();
+        NextMark();
+        StrokeSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color));
+    }
     Drawn();
 }
 
@@ -221,18 +222,26 @@ void RasterSurface::Circle(float x, float y, float radius) {
 }
 
 void RasterSurface::Circle(float x, float y, float radius, Color color) {
-    NextMark();
-    RoundShape(x, y, radius, ToPixel(color));
+    if (!Keeping() || !KeepRound(x * unitX_, y * unitY_, radius * unitX_, ToPixel(color))) {
+        PaintBeforeDrawing();
+        NextMark();
+        RoundShape(x, y, radius, ToPixel(color));
+    }
     Drawn();
 }
 
 void RasterSurface::Clear() {
+    if (persistentOn_) {
+        kept_.clear(); // all of it lies under the background now
+        keptPixels_ = 0;
+    }
     // A copy of the kept background, which the library's memmove does faster than a fill loop.
     std::copy(background_.begin(), background_.end(), Target().begin());
     Drawn();
 }
 
 void RasterSurface::Refresh() {
+    Paint();
     std::copy(persistentImage_.begin(), persistentImage_.end(), screen_.begin());
     unshown_ = false;
     ++screenVersion_;
@@ -246,8 +255,13 @@ void RasterSurface::MoveToEx(int x, int y) {
 }
 
 void RasterSurface::LineTo(int x, int y) {
-    NextMark();
-    StrokeSegment(current_.x, current_.y, x, y, false, ToPixel(foreColor_));
+    if (Keeping()) {
+        KeepSegment(current_.x, current_.y, x, y, false, ToPixel(foreColor_));
+    } else {
+        PaintBeforeDrawing();
+        NextMark();
+        StrokeSegment(current_.x, current_.y, x, y, false, ToPixel(foreColor_));
+    }
     current_ = {x, y};
     Drawn();
 }
@@ -287,6 +301,7 @@ void RasterSurface::Polygon(const PixelPoint* corners, int count) {
     if (corners == nullptr || count < 2) {
         return;
     }
+    PaintBeforeDrawing();
     NextMark();
     if (fillStyle_ == FillStyle::Solid) {
         FillPolygon(corners, count, ToPixel(fillColor_));
@@ -330,7 +345,7 @@ bool RasterSurface::BuildGridCache(int columns, int rows) {
                 }
                 continue;
             }
-            const double c = StrokeCentre(pen);
+            const double c = raster::StrokeCentre(pen);
             raster::Capsule(px + c, py + c, px + c, py + c, pen / 2.0, width_, height_,
                             [&](int row, int xs, int xe) {
                                 for (int col = xs; col <= xe; ++col) {
@@ -351,6 +366,7 @@ void RasterSurface::GridDots(int columns, int rows) {
     if (columns <= 0 || rows <= 0) {
         return;
     }
+    PaintBeforeDrawing();
     const Pixel pixel = ToPixel(foreColor_);
     if (BuildGridCache(columns, rows)) {
         Pixel* data = Target().data();

@@ -5,10 +5,13 @@
 // (0xFFRRGGBB per pixel, row-major, stride = width), so that a window can show the screen
 // pixels without copying them, a runner can write them as PNG and tests can read them.
 
+#include "sim/WorkerPool.h"
+#include "view/RasterShapes.h"
 #include "view/Surface.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A pixel, 0xFFRRGGBB.
@@ -58,6 +61,12 @@ class RasterSurface : public Surface {
     // FillStyle::Solid it is filled in the fill colour first. DrawMode::Invert inverts the RGB
     // of each pixel a call covers once, whatever the colour. Everything is clipped; positions
     // that are not finite are ignored, and no call costs more than the buffer's size.
+    //
+    // Lines and circles drawn into the persistent image in DrawMode::CopyPen are kept in order
+    // and painted together when the image is next looked at or drawn into otherwise (Refresh,
+    // PersistentPixels, any other drawing), many at a time in bands of rows side by side. The
+    // pixels are those of drawing each call at once: every band paints every call in order,
+    // restricted to its rows. Clear forgets what it would paint over.
     void Clear() override;
     void SetDrawWidth(int pixels) override;
     int DrawWidth() const override { return drawWidth_; }
@@ -91,10 +100,17 @@ class RasterSurface : public Surface {
 
     int PixelWidth() const { return width_; }
     int PixelHeight() const { return height_; }
+    // The threads that paint kept drawing: 0, the default, chooses by the machine's cores; 1
+    // paints on the calling thread only. Never changes a pixel.
+    void SetDrawThreads(int threads);
     // Drawing never reallocates the images: the pointers stay valid until the surface is
-    // destroyed or assigned to.
+    // destroyed or assigned to. Looking at the persistent image paints what is kept first, so a
+    // surface is looked at from one thread at a time.
     const Pixel* ScreenPixels() const { return screen_.data(); }
-    const Pixel* PersistentPixels() const { return persistentImage_.data(); }
+    const Pixel* PersistentPixels() const {
+        Paint();
+        return persistentImage_.data();
+    }
     const Pixel* Pixels() const { return ScreenPixels(); }
     // A pixel of either image; 0 outside the buffer.
     Pixel ScreenPixel(int x, int y) const;
@@ -107,6 +123,33 @@ class RasterSurface : public Surface {
     std::function<void()> onRefresh;
 
   private:
+    // A line or circle kept for painting: the pixels of its ends or its centre, the rows it may
+    // touch, and how to paint it.
+    struct Kept {
+        enum Kind : std::uint8_t { ThinLine, WideLine, Round };
+        std::int32_t x0, y0; // the first end, or the centre
+        std::int32_t x1, y1; // the last end, or the ring's and the fill's masks (-1: no fill)
+        std::int32_t top, bottom;
+        Pixel pixel, fill;
+        std::uint16_t pen;
+        Kind kind;
+        bool includeLast;
+    };
+    struct MaskEntry {
+        int shape; // 0 disc, 1 thin ring, 2 thick ring
+        double a, b;
+        raster::RoundMask mask;
+    };
+    // Each copy of a surface starts its own threads when it needs them.
+    struct Workers {
+        std::unique_ptr<WorkerPool> team;
+        Workers() = default;
+        Workers(const Workers&) {}
+        Workers& operator=(const Workers&) { return *this; }
+        Workers(Workers&&) = default;
+        Workers& operator=(Workers&&) = default;
+    };
+
     struct GridCache {
         int columns = -1, rows = -1, width = 0;
         double unitX = 0, unitY = 0;
@@ -128,11 +171,26 @@ class RasterSurface : public Surface {
     void FillPolygon(const PixelPoint* corners, int count, Pixel pixel);
     bool BuildGridCache(int columns, int rows);
 
+    // Keeping and painting (RasterKept.cpp).
+    bool Keeping() const { return persistentOn_ && mode_ == DrawMode::CopyPen; }
+    // Before drawing at once: what is kept goes first when the drawing goes to the same image.
+    void PaintBeforeDrawing() const {
+        if (persistentOn_) {
+            Paint();
+        }
+    }
+    void KeepSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel);
+    // False when the shape is too wide or too far out for a mask; it is then drawn at once.
+    bool KeepRound(double cx, double cy, double r, Pixel pixel);
+    template <class Shape> int MaskOf(int shape, double a, double b, const Shape& outline);
+    void Paint() const;
+    void PaintRows(int rowLo, int rowHi) const;
+
     int width_, height_;
     float scaleWidth_;
     double unitX_, unitY_;
     std::vector<Pixel> background_; // the background colour or picture, what Clear restores
-    std::vector<Pixel> persistentImage_;
+    mutable std::vector<Pixel> persistentImage_;
     std::vector<Pixel> screen_;
 
     int drawWidth_ = 1;
@@ -151,6 +209,16 @@ class RasterSurface : public Surface {
     std::uint32_t generation_ = 0;
     std::vector<double> crossings_; // polygon scan line, reused
     GridCache grid_;
+
+    // The persistent image is painted on first look (const ones included).
+    mutable std::vector<Kept> kept_;
+    mutable double keptPixels_ = 0; // about the pixels kept_ paints
+    mutable Workers workers_;
+    mutable std::vector<double> rowWork_; // the balance of the bands, reused
+    mutable std::vector<int> bandRows_;
+    int drawThreads_ = 0;
+    std::vector<MaskEntry> masks_;
+    int lastMask_ = -1;
 };
 
 // The scene view PIC: 893 × 649 pixels, 130 × 100 units at exactly kScenePixelsPerUnitX and

@@ -1,5 +1,7 @@
 #include "Surface.h"
 
+#include "RasterShapes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,9 +12,8 @@ std::int32_t RoundToPixel(double value) {
     if (!(value == value)) {
         return INT32_MIN;
     }
-    // The default rounding mode rounds halves to even.
     return static_cast<std::int32_t>(
-        std::clamp(std::nearbyint(value), -2147483648.0, 2147483647.0));
+        std::clamp(raster::RoundHalfEven(value), -2147483648.0, 2147483647.0));
 }
 
 PixelPoint ScenePixel(float x, float y) {

@@ -497,3 +497,88 @@ TEST(RasterSurface, FarAndInvalidCoordinatesAreClippedOrIgnored) {
 }
 
 } // namespace
+
+// Lines and circles drawn into the persistent image are kept and painted later, in bands of
+// rows on several threads; drawn with persistence off they go to the screen at once. Both must
+// give the same pixels for any mix of calls: long and short lines of every pen, rings of more
+// sizes than the surface keeps masks for, rings too wide for a mask, fills, far positions, and
+// calls that are never kept (points, polygons, inverting) in between.
+TEST(RasterSurface, KeptDrawingPaintsWhatDrawingAtOnceDoes) {
+    std::uint32_t seed = 2024;
+    const auto next = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
+    };
+    const auto pick = [&](int n) { return static_cast<int>(next(0, n)) % n; };
+    const float radii[] = {0, 0.05f, 0.1f, 0.3f, 0.5f, 0.6f, 1,  1.5f, 2,  2.5f, 3,
+                           4, 5,     6.5f, 8,    10,   13,   17, 22,   30, 40};
+    const auto drawAll = [&](RasterSurface& s) {
+        seed = 2024;
+        for (int k = 0; k < 12000; ++k) {
+            s.SetDrawWidth(pick(4) == 0 ? 1 + pick(7) : 1);
+            s.SetFillStyle(pick(5) == 0 ? FillStyle::Solid : FillStyle::Transparent);
+            s.SetFillColor(Rgb(pick(256), 0, pick(256)));
+            const Color color = Rgb(pick(256), pick(256), pick(256));
+            const bool far = pick(50) == 0;
+            const float x1 = far ? next(-3e7, 3e7) : next(-20, 150), y1 = next(-20, 120);
+            const float x2 = next(-20, 150), y2 = far ? next(-3e7, 3e7) : next(-20, 120);
+            switch (pick(10)) {
+            case 0:
+            case 1:
+                // Two ring sizes as a view uses, now and then one of many more (more than
+                // the surface keeps masks for), and rarely one too wide for a mask, which is
+                // drawn at once.
+                if (k % 4000 == 500) {
+                    s.Circle(x2, y1, 200, color);
+                } else if (k % 4000 < 20) {
+                    s.Circle(x2, y1, radii[pick(std::size(radii))], color);
+                } else {
+                    const int pens[] = {1, 2, 3, 6};
+                    s.SetDrawWidth(pens[pick(4)]);
+                    s.Circle(x2, y1, pick(2) == 0 ? 0.3f : 1.0f, color);
+                }
+                break;
+            case 2:
+                s.SetForeColor(color);
+                s.MoveToEx(static_cast<int>(x1 * 6.87), static_cast<int>(y1 * 6.49));
+                s.LineTo(static_cast<int>(x2 * 6.87), static_cast<int>(y2 * 6.49));
+                break;
+            case 3:
+                // Rarely, so that most of what is kept is painted on threads.
+                if (k % 3000 == 1000) {
+                    const PixelPoint corners[] = {ScenePixel(x1, y1), ScenePixel(x2, y2),
+                                                  ScenePixel(x1, y2)};
+                    s.Polygon(corners, 3);
+                } else if (k % 3000 == 2000) {
+                    s.SetDrawMode(DrawMode::Invert);
+                    s.Line(x1, y1, x2, y2);
+                    s.SetDrawMode(DrawMode::CopyPen);
+                } else if (k % 3000 == 2500) {
+                    s.SetForeColor(color);
+                    s.Point(x1, y1);
+                } else {
+                    s.Line(x1, y1, x2, y2, color);
+                }
+                break;
+            default:
+                s.Line(x1, y1, x2, y2, color);
+            }
+        }
+    };
+    RasterSurface atOnce = MakeSceneViewSurface();
+    atOnce.SetPersistentDrawing(false);
+    drawAll(atOnce);
+    const std::vector<Pixel> expected(
+        atOnce.ScreenPixels(), atOnce.ScreenPixels() + atOnce.PixelWidth() * atOnce.PixelHeight());
+    for (const int threads : {1, 2, 5, 8}) {
+        RasterSurface kept = MakeSceneViewSurface();
+        kept.SetDrawThreads(threads);
+        drawAll(kept);
+        kept.Refresh();
+        const std::vector<Pixel> shown(
+            kept.ScreenPixels(), kept.ScreenPixels() + kept.PixelWidth() * kept.PixelHeight());
+        EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), expected.begin()).first - shown.begin(),
+                  static_cast<std::ptrdiff_t>(shown.size()))
+            << threads << " threads";
+    }
+}
