@@ -82,7 +82,8 @@ std::optional<LoadResult> Form1::ReadProjectInBackground(const std::string& path
     worker->wait();
     delete worker;
     loading_ = false;
-    if (cancelled && !result.ok)
+    // A cancel the read finished before is still a cancel: the user asked for nothing to change.
+    if (cancelled)
         return std::nullopt;
     return result;
 }
