@@ -20,10 +20,17 @@ inline void Pause() {
 #endif
 }
 
-inline std::uint64_t MakeTicket(std::uint32_t job, int phase, int next, int count) {
+// The ticket: the job (24 bits), the phase (8 bits; kFinished once the job is done), the
+// phase's number of pieces and the job's number of members (16 bits each).
+inline std::uint64_t MakeTicket(std::uint32_t job, int phase, int count, int members) {
     return static_cast<std::uint64_t>(job & kJobMask) << 40 |
-           static_cast<std::uint64_t>(phase) << 32 | static_cast<std::uint64_t>(next) << 16 |
-           static_cast<std::uint64_t>(count);
+           static_cast<std::uint64_t>(phase) << 32 | static_cast<std::uint64_t>(count) << 16 |
+           static_cast<std::uint64_t>(members);
+}
+// A member's claim word: the job and the phase as in the ticket, then the next unclaimed piece
+// of the member's share and the end of that share (16 bits each).
+inline std::uint64_t MakeClaim(std::uint32_t job, int phase, int next, int end) {
+    return MakeTicket(job, phase, next, end);
 }
 inline std::uint32_t TicketJob(std::uint64_t t) {
     return static_cast<std::uint32_t>(t >> 40);
@@ -31,18 +38,29 @@ inline std::uint32_t TicketJob(std::uint64_t t) {
 inline int TicketPhase(std::uint64_t t) {
     return static_cast<int>((t >> 32) & 0xFF);
 }
-inline int TicketNext(std::uint64_t t) {
+inline int TicketCount(std::uint64_t t) {
     return static_cast<int>((t >> 16) & 0xFFFF);
 }
-inline int TicketCount(std::uint64_t t) {
+inline int TicketMembers(std::uint64_t t) {
     return static_cast<int>(t & 0xFFFF);
+}
+inline int ClaimNext(std::uint64_t c) {
+    return TicketCount(c);
+}
+inline int ClaimEnd(std::uint64_t c) {
+    return TicketMembers(c);
+}
+// The same job and phase.
+inline bool SamePhase(std::uint64_t a, std::uint64_t b) {
+    return (a >> 32) == (b >> 32);
 }
 constexpr std::uint64_t kOnePiece = std::uint64_t{1} << 16;
 
 } // namespace
 
 WorkerPool::WorkerPool(int size)
-    : size_(std::max(size, 1)), starts_(std::make_unique<StartWord[]>(size_)) {}
+    : size_(std::max(size, 1)), claims_(std::make_unique<ClaimWord[]>(size_)),
+      starts_(std::make_unique<StartWord[]>(size_)) {}
 
 WorkerPool::~WorkerPool() {
     stopping_ = true;
@@ -62,16 +80,25 @@ void WorkerPool::EnsureWorkers(int count) {
     }
 }
 
-std::uint64_t WorkerPool::PhaseTicket(std::uint32_t job, int phase) const {
+std::uint64_t WorkerPool::Publish(std::uint32_t job, int phase, int members) {
     // Phases without pieces are finished as soon as they begin.
     while (phase < phases_) {
         const int count = std::clamp(count_(countContext_, phase), 0, kMaxPieces);
         if (count > 0) {
-            return MakeTicket(job, phase, 0, count);
+            // No piece of this phase can finish before its shares are out, so the count of
+            // finished pieces restarts here.
+            finished_.store(0, std::memory_order_relaxed);
+            for (int m = 0; m < members; ++m) {
+                const int begin = static_cast<int>(static_cast<std::int64_t>(count) * m / members);
+                const int end =
+                    static_cast<int>(static_cast<std::int64_t>(count) * (m + 1) / members);
+                claims_[m].word.store(MakeClaim(job, phase, begin, end), std::memory_order_release);
+            }
+            return MakeTicket(job, phase, count, members);
         }
         ++phase;
     }
-    return MakeTicket(job, kFinished, 0, 0);
+    return MakeTicket(job, kFinished, 0, members);
 }
 
 void WorkerPool::Start(int members, int phases, CountFunction count, void* countContext,
@@ -83,23 +110,20 @@ void WorkerPool::Start(int members, int phases, CountFunction count, void* count
     piece_ = piece;
     pieceContext_ = pieceContext;
     const std::uint32_t job = (job_.load(std::memory_order_relaxed) + 1) & kJobMask;
-    finished_.store(0, std::memory_order_relaxed);
-    const std::uint64_t first = PhaseTicket(job, 0);
-    if (members == 1 || TicketPhase(first) == kFinished) {
-        ticket_.store(first, std::memory_order_relaxed);
-        job_.store(job, std::memory_order_relaxed);
-        Work(job);
-        return;
+    const std::uint64_t first = Publish(job, 0, members);
+    if (members > 1 && TicketPhase(first) != kFinished) {
+        EnsureWorkers(members);
     }
-    EnsureWorkers(members);
     // Sequentially consistent, as every store a sleeper may wait for (see WakeSleepers).
     ticket_.store(first);
     job_.store(job);
-    for (int member = 1; member < members; ++member) {
-        starts_[member].generation.fetch_add(1);
+    if (members > 1 && TicketPhase(first) != kFinished) {
+        for (int member = 1; member < members; ++member) {
+            starts_[member].generation.fetch_add(1);
+        }
+        WakeSleepers();
     }
-    WakeSleepers();
-    Work(job);
+    Work(job, 0);
 }
 
 void WorkerPool::WorkerLoop(int member) {
@@ -110,42 +134,48 @@ void WorkerPool::WorkerLoop(int member) {
         if (stopping_) {
             return;
         }
-        Work(job_.load());
+        Work(job_.load(), member);
     }
 }
 
-void WorkerPool::Work(std::uint32_t job) {
-    std::uint64_t t = ticket_.load(std::memory_order_acquire);
+bool WorkerPool::Claim(std::uint64_t ticket, int member, int& piece) {
+    const int members = TicketMembers(ticket);
+    // The member's own share first, so that a member tends to get the same pieces of every
+    // phase and finds the data of the pass before in its own cache; then the others' shares.
+    for (int k = 0; k < members; ++k) {
+        std::atomic<std::uint64_t>& word = claims_[(member + k) % members].word;
+        std::uint64_t c = word.load(std::memory_order_acquire);
+        while (SamePhase(c, ticket) && ClaimNext(c) < ClaimEnd(c)) {
+            if (word.compare_exchange_weak(c, c + kOnePiece, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+                piece = ClaimNext(c);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void WorkerPool::Work(std::uint32_t job, int member) {
     for (;;) {
+        const std::uint64_t t = ticket_.load(std::memory_order_acquire);
         if (TicketJob(t) != job || TicketPhase(t) == kFinished) {
             return;
         }
-        if (TicketNext(t) >= TicketCount(t)) {
+        int piece = 0;
+        if (!Claim(t, member, piece)) {
             // Every piece of the phase is claimed: wait for its last one to finish.
             AwaitChange(ticket_, t);
-            t = ticket_.load(std::memory_order_acquire);
             continue;
         }
-        if (!ticket_.compare_exchange_weak(t, t + kOnePiece, std::memory_order_acq_rel,
-                                           std::memory_order_acquire)) {
-            continue; // t now holds the ticket as it is
-        }
         const int phase = TicketPhase(t);
-        piece_(pieceContext_, phase, TicketNext(t));
+        piece_(pieceContext_, phase, piece);
         if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
             static_cast<std::uint32_t>(TicketCount(t))) {
-            Advance(job, phase);
+            ticket_.store(Publish(job, phase + 1, TicketMembers(t)));
+            WakeSleepers();
         }
-        t = ticket_.load(std::memory_order_acquire);
     }
-}
-
-void WorkerPool::Advance(std::uint32_t job, int phase) {
-    // No piece of the next phase can finish before its ticket is out, so the count restarts
-    // here.
-    finished_.store(0, std::memory_order_relaxed);
-    ticket_.store(PhaseTicket(job, phase + 1));
-    WakeSleepers();
 }
 
 template <typename Word> void WorkerPool::AwaitChange(const std::atomic<Word>& word, Word seen) {

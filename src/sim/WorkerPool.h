@@ -55,11 +55,13 @@ class WorkerPool {
     void WorkerLoop(int member);
     void EnsureWorkers(int count);
     // Claims and runs pieces of job `job` until it is finished or another job has begun.
-    void Work(std::uint32_t job);
-    // After the last piece of `phase` has finished: publishes the next phase with pieces, or
-    // the end of the job.
-    void Advance(std::uint32_t job, int phase);
-    std::uint64_t PhaseTicket(std::uint32_t job, int phase) const;
+    void Work(std::uint32_t job, int member);
+    // Claims a piece of the ticket's phase, the member's own share first; false when every
+    // piece of it is claimed.
+    bool Claim(std::uint64_t ticket, int member, int& piece);
+    // Hands out the first phase from `phase` on that has pieces, split into one share per
+    // member, and returns its ticket, or the end of the job's.
+    std::uint64_t Publish(std::uint32_t job, int phase, int members);
     // Spins, then blocks until `word` no longer holds `seen`.
     template <typename Word> void AwaitChange(const std::atomic<Word>& word, Word seen);
     void WakeSleepers();
@@ -76,10 +78,15 @@ class WorkerPool {
     PieceFunction piece_ = nullptr;
     void* pieceContext_ = nullptr;
 
-    // The ticket: the job (24 bits), the phase (8 bits; 255 once the job is finished), the next
-    // unclaimed piece and the phase's number of pieces (16 bits each). Claiming a piece is one
-    // compare-and-swap of it, so a member that looks late never takes a piece of a newer job.
+    // The ticket names the job, its phase (or its end), the phase's number of pieces and the
+    // job's number of members; waiting members watch it. The pieces of a phase are split into
+    // one share per member, each claimed from its own word by compare-and-swap, so a member
+    // that looks late never takes a piece of a newer job or phase.
     std::atomic<std::uint64_t> ticket_{0};
+    struct alignas(64) ClaimWord {
+        std::atomic<std::uint64_t> word{0};
+    };
+    std::unique_ptr<ClaimWord[]> claims_;
     // Pieces of the current phase that have finished.
     std::atomic<std::uint32_t> finished_{0};
     // The job a worker is woken for; workers that have gone back to sleep ignore older jobs.
