@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 // The user's decimal separator; '.' when the locale's is not a single ASCII character.
@@ -116,6 +118,8 @@ void Form1::RedClick() {
     if (scene_.Editing != kTrue) {
         StopAnimation(scene_);
         clock_->Stop();
+        motion_.reset();
+        ShowMotion();
         SetFileCommandsEnabled(true);
         ShowPlayState();
         Red->setText(QStringLiteral("Play"));
@@ -125,6 +129,10 @@ void Form1::RedClick() {
     }
     if (!StartAnimation(scene_, random_, panel_->StiffnessText()))
         return;
+    motion_.emplace(scene_.sim);
+    shownCentreX_ = motion_->Report().startCentreX;
+    shownTick_ = 0;
+    ShowMotion();
     clock_->Start();
     SetFileCommandsEnabled(false);
     ShowPlayState();
@@ -243,7 +251,35 @@ void Form1::TimerTick() {
     if (scene_.Editing == kTrue)
         return;
     RunTick(scene_.sim, TickInputOf(scene_, panel_->SubStepSetting()));
+    if (motion_) {
+        motion_->AfterTick(scene_.sim);
+        // A few times a second at 64 ticks a second, and after every single tick while paused.
+        if (motion_->Ticks() - shownTick_ >= 16 || clock_->IsPaused())
+            ShowMotion();
+    }
     Redraw();
+}
+
+void Form1::ShowMotion() {
+    if (!motion_) {
+        motionStatus_->clear();
+        return;
+    }
+    const LocomotionReport report = motion_->Report();
+    const auto number = [this](double value) {
+        QString text = std::isfinite(value) ? QString::number(value, 'f', 1) : QStringLiteral("—");
+        return text.replace(QLatin1Char('.'), QLatin1Char(separator_));
+    };
+    // The speed over the ticks since the line was last shown, at 64 ticks a second.
+    const int ticks = report.ticks - shownTick_;
+    const double speed = ticks > 0 ? (report.endCentreX - shownCentreX_) * 64.0 / ticks : 0.0;
+    if (ticks > 0) {
+        shownCentreX_ = report.endCentreX;
+        shownTick_ = report.ticks;
+    }
+    motionStatus_->setText(
+        QStringLiteral("Пройдено: %1 ед.    Скорость: %2 ед./с")
+            .arg(number(report.ticks > 0 ? report.travelX : 0.0), number(speed)));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

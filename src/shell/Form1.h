@@ -13,6 +13,7 @@
 #include "project/FileCommands.h"
 #include "scene/RandomSequence.h"
 #include "scene/Scene.h"
+#include "sim/LocomotionMetrics.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 
@@ -107,6 +108,9 @@ class Form1 : public QMainWindow {
     void TogglePause();
     void StepOnce();
     void ShowPlayState();
+    // The status line below the controls: how far the mechanism has gone since Play and how
+    // fast it goes now; empty in the editor.
+    void ShowMotion();
     // Redraws what the views show now: the editor picture, or the frame of the current
     // simulation state (while paused nothing else would).
     void Redraw();
@@ -192,12 +196,17 @@ class Form1 : public QMainWindow {
     bool changedOutsideHistory_ = false; // the bars' rate and stiffness
     std::unique_ptr<RecoverySession> recovery_;
     QTimer* recoveryTimer_ = nullptr;
+    // The run since Play, for the status line, and the centre and tick it last showed.
+    std::optional<LocomotionMetrics> motion_;
+    double shownCentreX_ = 0;
+    int shownTick_ = 0;
 
     // Widgets, named as their objectName.
     QToolBar* Toolbar1 = nullptr;
     SurfaceWidget* picWidget_ = nullptr;
     SurfaceWidget* grafikWidget_ = nullptr;
     QLabel* Label6 = nullptr;
+    QLabel* motionStatus_ = nullptr;
     QPushButton* Start = nullptr;
     QPushButton* Red = nullptr;
 

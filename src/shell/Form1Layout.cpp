@@ -64,8 +64,16 @@ void Form1::BuildControls(QWidget* central) {
 
     panel_->CreateSpeedRow(central);
 
+    // Below the speed row, so the window grows by its height and no control moves.
+    motionStatus_ = new QLabel(central);
+    motionStatus_->setObjectName("MotionStatus");
+    motionStatus_->setGeometry(TwipsRect(60, 10140 + 195 + 30, 15000, 240));
+    motionStatus_->setToolTip(QStringLiteral(
+        "Во время анимации: путь центра масс по горизонтали с начала анимации (вправо — "
+        "положительный) и его текущая скорость в единицах сетки в секунду."));
+
     // Every control inside, with the grafik panel's right edge the widest.
-    central->setMinimumSize(TwipsToPixels(15090), TwipsToPixels(10140 + 195));
+    central->setMinimumSize(TwipsToPixels(15090), TwipsToPixels(10140 + 195 + 300));
 }
 
 void Form1::BuildMenus() {
