@@ -126,7 +126,8 @@ void BM_ParseProject(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseProject)->Unit(benchmark::kMillisecond);
 
-// Includes the temporary file, fsync and rename of a real save.
+// Includes the temporary file, fsync and rename of a real save. Real time: the process spends
+// most of a save waiting for the disk, which CPU time leaves out.
 void BM_SaveProjectFile(benchmark::State& state) {
     const Scene& scene = LargeScene();
     const std::string path = BenchFile();
@@ -141,7 +142,7 @@ void BM_SaveProjectFile(benchmark::State& state) {
         state.iterations() * ProjectFileBytes(scene.design.LastPoint(), scene.design.LastLink())));
     std::remove(path.c_str());
 }
-BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading from the page cache, parsing and installing into a scene.
 void BM_LoadProjectFile(benchmark::State& state) {

@@ -1,7 +1,9 @@
 // The simulation's pace. The window runs 64 ticks a second; at the top speed setting (100) a
 // tick is 101 sub-steps and a frame, so a scene of 10,000 links needs about 65 million link
-// updates a second on one core to keep up. Scenes: the default block (153 links), a 50 x 50
-// grid linked within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links).
+// updates a second to keep up. Scenes: the default block (153 links), a 50 x 50 grid linked
+// within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links). RunTick is the window's
+// tick on every thread of the machine, so the benchmarks that run it count real time; the fast
+// tick against the plain one is bench_tick's.
 
 #include "edit/ConnectWithinRadius.h"
 #include "scene/PlaySwitch.h"
@@ -10,11 +12,16 @@
 #include "sim/Phases.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
+#include "view/PngWriter.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,10 +98,12 @@ BENCHMARK(BM_TopSpeedTick)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
 // One phase alone, to see which bounds the sub-step (on a state that drifts, which is fine for
-// phases whose cost does not depend on it).
+// phases whose cost does not depend on it: a phase that consumes its input runs in
+// BM_PhaseOnSavedInput).
 template <void (*Phase)(Scene&)> void BM_Phase(benchmark::State& state) {
     Scene scene = MakeScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -125,30 +134,122 @@ void Boundaries(Scene& scene) {
 BENCHMARK(BM_Phase<Drive>)->Arg(2);
 BENCHMARK(BM_Phase<ResetAndRelax>)->Arg(2);
 BENCHMARK(BM_Phase<IntegrateAndReset>)->Arg(2);
-BENCHMARK(BM_Phase<Average>)->Arg(2);
 BENCHMARK(BM_Phase<Boundaries>)->Arg(2);
 
-void BM_Frame(benchmark::State& state) {
+// A phase that consumes its input, every time on the same points: AverageGoals divides the goal
+// sums by their count, so run again on its own output it would divide the means, and after a
+// few hundred runs it would average points sunk to zero. The input is the points as the links
+// leave them in a sub-step (muscles driven, points integrated, goals summed); before every run
+// they are copied back into place, outside the time the run counts.
+template <void (*Phase)(Scene&)> void BM_PhaseOnSavedInput(benchmark::State& state) {
+    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    DriveMuscles(scene.sim);
+    Integrate(scene.sim);
+    ResetAndRelax(scene);
+    const std::vector<ScenePoint> input(scene.sim.Points.begin(), scene.sim.Points.end());
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), scene.sim.Points.begin());
+        const auto begin = std::chrono::steady_clock::now();
+        Phase(scene);
+        benchmark::DoNotOptimize(scene.sim.Points.begin());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    Label(state, scene);
+}
+BENCHMARK(BM_PhaseOnSavedInput<Average>)->Arg(2)->UseManualTime();
+
+// The frame the window shows after every tick: both surfaces drawn and refreshed.
+void WindowFrame(const Scene& scene, RasterSurface& pic, RasterSurface& grafik,
+                 PolygonPixels& polygonScreen) {
+    DrawAnimationFrame(scene, pic, grafik, polygonScreen);
+    pic.Refresh();
+    grafik.Refresh();
+}
+
+// A folder of its own under the system's temporary one for the frames a benchmark writes,
+// removed with them.
+class FrameFolder {
+  public:
+    FrameFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("brusvit-bench-frames-" + std::to_string(::getpid()))) {
+        std::error_code error; // a folder that cannot be made fails the first write
+        std::filesystem::create_directories(path_, error);
+    }
+    ~FrameFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    FrameFolder(const FrameFolder&) = delete;
+    FrameFolder& operator=(const FrameFolder&) = delete;
+
+    // The runner names its frames by tick; the benchmark writes over one file.
+    std::string FramePath() const { return (path_ / "frame-000001.png").string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// What brusvit-sim --frames does for every printed tick: the scene view drawn and refreshed
+// (the runner keeps no muscle panel picture), then written as a PNG file under a temporary name
+// and renamed. Returns false, with the reason in `message`, when the file cannot be written.
+bool RunnerFrame(const Scene& scene, RasterSurface& pic, RasterSurface& grafik,
+                 PolygonPixels& polygonScreen, const std::string& path, std::string& message) {
+    DrawAnimationFrame(scene, pic, grafik, polygonScreen);
+    pic.Refresh();
+    const PngWriteResult written =
+        WritePngFile(path, pic.ScreenPixels(), pic.PixelWidth(), pic.PixelHeight());
+    message = written.reason;
+    return written.ok;
+}
+
+void BM_WindowFrame(benchmark::State& state) {
     Scene scene = MakeScene(static_cast<int>(state.range(0)));
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
     PolygonPixels polygonScreen;
     for (auto _ : state) {
-        DrawAnimationFrame(scene, pic, grafik, polygonScreen);
-        pic.Refresh();
-        grafik.Refresh();
+        WindowFrame(scene, pic, grafik, polygonScreen);
     }
     Label(state, scene);
 }
-BENCHMARK(BM_Frame)
+BENCHMARK(BM_WindowFrame)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 
-// A whole tick at the top speed setting plus its frame; keeping up means at most 1/64 s.
-void BM_TopSpeedTickWithFrame(benchmark::State& state) {
+// Real time, what the runner waits for: the kernel's work on the file and any wait for the disk
+// included.
+void BM_RunnerFrame(benchmark::State& state) {
+    Scene scene = MakeScene(static_cast<int>(state.range(0)));
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
+    const FrameFolder folder;
+    const std::string path = folder.FramePath();
+    std::string message;
+    for (auto _ : state) {
+        if (!RunnerFrame(scene, pic, grafik, polygonScreen, path, message)) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+    }
+    Label(state, scene);
+}
+BENCHMARK(BM_RunnerFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+
+// A whole tick at the top speed setting plus the window's frame; keeping up means at most 1/64 s.
+void BM_TopSpeedTickWithWindowFrame(benchmark::State& state) {
     const Scene start = MakeScene(static_cast<int>(state.range(0)));
     Scene scene = start;
     RasterSurface pic = MakeSceneViewSurface();
@@ -159,20 +260,52 @@ void BM_TopSpeedTickWithFrame(benchmark::State& state) {
         scene = start;
         state.ResumeTiming();
         RunTick(scene.sim, TickInputOf(scene, 100));
-        DrawAnimationFrame(scene, pic, grafik, polygonScreen);
-        pic.Refresh();
-        grafik.Refresh();
+        WindowFrame(scene, pic, grafik, polygonScreen);
     }
     state.counters["ticks/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["needed"] = kTicksPerSecond;
     Label(state, scene);
 }
-BENCHMARK(BM_TopSpeedTickWithFrame)
+BENCHMARK(BM_TopSpeedTickWithWindowFrame)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+
+// A tick at the top speed setting plus the runner's PNG frame: brusvit-sim --speed 100
+// --frames DIR, a frame for every tick (without the CSV lines it prints too).
+void BM_TopSpeedTickWithRunnerFrame(benchmark::State& state) {
+    const Scene start = MakeScene(static_cast<int>(state.range(0)));
+    Scene scene = start;
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
+    const FrameFolder folder;
+    const std::string path = folder.FramePath();
+    std::string message;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene = start;
+        state.ResumeTiming();
+        RunTick(scene.sim, TickInputOf(scene, 100));
+        if (!RunnerFrame(scene, pic, grafik, polygonScreen, path, message)) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+    }
+    state.counters["ticks/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Label(state, scene);
+}
+BENCHMARK(BM_TopSpeedTickWithRunnerFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
 } // namespace

@@ -115,7 +115,8 @@ std::string LockNameFor(std::string_view recoveryName) {
 std::string RecoveryName(pid_t pid, int aside = 0) {
     std::string name = std::string(kPrefix) + std::to_string(static_cast<long long>(pid));
     if (aside > 0) {
-        name += "-" + std::to_string(aside);
+        name += '-';
+        name += std::to_string(aside);
     }
     return name + std::string(kRecoverySuffix);
 }
