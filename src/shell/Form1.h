@@ -62,6 +62,10 @@ class Form1 : public QMainWindow {
     QString RecoveryFilePath() const;
     // How long a load runs before its progress dialog shows.
     void SetLoadProgressDelay(int milliseconds) { loadProgressDelayMs_ = milliseconds; }
+    // The folder whose project files Файл → Примеры lists: the one set here, else the first
+    // of the program's example folders that holds any (Form1Menus.cpp).
+    QString ExampleFolder() const;
+    void SetExampleFolder(const QString& folder) { exampleFolder_ = folder; }
 
     // One tick of the animation clock: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the clock is stopped.
@@ -143,6 +147,9 @@ class Form1 : public QMainWindow {
     void OpenOptionsDialog();
     void OpenAboutDialog();
     void ExitProgram();
+    // Файл → Примеры, made with the menus and listed anew every time Файл opens, so that it
+    // shows the example folder as it is; enabled as Загрузить is, when it lists any.
+    void ShowExamples();
 
     // Undo, redo and the recovery file (Form1History.cpp).
     // Runs `change` as one undoable step: when the design, the current file or the caption
@@ -212,6 +219,8 @@ class Form1 : public QMainWindow {
 
     QMenu* menuFile_ = nullptr;
     QMenu* menuEdit_ = nullptr;
+    QMenu* menuExamples_ = nullptr;
+    std::optional<QString> exampleFolder_;
     QAction* actNew_ = nullptr;
     QAction* actLoad_ = nullptr;
     QAction* actSave_ = nullptr;

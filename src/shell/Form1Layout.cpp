@@ -101,6 +101,7 @@ void Form1::BuildMenus() {
     actSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QAction* exit = item(menuFile_, "Выход", "Выход");
+    ShowExamples(); // Примеры, above Выход
 
     menuEdit_ = menu("Правка");
     actUndo_ = item(menuEdit_, "Отменить", "Отменить");

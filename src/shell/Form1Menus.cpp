@@ -4,11 +4,118 @@
 #include "frmOptions.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <vector>
+
+namespace {
+
+// The examples that come with the program, by file name, in the order the menu lists them.
+// Any other project file in the folder follows them under its own name.
+struct KnownExample {
+    const char* stem;
+    const char* title;
+};
+constexpr KnownExample kKnownExamples[] = {
+    {"walker", "Шагающий механизм"},
+    {"crawler", "Гусеница"},
+    {"roller", "Колесо"},
+    {"jumper", "Прыгун"},
+    {"bridge", "Мост"},
+};
+
+struct ExampleFile {
+    QString path;
+    QString stem;
+    QString title;
+};
+
+std::vector<ExampleFile> ListExamples(const QString& folder) {
+    std::vector<ExampleFile> examples;
+    if (folder.isEmpty())
+        return examples;
+    const QDir dir(folder);
+    QStringList rest =
+        dir.entryList({QStringLiteral("*.sv2")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const KnownExample& known : kKnownExamples) {
+        const QString name = QString::fromUtf8(known.stem) + QStringLiteral(".sv2");
+        if (rest.removeAll(name) > 0)
+            examples.push_back({dir.filePath(name), QString::fromUtf8(known.stem),
+                                QString::fromUtf8(known.title)});
+    }
+    for (const QString& name : rest) {
+        const QString stem = QFileInfo(name).completeBaseName();
+        examples.push_back({dir.filePath(name), stem, stem});
+    }
+    return examples;
+}
+
+// Where the examples are looked for, in order; the first folder that holds a project file is
+// used. Installed, they lie in the data folder beside the program's own (found relative to the
+// executable, so that a moved installation still finds them), or in a folder "examples" next
+// to the executable; then the data folder the build was configured to install to; last the
+// source tree the program was built from, which is what a program run from its build folder
+// finds.
+QStringList ExampleFolderCandidates() {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return {
+        QDir::cleanPath(programDir + QStringLiteral("/") +
+                        QStringLiteral(BRUSVIT_EXAMPLES_FROM_PROGRAM)),
+        programDir + QStringLiteral("/examples"),
+        QStringLiteral(BRUSVIT_EXAMPLES_INSTALLED),
+        QStringLiteral(BRUSVIT_EXAMPLES_SOURCE),
+    };
+}
+
+} // namespace
+
+QString Form1::ExampleFolder() const {
+    if (exampleFolder_)
+        return *exampleFolder_;
+    for (const QString& folder : ExampleFolderCandidates()) {
+        if (!ListExamples(folder).empty())
+            return folder;
+    }
+    return QString();
+}
 
 void Form1::FileMenuOpened() {
     // Also during animation, where it makes Save available again.
     actSave_->setEnabled(true);
     actSave_->setText(QStringLiteral("СохранитьПроект"));
+    ShowExamples();
+}
+
+void Form1::ShowExamples() {
+    if (!menuExamples_) {
+        // Below the file items, above Выход.
+        QAction* exit = nullptr;
+        for (QAction* item : menuFile_->actions()) {
+            if (item->objectName() == QStringLiteral("Выход"))
+                exit = item;
+        }
+        menuExamples_ = new QMenu(QStringLiteral("Примеры"), menuFile_);
+        // The menu and its item in Файл go by one name.
+        menuExamples_->setObjectName(QStringLiteral("mnuExamples"));
+        menuExamples_->menuAction()->setObjectName(QStringLiteral("mnuExamples"));
+        menuFile_->insertMenu(exit, menuExamples_);
+    }
+    menuExamples_->clear();
+    const std::vector<ExampleFile> examples = ListExamples(ExampleFolder());
+    for (const ExampleFile& example : examples) {
+        QAction* item = menuExamples_->addAction(example.title);
+        item->setObjectName(QStringLiteral("mnuExample_") + example.stem);
+        item->setData(example.path);
+        // The example opens as a file chosen with Загрузить: the same undo step, caption
+        // and refusal message.
+        const QString path = example.path;
+        QObject::connect(item, &QAction::triggered, this, [this, path] { OpenFile(path); });
+    }
+    // Loading is for the editor: during animation Загрузить is disabled, and so is this.
+    menuExamples_->setEnabled(!examples.empty() && actLoad_->isEnabled());
 }
 
 void Form1::EditMenuOpened() {
