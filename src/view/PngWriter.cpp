@@ -1,182 +1,176 @@
 #include "PngWriter.h"
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include "AtomicFile.h"
+#include "FramePalette.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <bit>
+#include <new>
 
 namespace {
 
-constexpr std::size_t kStoredBlockMax = 65535;
-// Keeps the file's size, and its deflate stream, well inside 32-bit lengths.
+// Keeps the raw image well inside what one file and libpng's own limits hold.
 constexpr std::uint64_t kMaxRawBytes = std::uint64_t{1} << 30;
 
-std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
+// Chosen by measurement of indexed frames of the default scene (2 colours) and of a 100 x 100
+// grid of 39,402 links (255 colours): level 3 writes 2.7 kB and 52 kB in 0.9 and 4.4 ms
+// (bench_encode); level 1 writes 3.1 kB and 59 kB hardly faster, level 6 2.3 kB and 43 kB in
+// twice the time, level 9 39 kB for the grid in twenty times. Indexed rows go unfiltered, as
+// palette indices have no arithmetic neighbourhood; flat RGB frames also come out smallest
+// unfiltered.
+constexpr int kCompressionLevel = 3;
+// Large enough that a frame's data lies in a few IDAT chunks.
+constexpr std::size_t kCompressionBuffer = std::size_t{1} << 16;
+
+// What the rows are and where they come from, made ready before libpng runs, since libpng leaves
+// an error by longjmp past anything that would need destroying.
+struct PngLayout {
+    int width = 0;
+    int height = 0;
+    int bitDepth = 8;
+    bool indexed = false;
+    const png_color* palette = nullptr;
+    int paletteSize = 0;
+    png_bytep* rows = nullptr;
+};
+
+struct PngOutput {
+    std::vector<std::uint8_t>* bytes = nullptr;
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void AppendToVector(png_structp png, png_bytep data, std::size_t size) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        output->bytes->insert(output->bytes->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        grown = false;
     }
-    return table;
-}
-
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-
-// A chunk: length, type, data, and the CRC of type and data.
-void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
-              const std::vector<std::uint8_t>& data) {
-    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBigEndian(out, Crc32(out.data() + typeAt, out.size() - typeAt));
-}
-
-// A zlib stream of stored deflate blocks.
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
-    std::vector<std::uint8_t> out;
-    out.reserve(raw.size() + raw.size() / kStoredBlockMax * 5 + 16);
-    out.push_back(0x78); // deflate, 32 KiB window
-    out.push_back(0x01); // no preset dictionary, fastest; 0x7801 is a multiple of 31
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min(kStoredBlockMax, raw.size() - at);
-        const bool final = at + n == raw.size();
-        out.push_back(final ? 1 : 0); // BFINAL, BTYPE 00 (stored)
-        out.push_back(static_cast<std::uint8_t>(n));
-        out.push_back(static_cast<std::uint8_t>(n >> 8));
-        out.push_back(static_cast<std::uint8_t>(~n));
-        out.push_back(static_cast<std::uint8_t>(~n >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-    } while (at < raw.size());
-    PutBigEndian(out, Adler32(raw.data(), raw.size()));
-    return out;
-}
-
-// 0 or an errno value; a short write goes on with the rest, so a full disk ends in an error.
-int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        done += static_cast<std::size_t>(put);
+    if (!grown) {
+        png_error(png, "out of memory");
     }
-    return 0;
+}
+void FlushNothing(png_structp) {}
+
+// Runs libpng over the prepared rows; false when it reported an error. Nothing declared here
+// owns a resource, and nothing changes after setjmp that is read after the jump.
+bool RunLibpng(png_structp png, png_infop info, const PngLayout& layout, PngOutput& output) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_write_fn(png, &output, AppendToVector, FlushNothing);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_compression_buffer_size(png, kCompressionBuffer);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth,
+                 layout.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (layout.indexed) {
+        png_set_PLTE(png, info, layout.palette, layout.paletteSize);
+    }
+    png_write_info(png, info);
+    if (layout.indexed) {
+        if (layout.bitDepth < 8) {
+            png_set_packing(png); // one index a byte in, several a byte out
+        }
+    } else {
+        // The pixels are 32-bit words 0xFFRRGGBB: libpng takes their bytes as RGB plus a filler
+        // it leaves out, in the order the machine stores the word.
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        } else {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
+    png_write_image(png, layout.rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+int BitDepthFor(std::size_t colors) {
+    return colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
 }
 
 } // namespace
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
-    static const std::array<std::uint32_t, 256> table = MakeCrcTable();
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    }
-    return ~crc;
+    return static_cast<std::uint32_t>(::crc32_z(crc, data, size));
 }
 
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size, std::uint32_t adler) {
-    constexpr std::uint32_t kMod = 65521;
-    std::uint32_t a = adler & 0xFFFF, b = adler >> 16;
-    while (size > 0) {
-        // 5552 bytes is the most that can be summed before b could overflow 32 bits.
-        const std::size_t n = std::min<std::size_t>(size, 5552);
-        for (std::size_t i = 0; i < n; ++i) {
-            a += data[i];
-            b += a;
-        }
-        a %= kMod;
-        b %= kMod;
-        data += n;
-        size -= n;
-    }
-    return (b << 16) | a;
+    return static_cast<std::uint32_t>(::adler32_z(adler, data, size));
 }
 
 std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return {};
     }
-    const std::uint64_t rowBytes = 1 + 3 * static_cast<std::uint64_t>(width);
+    const std::uint64_t rowBytes = 4 * static_cast<std::uint64_t>(width);
     if (rowBytes * static_cast<std::uint64_t>(height) > kMaxRawBytes) {
         return {};
     }
-    // Each row: filter type 0 (none), then R, G, B of every pixel.
-    std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(rowBytes) * height);
+    const std::optional<IndexedPixels> indexed =
+        IndexPixelsExactly(pixels, width, {0, 0, width, height});
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.indexed = indexed.has_value();
+    std::vector<png_color> palette;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            raw.push_back(static_cast<std::uint8_t>(row[x] >> 16));
-            raw.push_back(static_cast<std::uint8_t>(row[x] >> 8));
-            raw.push_back(static_cast<std::uint8_t>(row[x]));
-        }
+        // libpng copies each row before it works on it, so the image itself stays untouched.
+        const void* row =
+            layout.indexed ? static_cast<const void*>(indexed->indices.data() +
+                                                      static_cast<std::size_t>(y) * width)
+                           : static_cast<const void*>(pixels + static_cast<std::size_t>(y) * width);
+        rows[y] = static_cast<png_bytep>(const_cast<void*>(row));
     }
-    std::vector<std::uint8_t> header;
-    PutBigEndian(header, static_cast<std::uint32_t>(width));
-    PutBigEndian(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, filter 0, no interlace
+    if (layout.indexed) {
+        for (const std::uint32_t color : indexed->palette) {
+            palette.push_back({static_cast<png_byte>(color >> 16),
+                               static_cast<png_byte>(color >> 8), static_cast<png_byte>(color)});
+        }
+        layout.bitDepth = BitDepthFor(palette.size());
+        layout.palette = palette.data();
+        layout.paletteSize = static_cast<int>(palette.size());
+    }
+    layout.rows = rows.data();
 
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", StoredZlib(raw));
-    PutChunk(png, "IEND", {});
+    std::vector<std::uint8_t> png;
+    png.reserve(std::size_t{1} << 14);
+    PngOutput output{&png};
+    png_structp writer =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
+    const bool written = info != nullptr && RunLibpng(writer, info, layout, output);
+    png_destroy_write_struct(&writer, &info);
+    if (!written) {
+        return {};
+    }
     return png;
+}
+
+PngWriteResult WritePngBytes(const std::string& path, const std::vector<std::uint8_t>& png) {
+    if (png.empty()) {
+        return {false, "the image cannot be encoded"};
+    }
+    AtomicFile file;
+    if (!file.Open(path) || !file.Write(png.data(), png.size()) || !file.Commit()) {
+        return {false, file.Reason()};
+    }
+    return {true, {}};
 }
 
 PngWriteResult WritePngFile(const std::string& path, const std::uint32_t* pixels, int width,
                             int height) {
-    const std::vector<std::uint8_t> png = EncodePng(pixels, width, height);
-    if (png.empty()) {
-        return {false, "the image cannot be encoded"};
-    }
-    // The temporary file is the target's name with ".tmp-PID-N" appended: in the target's folder,
-    // so the rename stays on one file system, and not ending in .png, so nothing that reads the
-    // frames takes it for one. The process id and the counter keep concurrent writers apart.
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + std::to_string(counter++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        return {false, std::strerror(errno)};
-    }
-    int error = WriteAll(fd, png);
-    // A frame is cheap to write again, so it is not synced; close still reports a late failure.
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return {false, std::strerror(error)};
-    }
-    return {true, {}};
+    return WritePngBytes(path, EncodePng(pixels, width, height));
 }

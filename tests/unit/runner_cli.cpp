@@ -7,15 +7,19 @@
 #include "sim/LocomotionMetrics.h"
 #include "sim/Tick.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -207,6 +211,75 @@ std::vector<std::pair<std::string, std::string>> ExpectedJson(const LocomotionRe
     return members;
 }
 
+// A PNG file's pixels as 0xFFRRGGBB words, read with libpng; none when it cannot be read.
+std::vector<std::uint32_t> ReadPngPixels(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return {};
+    }
+    static_assert(std::endian::native == std::endian::little);
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return {};
+    }
+    return pixels;
+}
+
+// What a viewer shows of an animated GIF: each frame's image drawn onto what the ones before
+// left, with each frame's delay and disposal, and the loop count of its NETSCAPE2.0 extension.
+struct ShownGif {
+    std::vector<std::vector<std::uint32_t>> frames;
+    std::vector<int> delays;
+    std::vector<int> disposals;
+    std::optional<int> loops;
+};
+
+std::optional<ShownGif> ShowGif(const fs::path& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<ShownGif> shown;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        shown.emplace();
+        std::vector<std::uint32_t> canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight);
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& image = gif->SavedImages[i];
+            const GifImageDesc& d = image.ImageDesc;
+            const ColorMapObject* colors = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+            for (int y = 0; y < d.Height; ++y) {
+                for (int x = 0; x < d.Width; ++x) {
+                    const GifColorType c =
+                        colors->Colors[image.RasterBits[static_cast<std::size_t>(y) * d.Width + x]];
+                    canvas.at(static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left + x) =
+                        0xFF000000u | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 |
+                        c.Blue;
+                }
+            }
+            shown->frames.push_back(canvas);
+            GraphicsControlBlock control{};
+            DGifSavedExtensionToGCB(gif, i, &control);
+            shown->delays.push_back(control.DelayTime);
+            shown->disposals.push_back(control.DisposalMode);
+        }
+        const SavedImage& first = gif->SavedImages[0];
+        for (int k = 0; k + 1 < first.ExtensionBlockCount; ++k) {
+            const ExtensionBlock& app = first.ExtensionBlocks[k];
+            const ExtensionBlock& data = first.ExtensionBlocks[k + 1];
+            if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
+                std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3) {
+                shown->loops = data.Bytes[1] | data.Bytes[2] << 8;
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return shown;
+}
+
 TEST_F(RunnerTest, PrintsTickZeroEveryKthAndTheLastTick) {
     const RunResult run = Run({"--ticks", "5", "--every", "2", "--rate", "0.01"});
     ASSERT_EQ(run.status, 0);
@@ -389,6 +462,41 @@ TEST_F(RunnerTest, WritesFramesOfTheSceneView) {
     EXPECT_FALSE(fs::exists(fs::path(frames) / "frame-000001.png"));
 }
 
+// --gif writes the printed ticks as one looping animation: each frame what the PNG of the same
+// tick shows, each shown until the next printed tick (4 ticks are 6.25 hundredths, the last
+// step's 2 ticks 3.125), the last for a whole step. The CSV is the same as without frames.
+TEST_F(RunnerTest, WritesThePrintedTicksAsALoopingGif) {
+    const std::vector<std::string> common = {"--ticks", "10", "--every", "4", "--rate", "0.03"};
+    std::vector<std::string> arguments = common;
+    arguments.insert(arguments.end(), {"--frames", "frames", "--gif", "run.gif"});
+    const RunResult run = Run(arguments);
+    ASSERT_EQ(run.status, 0) << run.message();
+    EXPECT_TRUE(run.err.empty());
+    EXPECT_EQ(run.out, Run(common).out);
+    EXPECT_EQ(Entries(work_), (std::vector<std::string>{"frames", "run.gif"}));
+
+    const std::optional<ShownGif> shown = ShowGif(work_ / "run.gif");
+    ASSERT_TRUE(shown.has_value());
+    const char* const ticks[] = {"000000", "000004", "000008", "000010"};
+    ASSERT_EQ(shown->frames.size(), 4u);
+    EXPECT_EQ(shown->delays, (std::vector<int>{6, 6, 3, 6}));
+    EXPECT_EQ(shown->disposals, (std::vector<int>{1, 1, 1, 1})); // left in place
+    EXPECT_EQ(shown->loops, 0);                                  // for ever
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::vector<std::uint32_t> png =
+            ReadPngPixels(work_ / "frames" / ("frame-" + std::string(ticks[i]) + ".png"));
+        ASSERT_EQ(png.size(), 893u * 649) << ticks[i];
+        EXPECT_TRUE(shown->frames[i] == png) << "tick " << ticks[i];
+    }
+    EXPECT_NE(shown->frames[0], shown->frames[3]);
+
+    // A run of no tick is one frame, shown for a step.
+    ASSERT_EQ(Run({"--ticks", "0", "--every", "64", "--gif", "still.gif"}).status, 0);
+    const std::optional<ShownGif> still = ShowGif(work_ / "still.gif");
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->delays, std::vector<int>{100});
+}
+
 // The metrics watch every tick, not only the printed ones, and come after the CSV as one JSON
 // line, or alone with --quiet. A walker with muscles, so that the clock, the strain and the
 // extremes all move, compared with the same run in process.
@@ -516,9 +624,9 @@ TEST_F(RunnerTest, HelpPrintsTheUsageWithEveryOption) {
     for (const std::string& line : run.out) {
         help += line + "\n";
     }
-    for (const char* option :
-         {"--ticks", "--speed", "--friction", "--stiffness", "--gravity", "--rate", "--grab",
-          "--every", "--frames", "--design", "--save", "--connect", "--metrics", "--quiet"}) {
+    for (const char* option : {"--ticks", "--speed", "--friction", "--stiffness", "--gravity",
+                               "--rate", "--grab", "--every", "--frames", "--gif", "--design",
+                               "--save", "--connect", "--metrics", "--quiet"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -597,6 +705,10 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
         {{"--metrics", "--design", "--quiet"}, "--metrics"},
         {{"--save", "--metrics"}, "--save"},
         {{"--frames", "--quiet"}, "--frames"},
+        {{"--gif"}, "--gif"},
+        {{"--gif", "--quiet"}, "--gif"},
+        {{"--gif", ""}, "--gif"},
+        {{"--design", "--gif", "out.gif"}, "--gif"}, // an animation of no run
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);
@@ -617,15 +729,27 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
 // A write that fails half-way, as on a full disk, leaves neither a partial file nor a temporary
 // one, and a file being replaced stays as it was.
 TEST_F(RunnerTest, FailedWritesLeaveNoPartialFile) {
-    const Launch fourKilobytes{.fileSizeBlocks = 8,
-                               .out = {}}; // a frame takes 1.7 MB, a project 7.5 kB
+    const Launch fourKilobytes{.fileSizeBlocks = 8, .out = {}}; // a project takes 7.5 kB
+    const Launch oneKilobyte{.fileSizeBlocks = 2, .out = {}};   // the first frame 4.5 kB
 
-    const RunResult frames = Run({"--frames", "frames"}, fourKilobytes);
+    const RunResult frames = Run({"--frames", "frames"}, oneKilobyte);
     EXPECT_EQ(frames.status, 1);
     ASSERT_EQ(frames.err.size(), 1u);
     EXPECT_NE(frames.err[0].find("frame-000000.png"), std::string::npos) << frames.err[0];
     EXPECT_EQ(Entries(work_ / "frames"), std::vector<std::string>{});
     fs::remove_all(work_ / "frames");
+
+    // An animation of 41 frames takes 80 kB; one that cannot be begun fails before the run.
+    const RunResult gif = Run({"--ticks", "40", "--gif", "run.gif"}, fourKilobytes);
+    EXPECT_EQ(gif.status, 1);
+    ASSERT_EQ(gif.err.size(), 1u);
+    EXPECT_NE(gif.err[0].find("cannot write run.gif"), std::string::npos) << gif.err[0];
+    const RunResult folder = Run({"--ticks", "40", "--gif", "missing/run.gif"});
+    EXPECT_EQ(folder.status, 1);
+    ASSERT_EQ(folder.err.size(), 1u);
+    EXPECT_NE(folder.err[0].find("missing/run.gif"), std::string::npos) << folder.err[0];
+    EXPECT_TRUE(folder.out.empty());
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{});
 
     ASSERT_EQ(Run({"--save", "kept.sv2", "--rate", "0.02"}).status, 0);
     auto bytesOf = [](const fs::path& path) {

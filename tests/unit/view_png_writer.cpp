@@ -1,16 +1,26 @@
+#include "scene/PlaySwitch.h"
+#include "scene/SceneBuilders.h"
+#include "sim/Tick.h"
+#include "view/AnimationFrame.h"
+#include "view/FrameEncoder.h"
 #include "view/PngWriter.h"
+#include "view/RasterSurface.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,18 +33,18 @@ std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 struct Decoded {
     int width = 0, height = 0;
+    int colorType = -1, bitDepth = 0; // from IHDR
     std::vector<std::uint32_t> pixels;
 };
 
-// Reads back what the writer produces, checking every length, checksum and field on the way:
-// 8-bit RGB, stored deflate blocks, filter type 0 on every row.
-std::optional<Decoded> DecodeStoredPng(const std::vector<std::uint8_t>& png) {
+// Reads the file back with libpng (as 0xFFRRGGBB words), after walking its chunks to check
+// each one's checksum and to read the layout the writer chose.
+std::optional<Decoded> DecodePng(const std::vector<std::uint8_t>& png) {
     const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (png.size() < 8 || !std::equal(signature.begin(), signature.end(), png.begin())) {
         return std::nullopt;
     }
     Decoded image;
-    std::vector<std::uint8_t> zlib;
     std::vector<std::string> order;
     for (std::size_t at = 8; at < png.size();) {
         if (at + 12 > png.size()) {
@@ -45,58 +55,78 @@ std::optional<Decoded> DecodeStoredPng(const std::vector<std::uint8_t>& png) {
             Crc32(png.data() + at + 4, length + 4) != BigEndian(png, at + 8 + length)) {
             return std::nullopt;
         }
-        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
-        const auto data = png.begin() + static_cast<std::ptrdiff_t>(at + 8);
-        order.push_back(type);
-        if (type == "IHDR") {
-            const std::vector<std::uint8_t> h(data, data + length);
-            if (length != 13 || h[8] != 8 || h[9] != 2 || h[10] != 0 || h[11] != 0 || h[12] != 0) {
-                return std::nullopt;
-            }
-            image.width = static_cast<int>(BigEndian(h, 0));
-            image.height = static_cast<int>(BigEndian(h, 4));
-        } else if (type == "IDAT") {
-            zlib.insert(zlib.end(), data, data + length);
+        order.emplace_back(png.begin() + at + 4, png.begin() + at + 8);
+        if (order.back() == "IHDR" && length == 13) {
+            image.bitDepth = png[at + 16];
+            image.colorType = png[at + 17];
         }
         at += 12 + length;
     }
-    if (order.front() != "IHDR" || order.back() != "IEND" || zlib.size() < 6 ||
-        (zlib[0] * 256 + zlib[1]) % 31 != 0 || (zlib[0] & 0x0F) != 8) {
+    if (order.empty() || order.front() != "IHDR" || order.back() != "IEND") {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> raw;
-    std::size_t at = 2;
-    for (bool final = false; !final;) {
-        if (at + 5 > zlib.size() || (zlib[at] & 0x06) != 0) {
-            return std::nullopt; // only stored blocks are expected
-        }
-        final = (zlib[at] & 1) != 0;
-        const unsigned n = zlib[at + 1] | zlib[at + 2] << 8;
-        const unsigned complement = zlib[at + 3] | zlib[at + 4] << 8;
-        if ((n ^ 0xFFFF) != complement || at + 5 + n > zlib.size()) {
-            return std::nullopt;
-        }
-        raw.insert(raw.end(), zlib.begin() + at + 5, zlib.begin() + at + 5 + n);
-        at += 5 + n;
-    }
-    if (at + 4 != zlib.size() || BigEndian(zlib, at) != Adler32(raw.data(), raw.size())) {
+    png_image reader{};
+    reader.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&reader, png.data(), png.size()) == 0) {
         return std::nullopt;
     }
-    const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(image.width);
-    if (raw.size() != rowBytes * image.height) {
+    // BGRA bytes are 0xAARRGGBB words on this machine.
+    static_assert(std::endian::native == std::endian::little);
+    reader.format = PNG_FORMAT_BGRA;
+    image.width = static_cast<int>(reader.width);
+    image.height = static_cast<int>(reader.height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (png_image_finish_read(&reader, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&reader);
         return std::nullopt;
-    }
-    for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = raw.data() + y * rowBytes;
-        if (row[0] != 0) {
-            return std::nullopt;
-        }
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = row + 1 + 3 * x;
-            image.pixels.push_back(0xFF000000u | p[0] << 16 | p[1] << 8 | p[2]);
-        }
     }
     return image;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Pixels that compress to nothing: a 32-bit mixing step per pixel, opaque.
+std::vector<std::uint32_t> Noise(int count, std::uint32_t seed = 1) {
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < count; ++i) {
+        pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(i + seed) * 2654435761u >> 8);
+    }
+    return pixels;
+}
+
+// The file-size limit makes writes fail without root, as on a full disk, while it is held.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    void (*handler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(PngWriter, ChecksumsMatchTheirReferenceValues) {
@@ -117,19 +147,70 @@ TEST(PngWriter, ChecksumsMatchTheirReferenceValues) {
     EXPECT_EQ(Adler32(ones.data(), ones.size()), b << 16 | a);
 }
 
+// Every image decodes to exactly its pixels. Up to 256 colours it is stored with a palette of
+// as few bits as hold them, beyond that as RGB: the cases sit on each side of every step.
 TEST(PngWriter, ImagesRoundTrip) {
-    // 1 × 1, one row, and an image needing several stored blocks.
-    for (const auto& [width, height] : {std::pair{1, 1}, {7, 1}, {1, 9}, {300, 200}}) {
-        std::vector<std::uint32_t> pixels;
-        for (int i = 0; i < width * height; ++i) {
-            pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u) >> 8);
+    struct Case {
+        int width, height;
+        int colors; // 0: every pixel its own
+        int colorType, bitDepth;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 3, 1},       {7, 1, 2, 3, 1},     {1, 9, 3, 3, 2},    {5, 5, 4, 3, 2},
+        {9, 3, 5, 3, 4},       {33, 2, 16, 3, 4},   {40, 3, 17, 3, 8},  {300, 200, 256, 3, 8},
+        {300, 200, 257, 2, 8}, {300, 200, 0, 2, 8}, {1000, 3, 0, 2, 8},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> pixels = Noise(c.width * c.height);
+        if (c.colors > 0) {
+            const std::vector<std::uint32_t> palette = Noise(c.colors, 7);
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                pixels[i] = palette[(i * 7919) % palette.size()];
+            }
         }
-        const auto decoded = DecodeStoredPng(EncodePng(pixels.data(), width, height));
-        ASSERT_TRUE(decoded.has_value()) << width << "x" << height;
-        EXPECT_EQ(decoded->width, width);
-        EXPECT_EQ(decoded->height, height);
-        EXPECT_EQ(decoded->pixels, pixels);
+        const auto decoded = DecodePng(EncodePng(pixels.data(), c.width, c.height));
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  " of " + std::to_string(c.colors) + " colours";
+        ASSERT_TRUE(decoded.has_value()) << label;
+        EXPECT_EQ(decoded->width, c.width) << label;
+        EXPECT_EQ(decoded->height, c.height) << label;
+        EXPECT_EQ(decoded->colorType, c.colorType) << label;
+        EXPECT_EQ(decoded->bitDepth, c.bitDepth) << label;
+        EXPECT_EQ(decoded->pixels, pixels) << label;
     }
+}
+
+// The runner's frame of the default scene, its links coloured by their strain: the same pixels,
+// in a file that stays small (the uncompressed image is 1.7 MB).
+TEST(PngWriter, SceneFrameDecodesToItsPixels) {
+    Scene scene = DefaultScene();
+    scene.design.MuscleRate = 0.05f;
+    for (int j = 0; j <= scene.design.LastLink(); j += 5) {
+        scene.design.Links[j].IsMuscle = kTrue;
+    }
+    RandomSequence random;
+    ASSERT_TRUE(StartAnimation(scene, random, 1));
+    for (int tick = 0; tick < 30; ++tick) {
+        RunTick(scene.sim, TickInputOf(scene, 10));
+    }
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
+    DrawAnimationFrame(scene, pic, grafik, polygonScreen);
+    pic.Refresh();
+    const std::vector<std::uint32_t> frame(
+        pic.ScreenPixels(),
+        pic.ScreenPixels() + static_cast<std::size_t>(pic.PixelWidth()) * pic.PixelHeight());
+    ASSERT_GT(std::set<std::uint32_t>(frame.begin(), frame.end()).size(), 4u); // strained reds
+
+    const std::vector<std::uint8_t> png =
+        EncodePng(frame.data(), pic.PixelWidth(), pic.PixelHeight());
+    const auto decoded = DecodePng(png);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, 893);
+    EXPECT_EQ(decoded->height, 649);
+    EXPECT_EQ(decoded->pixels, frame);
+    EXPECT_LT(png.size(), 50'000u);
 }
 
 TEST(PngWriter, RefusesWhatCannotBeAnImage) {
@@ -161,7 +242,7 @@ TEST(PngWriter, FailedWriteKeepsTheOldFile) {
     const std::string path = (folder / "frame.png").string();
     const std::uint32_t small[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     ASSERT_TRUE(WritePngFile(path, small, 2, 2).ok);
-    const std::vector<std::uint32_t> large(256 * 256, 0xFF808080); // 197 kB as a file
+    const std::vector<std::uint32_t> large = Noise(256 * 256); // 197 kB as a file
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -184,6 +265,65 @@ TEST(PngWriter, FailedWriteKeepsTheOldFile) {
     }
     EXPECT_EQ(names, std::vector<std::string>{"frame.png"});
     fs::remove_all(folder);
+}
+
+// Frames handed to the encoder come out as the files EncodePng makes, in the order given, with
+// more frames than the encoder holds at once so that Submit waits. When one write fails, every
+// frame before it is written and none after it, though later ones were already being encoded,
+// and no temporary file is left: frame 5 of 64 x 64 noise is larger than the size limit, the
+// flat frames around it are not.
+TEST(FrameEncoder, WritesFramesInOrderAndStopsAtTheFirstFailure) {
+    namespace fs = std::filesystem;
+    constexpr int kSide = 64, kFrames = 14, kNoisy = 5;
+    std::vector<std::vector<std::uint32_t>> images;
+    for (int i = 0; i < kFrames; ++i) {
+        images.push_back(i == kNoisy ? Noise(kSide * kSide)
+                                     : std::vector<std::uint32_t>(kSide * kSide, 0xFF000000u + i));
+    }
+    auto name = [](int i) { return "frame-" + std::to_string(100 + i) + ".png"; };
+    struct Case {
+        int threads;
+        bool limited;
+    };
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{1, true}, Case{3, true}}) {
+        const std::string label = std::to_string(c.threads) + (c.limited ? " limited" : "");
+        const fs::path folder = fs::path(testing::TempDir()) /
+                                ("frame_encoder_" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(c.threads) + (c.limited ? "_limited" : ""));
+        fs::create_directories(folder);
+        FrameEncodeResult result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limited) {
+                limit.emplace(4096);
+                ASSERT_TRUE(limit->ok());
+            }
+            FrameEncoder encoder(c.threads);
+            bool refused = false;
+            for (int i = 0; i < kFrames; ++i) {
+                const bool taken = encoder.Submit(images[i].data(), kSide, kSide,
+                                                  {.pngPath = (folder / name(i)).string()});
+                EXPECT_FALSE(refused && taken) << label << ": frame " << i << " after a refusal";
+                refused = !taken;
+            }
+            result = encoder.Finish();
+        }
+        std::vector<std::string> expected;
+        for (int i = 0; i < (c.limited ? kNoisy : kFrames); ++i) {
+            expected.push_back(name(i));
+            EXPECT_EQ(ReadFile((folder / name(i)).string()),
+                      EncodePng(images[i].data(), kSide, kSide))
+                << label << ": " << name(i);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(folder), expected) << label;
+        EXPECT_EQ(result.ok, !c.limited) << label;
+        if (c.limited) {
+            EXPECT_EQ(result.path, (folder / name(kNoisy)).string()) << label;
+            EXPECT_FALSE(result.reason.empty()) << label;
+        }
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace

@@ -47,9 +47,9 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
 }
 
 bool IsValueOption(const std::string& name) {
-    static const char* const kNames[] = {"--ticks",   "--speed", "--friction", "--stiffness",
-                                         "--gravity", "--rate",  "--grab",     "--every",
-                                         "--frames",  "--save",  "--connect",  "--threads"};
+    static const char* const kNames[] = {
+        "--ticks", "--speed",  "--friction", "--stiffness", "--gravity", "--rate",   "--grab",
+        "--every", "--frames", "--gif",      "--save",      "--connect", "--threads"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -87,7 +87,7 @@ std::string ValueHint(const std::string& name) {
     if (name == "--grab") {
         return "POINT,X,Y: a point of the scene and two numbers" + RangeText(kGrabRange);
     }
-    if (name == "--frames" || name == "--save") {
+    if (name == "--frames" || name == "--gif" || name == "--save") {
         return "a path";
     }
     const NumberRange range = name == "--friction"    ? kFrictionRange
@@ -172,6 +172,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--frames") {
             good = !value.empty();
             o.framesDir = value;
+        } else if (name == "--gif") {
+            good = !value.empty();
+            o.gifPath = value;
         } else if (name == "--save") {
             good = !value.empty();
             o.saveTo = value;
@@ -185,6 +188,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     }
     if (o.metrics && o.design) {
         return Refuse("--metrics measures a run, and --design does not play");
+    }
+    if (o.gifPath && o.design) {
+        return Refuse("--gif records a run, and --design does not play");
     }
     result.ok = true;
     return result;

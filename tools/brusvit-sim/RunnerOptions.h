@@ -18,6 +18,8 @@ inline constexpr const char* kRunnerUsage =
     "  --grab I,X,Y     holds point I of the scene toward X,Y, each from -1000 to 1000\n"
     "  --every K        prints every K-th tick, 1 or more (1)\n"
     "  --frames DIR     writes a PNG of the scene view for every printed tick\n"
+    "  --gif OUT.gif    writes the printed ticks' scene views as one looping animation,\n"
+    "                   each frame shown for the ticks until the next (K/64 s)\n"
     "  --design         prints the design instead of playing it\n"
     "  --save OUT.sv2   writes the design as a project file\n"
     "  --connect R      first replaces all links by those within radius R, 1 to 120\n"
@@ -68,6 +70,7 @@ struct RunnerOptions {
     std::optional<GrabOption> grab;
     int every = 1;
     std::optional<std::string> framesDir;
+    std::optional<std::string> gifPath; // the animation of the printed ticks
     bool design = false;
     std::optional<std::string> saveTo;
     std::optional<float> connectRadius;

@@ -1,6 +1,6 @@
 // brusvit-sim: loads a scene (or builds the default block), presses Play as the window does and
 // runs timer ticks headless, printing the simulated state as CSV and, on request, the frames
-// and the run's locomotion metrics as JSON.
+// (PNG files, an animated GIF) and the run's locomotion metrics as JSON.
 // Exit status: 0 done, 2 a bad command line or scene file, 1 a run that could not be completed
 // (a scene that cannot play, a file or the standard output that cannot be written).
 
@@ -16,9 +16,11 @@
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
-#include "view/PngWriter.h"
+#include "view/FrameEncoder.h"
+#include "view/GifWriter.h"
 #include "view/RasterSurface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,31 +57,84 @@ bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& messa
     return true;
 }
 
-class FrameWriter {
+// The scene view of every printed tick, drawn here and handed to the encoder's threads while the
+// run goes on: a PNG file in a folder, a frame of one animation, or both. The files appear in tick
+// order, and a failed write stops the run at the next printed tick.
+class FrameOutput {
   public:
-    explicit FrameWriter(std::string dir)
-        : dir_(std::move(dir)), pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()) {}
+    FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath, int every)
+        : dir_(std::move(dir)), gifPath_(std::move(gifPath)), every_(every),
+          pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()),
+          encoder_(EncoderThreads()) {}
 
-    bool Write(const Scene& scene, int tick, std::string& message) {
+    // Starts the animation; false, with the reason, when its file cannot be made.
+    bool Open(std::string& message) {
+        if (!gifPath_) {
+            return true;
+        }
+        const GifWriteResult opened = gif_.Open(*gifPath_, pic_.PixelWidth(), pic_.PixelHeight());
+        if (!opened.ok) {
+            message = "cannot write " + *gifPath_ + ": " + opened.reason;
+        }
+        return opened.ok;
+    }
+
+    // The frame of `tick`, the run's `lastTick` telling how long the animation shows it: until
+    // the next printed tick, and the last one for a whole step. False once a frame has failed.
+    bool Write(const Scene& scene, int tick, int lastTick, std::string& message) {
         DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
         pic_.Refresh();
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
-        const std::string path = dir_ + name;
-        const PngWriteResult written =
-            WritePngFile(path, pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight());
-        if (!written.ok) {
-            message = "cannot write " + path + ": " + written.reason;
+        FrameOutputs outputs;
+        if (dir_) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
+            outputs.pngPath = *dir_ + name;
+        }
+        if (gifPath_) {
+            const int step =
+                tick == lastTick ? every_ : std::min(lastTick - tick, every_ - tick % every_);
+            outputs.gif = &gif_;
+            outputs.gifDelay = GifDelayForTicks(step);
+        }
+        if (!encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
+                             std::move(outputs))) {
+            return Finish(message);
+        }
+        return true;
+    }
+
+    // Waits for every frame and finishes the animation; false, with the reason, when a file
+    // could not be written. An animation left unfinished is removed.
+    bool Finish(std::string& message) {
+        const FrameEncodeResult encoded = encoder_.Finish();
+        if (!encoded.ok) {
+            gif_.Abandon();
+            message = "cannot write " + encoded.path + ": " + encoded.reason;
             return false;
+        }
+        if (gif_.IsOpen()) {
+            const GifWriteResult finished = gif_.Finish();
+            if (!finished.ok) {
+                message = "cannot write " + *gifPath_ + ": " + finished.reason;
+                return false;
+            }
         }
         return true;
     }
 
   private:
-    std::string dir_;
+    // Compressing a frame takes a few times as long as drawing it, so a few threads keep up
+    // with the run; more only take cores from the simulation.
+    static int EncoderThreads() { return std::clamp(HardwareThreads() / 2, 1, 4); }
+
+    std::optional<std::string> dir_;
+    std::optional<std::string> gifPath_;
+    int every_;
     RasterSurface pic_;
     RasterSurface grafik_;
     PolygonPixels polygonScreen_;
+    GifWriter gif_; // destroyed after the encoder, which may still be adding to it
+    FrameEncoder encoder_;
 };
 
 // Standard output is fully buffered: a write that fails when the buffer fills leaves the error
@@ -140,7 +195,7 @@ int Run(const RunnerOptions& options) {
             scene.sim.DragTargetY = options.grab->y;
         }
     };
-    std::optional<FrameWriter> frames;
+    std::optional<FrameOutput> frames;
     if (options.framesDir) {
         std::error_code error;
         std::filesystem::create_directories(*options.framesDir, error);
@@ -148,14 +203,20 @@ int Run(const RunnerOptions& options) {
             return Fail(kRunFailed,
                         "cannot make the folder " + *options.framesDir + ": " + error.message());
         }
-        frames.emplace(*options.framesDir);
+    }
+    if (options.framesDir || options.gifPath) {
+        frames.emplace(options.framesDir, options.gifPath, options.every);
+        if (!frames->Open(message)) {
+            return Fail(kRunFailed, message);
+        }
     }
     // A run whose output is lost stops at the next printed tick rather than playing on.
     auto show = [&](int tick) {
         if (!options.quiet) {
             PrintState(stdout, scene.sim, tick);
         }
-        return !OutputFailed(message) && (!frames || frames->Write(scene, tick, message));
+        return !OutputFailed(message) &&
+               (!frames || frames->Write(scene, tick, options.ticks, message));
     };
 
     // Every thread count gives the same bits, so the output does not depend on it.
@@ -177,6 +238,9 @@ int Run(const RunnerOptions& options) {
         if ((tick % options.every == 0 || tick == options.ticks) && !show(tick)) {
             return Fail(kRunFailed, message);
         }
+    }
+    if (frames && !frames->Finish(message)) {
+        return Fail(kRunFailed, message);
     }
     if (metrics) {
         PrintMetrics(stdout, metrics->Report());

@@ -1,0 +1,83 @@
+#pragma once
+
+// An animated GIF written frame by frame through giflib, for the runner's --gif and the window's
+// animation export. Frames are 32-bit RGB images (0xFFRRGGBB per pixel, row-major, stride =
+// width), the same the PNG frames are made from. The animation loops for ever. The first frame
+// is stored whole, each later one as only the rectangle where it differs from the one before,
+// left in place for the next (disposal "do not dispose"), so that a mechanism moving over a
+// still arena costs a few kilobytes a frame. A frame of at most 256 colours is stored exactly;
+// one of more is quantised as IndexPixels says (FramePalette.h).
+//
+// Everything goes to a temporary file beside the target, renamed to it by Finish: an animation
+// that fails or is abandoned half-way leaves no file behind, and memory stays at two frames
+// whatever the length.
+
+#include "AtomicFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GifFileType;
+
+struct GifWriteResult {
+    bool ok = false;
+    std::string reason; // why the animation was not written
+    int error = 0;      // the errno value behind it, when the system refused a write
+};
+
+class GifWriter {
+  public:
+    // The largest width and height GIF stores.
+    static constexpr int kMaxSide = 65535;
+    // The longest delay of one frame, in hundredths of a second.
+    static constexpr int kMaxDelay = 65535;
+
+    GifWriter() = default;
+    ~GifWriter() { Abandon(); }
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    // Starts an animation of width × height frames to be written to `path`; an animation
+    // still open is abandoned first. Fails for a size GIF cannot hold or a file that cannot be
+    // made.
+    GifWriteResult Open(const std::string& path, int width, int height);
+    // Appends a frame shown for `delay` hundredths of a second (clamped to 1 … kMaxDelay). A
+    // failure (a write error, no memory) abandons the animation.
+    GifWriteResult AddFrame(const std::uint32_t* pixels, int delay);
+    // Ends the animation and renames the file to its target; an animation without a frame is
+    // abandoned instead.
+    GifWriteResult Finish();
+    // Stops where it is and removes the temporary file: nothing is left of the animation.
+    void Abandon();
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    int FrameCount() const { return frames_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The file the animation goes to once finished.
+    const std::string& Target() const { return file_.Target(); }
+
+  private:
+    static int WriteOut(GifFileType* gif, const std::uint8_t* data, int size);
+    bool Flush();
+    GifWriteResult Failed(std::string reason);
+    // The reason of a giflib call that failed: the file's, when a write failed, else giflib's.
+    std::string GifReason() const;
+    bool PutFrame(const std::uint32_t* pixels, int delay);
+
+    GifFileType* gif_ = nullptr;
+    AtomicFile file_;
+    std::vector<std::uint8_t> buffer_;    // giflib's many small writes, sent in large ones
+    std::vector<std::uint32_t> shown_;    // what a viewer shows after the last frame
+    std::vector<std::uint32_t> global_;   // the first frame's palette, the file's global one
+    std::vector<std::uint8_t> rowBuffer_; // one row of indices, which giflib may rewrite
+    int width_ = 0;
+    int height_ = 0;
+    int frames_ = 0;
+};
+
+// A step of `ticks` ticks at 64 a second in GIF's hundredths of a second: rounded to nearest,
+// halves up, at least 1 and at most GifWriter::kMaxDelay. One tick is 1.5625 hundredths (2),
+// eight ticks 12.5 (13), 64 ticks 100.
+int GifDelayForTicks(int ticks);
