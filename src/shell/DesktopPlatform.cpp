@@ -44,6 +44,17 @@ class QtFileChooser final : public FileChooser {
         return Remember(path);
     }
 
+    std::optional<QString> ChooseAnimationToSave(QWidget* parent) override {
+        QFileDialog dialog(parent, QStringLiteral("Экспорт анимации"), folder_,
+                           QStringLiteral("Анимация GIF (*.gif)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("gif"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
   private:
     // The next dialog opens in the folder of the last file chosen in this run.
     QString Remember(const QString& path) {

@@ -60,7 +60,7 @@ class Form1 : public QMainWindow {
     bool HasUnsavedChanges() const;
     // The file this run keeps its unsaved design in; empty when it keeps none.
     QString RecoveryFilePath() const;
-    // How long a load runs before its progress dialog shows.
+    // How long a load or an animation export runs before its progress dialog shows.
     void SetLoadProgressDelay(int milliseconds) { loadProgressDelayMs_ = milliseconds; }
     // The folder whose project files Файл → Примеры lists: the one set here, else the first
     // of the program's example folders that holds any (Form1Menus.cpp).
@@ -150,6 +150,9 @@ class Form1 : public QMainWindow {
     // Файл → Примеры, made with the menus and listed anew every time Файл opens, so that it
     // shows the example folder as it is; enabled as Загрузить is, when it lists any.
     void ShowExamples();
+    // Файл → Экспорт анимации: asks for the length, the frame step and a file, then plays a
+    // copy of the design headless and writes its frames as an animated GIF (Form1Export.cpp).
+    void ExportAnimation();
 
     // Undo, redo and the recovery file (Form1History.cpp).
     // Runs `change` as one undoable step: when the design, the current file or the caption
@@ -225,6 +228,7 @@ class Form1 : public QMainWindow {
     QAction* actLoad_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actSaveAs_ = nullptr;
+    QAction* actExport_ = nullptr;
     QAction* actUndo_ = nullptr;
     QAction* actRedo_ = nullptr;
     QAction* actPointMode_ = nullptr;

@@ -100,8 +100,9 @@ void Form1::BuildMenus() {
     actLoad_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actExport_ = item(menuFile_, "mnuExportAnimation", "Экспорт анимации...");
     QAction* exit = item(menuFile_, "Выход", "Выход");
-    ShowExamples(); // Примеры, above Выход
+    ShowExamples(); // Примеры, above Экспорт анимации
 
     menuEdit_ = menu("Правка");
     actUndo_ = item(menuEdit_, "Отменить", "Отменить");
@@ -142,6 +143,7 @@ void Form1::BuildMenus() {
     QObject::connect(actLoad_, &QAction::triggered, this, &Form1::LoadClicked);
     QObject::connect(actSave_, &QAction::triggered, this, &Form1::SaveClicked);
     QObject::connect(actSaveAs_, &QAction::triggered, this, &Form1::SaveAsClicked);
+    QObject::connect(actExport_, &QAction::triggered, this, &Form1::ExportAnimation);
     QObject::connect(exit, &QAction::triggered, this, &Form1::ExitProgram);
     QObject::connect(actPointMode_, &QAction::triggered, this, &Form1::PointModeChosen);
     QObject::connect(actLinkMode_, &QAction::triggered, this, &Form1::LinkModeChosen);

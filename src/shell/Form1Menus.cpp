@@ -91,10 +91,11 @@ void Form1::FileMenuOpened() {
 
 void Form1::ShowExamples() {
     if (!menuExamples_) {
-        // Below the file items, above Выход.
+        // Below the file items, above Экспорт анимации and Выход.
         QAction* exit = nullptr;
         for (QAction* item : menuFile_->actions()) {
-            if (item->objectName() == QStringLiteral("Выход"))
+            if (!exit && (item->objectName() == QStringLiteral("mnuExportAnimation") ||
+                          item->objectName() == QStringLiteral("Выход")))
                 exit = item;
         }
         menuExamples_ = new QMenu(QStringLiteral("Примеры"), menuFile_);

@@ -30,23 +30,6 @@ int CountPixels(const RasterSurface& surface, Pixel colour) {
 }
 
 // Calls `seen` with every widget of that name as it is shown.
-class ShowWatcher : public QObject {
-  public:
-    ShowWatcher(const char* name, std::function<void(QWidget*)> seen)
-        : name_(name), seen_(std::move(seen)) {
-        qApp->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == name_)
-            seen_(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-  private:
-    QString name_;
-    std::function<void(QWidget*)> seen_;
-};
-
 qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
 }

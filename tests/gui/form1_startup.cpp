@@ -182,8 +182,8 @@ class Form1StartupTest : public QObject {
         QCOMPARE(items("Файл"),
                  QStringList({"Новый=Новый", "-", "Загрузить2=Загрузить",
                               "СохранитьПроект=Сохранить Проект",
-                              "СохранитьПроектКак2=Сохранить Проект Как...",
-                              "mnuExamples=Примеры", "Выход=Выход"}));
+                              "СохранитьПроектКак2=Сохранить Проект Как...", "mnuExamples=Примеры",
+                              "mnuExportAnimation=Экспорт анимации...", "Выход=Выход"}));
         // Undo and redo stand above the mode items, behind a separator of their own.
         QCOMPARE(items("Правка"), QStringList({"Отменить=Отменить", "Повторить=Повторить", "-",
                                                "РежимРедактТочек=Режим редакт. точек",

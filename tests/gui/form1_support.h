@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,8 @@ class FakeFileChooser : public FileChooser {
         ++saves;
         return saveAnswer;
     }
+    std::optional<QString> animationAnswer;
+    std::optional<QString> ChooseAnimationToSave(QWidget*) override { return animationAnswer; }
 };
 
 class FakeMessageSink : public MessageSink {
@@ -183,6 +187,25 @@ inline void DoubleClick(QWidget* widget) {
 
 // Every GUI test program runs offscreen unless told otherwise, also when started outside ctest,
 // and keeps its state files (the recovery files) in a folder of its own.
+// Calls `seen` with every widget named `name` as it is shown, a dialog included while its
+// own event loop runs.
+class ShowWatcher : public QObject {
+  public:
+    ShowWatcher(const char* name, std::function<void(QWidget*)> seen)
+        : name_(name), seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == name_)
+            seen_(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+  private:
+    QString name_;
+    std::function<void(QWidget*)> seen_;
+};
+
 #define FORM1_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char** argv) {                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
