@@ -62,7 +62,8 @@ struct PointPassInput {
 
 namespace scalar_kernels {
 
-inline void IntegrateOne(const PointArrays& p, int i, int held, float dragX, float dragY) {
+// Point i of the arrays as a record, for the record kernels, and back.
+inline ScenePoint PointAt(const PointArrays& p, int i) {
     ScenePoint r;
     r.PosX = p.posX[i];
     r.PosY = p.posY[i];
@@ -70,16 +71,24 @@ inline void IntegrateOne(const PointArrays& p, int i, int held, float dragX, flo
     r.VelY = p.velY[i];
     r.GoalX = p.goalX[i];
     r.GoalY = p.goalY[i];
-    if (i == held) {
-        PullTowardPointer(r, dragX, dragY);
-    }
-    IntegratePoint(r);
+    return r;
+}
+inline void StorePoint(const PointArrays& p, int i, const ScenePoint& r) {
     p.posX[i] = r.PosX;
     p.posY[i] = r.PosY;
     p.velX[i] = r.VelX;
     p.velY[i] = r.VelY;
     p.goalX[i] = r.GoalX;
     p.goalY[i] = r.GoalY;
+}
+
+inline void IntegrateOne(const PointArrays& p, int i, int held, float dragX, float dragY) {
+    ScenePoint r = PointAt(p, i);
+    if (i == held) {
+        PullTowardPointer(r, dragX, dragY);
+    }
+    IntegratePoint(r);
+    StorePoint(p, i, r);
 }
 
 // The integration that opens a sub-step for points [begin, end), the held one pulled first.
@@ -124,11 +133,7 @@ inline void FinishPoints(const PointArrays& p, const ProposalArrays& proposals,
             goalX = AddToGoalSum(goalX, proposals.startX[slot], proposals.quotientX[slot]);
             goalY = AddToGoalSum(goalY, proposals.startY[slot], proposals.quotientY[slot]);
         }
-        ScenePoint r;
-        r.PosX = p.posX[i];
-        r.PosY = p.posY[i];
-        r.VelX = p.velX[i];
-        r.VelY = p.velY[i];
+        ScenePoint r = PointAt(p, i);
         r.GoalX = goalX;
         r.GoalY = goalY;
         r.GoalCount = static_cast<std::int32_t>(last - adjacency.offsets[i]);
@@ -140,12 +145,7 @@ inline void FinishPoints(const PointArrays& p, const ProposalArrays& proposals,
             }
             IntegratePoint(r);
         }
-        p.posX[i] = r.PosX;
-        p.posY[i] = r.PosY;
-        p.velX[i] = r.VelX;
-        p.velY[i] = r.VelY;
-        p.goalX[i] = r.GoalX;
-        p.goalY[i] = r.GoalY;
+        StorePoint(p, i, r);
         p.goalCount[i] = r.GoalCount;
     }
 }
