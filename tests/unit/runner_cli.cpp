@@ -801,3 +801,119 @@ TEST_F(RunnerTest, LostStandardOutputFailsTheRun) {
 }
 
 } // namespace
+
+// A small design with muscles for --optimize: the builders' walker, four muscles on eight links.
+std::string SaveMuscleBlock(const fs::path& dir) {
+    const std::string file = (dir / "muscles.sv2").string();
+    EXPECT_TRUE(SaveProjectFile(file, WalkerScene()).ok);
+    return file;
+}
+
+std::vector<char> FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One JSON line per generation with the runs so far and the best score so far, progress on
+// standard error, the best design saved; every thread count prints and saves the same bytes.
+TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
+    const std::string file = SaveMuscleBlock(dir_);
+    std::vector<std::vector<std::string>> outputs;
+    std::vector<std::vector<char>> saved;
+    for (const char* threads : {"1", "3"}) {
+        const RunResult run = Run({file, "--optimize", "--ticks", "16", "--budget", "40", "--seed",
+                                   "7", "--rate-too", "--save", "best.sv2", "--threads", threads});
+        ASSERT_EQ(run.status, 0) << run.message();
+        // A population of 16: the first and one more generation fit the budget of 40.
+        ASSERT_EQ(run.out.size(), 2u);
+        double lastBest = -1e300;
+        for (std::size_t g = 0; g < run.out.size(); ++g) {
+            const auto members = ParseFlatJson(run.out[g]);
+            ASSERT_TRUE(members) << run.out[g];
+            ASSERT_EQ(members->size(), 3u);
+            EXPECT_EQ((*members)[0], std::make_pair(std::string("generation"), std::to_string(g)));
+            EXPECT_EQ((*members)[1],
+                      std::make_pair(std::string("evaluations"), std::to_string(16 * (g + 1))));
+            EXPECT_EQ((*members)[2].first, "best");
+            const double best = std::strtod((*members)[2].second.c_str(), nullptr);
+            EXPECT_GE(best, lastBest);
+            lastBest = best;
+        }
+        EXPECT_NE(run.message().find("generation 1: 32 runs, best"), std::string::npos)
+            << run.message();
+        EXPECT_NE(run.message().find("runs/s"), std::string::npos);
+        const LoadResult loaded = LoadProjectFile((work_ / "best.sv2").string());
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(loaded.design.Links.upper(), 7);
+        EXPECT_EQ(Entries(work_), std::vector<std::string>{"best.sv2"});
+        outputs.push_back(run.out);
+        saved.push_back(FileBytes(work_ / "best.sv2"));
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(saved[1], saved[0]);
+}
+
+// Ctrl+C ends the search after the generation that is running and the best so far is saved.
+TEST_F(RunnerTest, OptimizeInterruptedStillSavesTheBestSoFar) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const std::string command =
+        "cd " + Quote(work_.string()) + " && timeout --preserve-status -s INT 0.5 " +
+        Quote(BRUSVIT_SIM_BINARY) + " " + Quote(file) +
+        " --optimize --ticks 8 --budget 100000000 --save best.sv2 --threads "
+        "2 >" +
+        Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_FALSE(ReadLines(dir_ / "out").empty());
+    EXPECT_TRUE(LoadProjectFile((work_ / "best.sv2").string()).ok);
+    std::string err;
+    for (const std::string& line : ReadLines(dir_ / "err")) {
+        err += line + "\n";
+    }
+    EXPECT_NE(err.find("stopped by an interrupt"), std::string::npos) << err;
+}
+
+// The optimiser's options are checked the runner's way: status 2, one line naming the option,
+// nothing written; the help states them with their ranges.
+TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
+    const std::string file = SaveMuscleBlock(dir_);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* named; // in the message
+    };
+    const Case cases[] = {
+        {{file, "--optimize"}, "--save"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "up"}, "--objective"},
+        {{file, "--optimize", "--save", "out.sv2", "--budget", "1"}, "--budget"},
+        {{file, "--optimize", "--save", "out.sv2", "--budget", "100000001"}, "--budget"},
+        {{file, "--optimize", "--save", "out.sv2", "--seed", "-1"}, "--seed"},
+        {{file, "--optimize", "--save", "out.sv2", "--seed", "4294967296"}, "--seed"},
+        {{file, "--optimize", "--save", "out.sv2", "--ticks", "0"}, "--ticks"},
+        {{file, "--optimize", "--save", "out.sv2", "--metrics"}, "--metrics"},
+        {{file, "--optimize", "--save", "out.sv2", "--frames", "frames"}, "--frames"},
+        {{file, "--save", "out.sv2", "--rate-too"}, "--optimize"},
+        {{file, "--save", "out.sv2", "--seed", "3"}, "--optimize"},
+        {{"--optimize", "--save", "out.sv2"}, "muscles"}, // the default block has none
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        const RunResult run = Run(c.arguments);
+        const std::string label = c.arguments.back();
+        EXPECT_EQ(run.status, 2) << label;
+        EXPECT_EQ(run.err.size(), 1u) << label << ": " << run.message();
+        EXPECT_NE(run.message().find(c.named), std::string::npos) << label << ": " << run.message();
+        EXPECT_TRUE(run.out.empty()) << label;
+        EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << label;
+    }
+    std::string help;
+    for (const std::string& line : Run({"--help"}).out) {
+        help += line + "\n";
+    }
+    for (const char* text :
+         {"--optimize", "--objective", "right, left, either", "--budget", "2 to 100000000",
+          "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}

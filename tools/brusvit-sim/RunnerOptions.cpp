@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,32 @@ bool ReadFloat(const std::string& text, NumberRange range, float& value) {
     return true;
 }
 
+bool ReadWhole(const std::string& text, long long lo, long long hi, long long& value) {
+    const char* end = text.data() + text.size();
+    long long parsed = 0;
+    const auto [ptr, error] = std::from_chars(text.data(), end, parsed);
+    if (error != std::errc() || ptr != end || parsed < lo || parsed > hi) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ReadObjective(const std::string& text, OptimizeObjective& objective) {
+    static const std::pair<const char*, OptimizeObjective> kNames[] = {
+        {"right", OptimizeObjective::Right},
+        {"left", OptimizeObjective::Left},
+        {"either", OptimizeObjective::Either},
+        {"height", OptimizeObjective::Height}};
+    for (const auto& [known, value] : kNames) {
+        if (text == known) {
+            objective = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ReadGrab(const std::string& text, GrabOption& grab) {
     const std::size_t first = text.find(',');
     const std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);
@@ -47,9 +74,10 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
 }
 
 bool IsValueOption(const std::string& name) {
-    static const char* const kNames[] = {
-        "--ticks", "--speed",  "--friction", "--stiffness", "--gravity", "--rate",   "--grab",
-        "--every", "--frames", "--gif",      "--save",      "--connect", "--threads"};
+    static const char* const kNames[] = {"--ticks",   "--speed",     "--friction", "--stiffness",
+                                         "--gravity", "--rate",      "--grab",     "--every",
+                                         "--frames",  "--gif",       "--save",     "--connect",
+                                         "--threads", "--objective", "--budget",   "--seed"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -87,6 +115,16 @@ std::string ValueHint(const std::string& name) {
     if (name == "--grab") {
         return "POINT,X,Y: a point of the scene and two numbers" + RangeText(kGrabRange);
     }
+    if (name == "--objective") {
+        return "right, left, either or height";
+    }
+    if (name == "--budget") {
+        return "a whole number from " + std::to_string(kMinOptimizeBudget) + " to " +
+               std::to_string(kMaxOptimizeBudget);
+    }
+    if (name == "--seed") {
+        return "a whole number from 0 to 4294967295";
+    }
     if (name == "--frames" || name == "--gif" || name == "--save") {
         return "a path";
     }
@@ -110,6 +148,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     ParsedOptions result;
     RunnerOptions& o = result.options;
     constexpr int kIntMax = std::numeric_limits<int>::max();
+    bool optimizeOnly = false; // an option that only an optimisation reads was given
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -129,6 +168,15 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.quiet = true;
             continue;
         }
+        if (name == "--optimize") {
+            o.optimize = true;
+            continue;
+        }
+        if (name == "--rate-too") {
+            o.rateToo = true;
+            optimizeOnly = true;
+            continue;
+        }
         if (name.rfind("-", 0) != 0 || name == "-") {
             if (o.file) {
                 return Refuse("more than one scene file given: " + *o.file + " and " + name);
@@ -146,8 +194,11 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[++i];
         bool good = true;
         float number = 0;
+        optimizeOnly =
+            optimizeOnly || name == "--objective" || name == "--budget" || name == "--seed";
         if (name == "--ticks") {
             good = ReadInt(value, 0, kIntMax, o.ticks);
+            o.ticksGiven = true;
         } else if (name == "--speed") {
             good = ReadInt(value, 0, kMaxSubStepSetting, o.speed);
         } else if (name == "--friction") {
@@ -169,6 +220,14 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             int threads = 1;
             good = ReadInt(value, 1, kMaxRunnerThreads, threads);
             o.threads = threads;
+        } else if (name == "--objective") {
+            good = ReadObjective(value, o.objective);
+        } else if (name == "--budget") {
+            good = ReadWhole(value, kMinOptimizeBudget, kMaxOptimizeBudget, o.budget);
+        } else if (name == "--seed") {
+            long long seed = 0;
+            good = ReadWhole(value, 0, 4294967295LL, seed);
+            o.seed = static_cast<unsigned>(seed);
         } else if (name == "--frames") {
             good = !value.empty();
             o.framesDir = value;
@@ -191,6 +250,24 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     }
     if (o.gifPath && o.design) {
         return Refuse("--gif records a run, and --design does not play");
+    }
+    if (o.optimize) {
+        if (!o.saveTo) {
+            return Refuse("--optimize needs --save OUT.sv2 for the best design");
+        }
+        if (o.design || o.metrics || o.gifPath || o.framesDir || o.grab || o.quiet ||
+            o.every != 1) {
+            return Refuse("--optimize plays many runs and prints its progress: --design, "
+                          "--metrics, --gif, --frames, --grab, --every and --quiet do not apply");
+        }
+        if (o.ticksGiven && o.ticks < 1) {
+            return Refuse("--optimize needs --ticks of 1 or more");
+        }
+        if (!o.ticksGiven) {
+            o.ticks = kDefaultOptimizeTicks;
+        }
+    } else if (optimizeOnly) {
+        return Refuse("--objective, --budget, --seed and --rate-too need --optimize");
     }
     result.ok = true;
     return result;

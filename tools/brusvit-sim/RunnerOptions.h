@@ -26,7 +26,17 @@ inline constexpr const char* kRunnerUsage =
     "  --threads N      threads for the simulation, 1 to 1024 (all cores); the output is\n"
     "                   the same for every N\n"
     "  --metrics        prints the run's locomotion metrics as one JSON object at the end\n"
-    "  --quiet          prints no CSV (with --metrics, only the JSON)";
+    "  --quiet          prints no CSV (with --metrics, only the JSON)\n"
+    "  --optimize       searches the muscles' phases (0 to 2 pi) and biases (0 to 1) for the\n"
+    "                   timing that moves the design best over --ticks ticks (512) at the\n"
+    "                   settings given, and saves the best design to --save, which it needs;\n"
+    "                   a run is scored up to its first wall touch\n"
+    "  --objective O    with --optimize: right, left, either (travel of the centre of mass)\n"
+    "                   or height (of the highest point above the floor) (right)\n"
+    "  --budget N       with --optimize: runs to play, 2 to 100000000 (2000)\n"
+    "  --seed S         with --optimize: the search's seed, 0 to 4294967295 (0); the same\n"
+    "                   seed and budget find the same design for every --threads\n"
+    "  --rate-too       with --optimize: searches the muscle clock rate too, -0.05 to 0.05";
 
 // The numbers the options accept. Each range holds every value the window's controls can set
 // (the friction bar and box, the stiffness bar, the gravity and muscle-rate bars, the pointer
@@ -53,6 +63,15 @@ inline constexpr NumberRange kConnectRange{1, 120};
 // thousands.
 inline constexpr int kMaxRunnerThreads = 1024;
 
+// The runs an optimisation may play, and the length of each when --ticks is not given.
+inline constexpr long long kMinOptimizeBudget = 2;
+inline constexpr long long kMaxOptimizeBudget = 100000000;
+inline constexpr long long kDefaultOptimizeBudget = 2000;
+inline constexpr int kDefaultOptimizeTicks = 512;
+
+// What --objective names: the travel of the centre of mass, or the height reached.
+enum class OptimizeObjective { Right, Left, Either, Height };
+
 struct GrabOption {
     int point = 0;
     float x = 0;
@@ -78,6 +97,13 @@ struct RunnerOptions {
     bool metrics = false;       // the locomotion metrics as JSON after the run
     bool quiet = false;         // no CSV: neither the states nor the design listing
     bool help = false;
+    bool ticksGiven = false;
+
+    bool optimize = false; // searches the muscle timing instead of printing a run
+    OptimizeObjective objective = OptimizeObjective::Right;
+    long long budget = kDefaultOptimizeBudget;
+    unsigned seed = 0;
+    bool rateToo = false;
 };
 
 struct ParsedOptions {

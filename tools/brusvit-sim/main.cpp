@@ -4,6 +4,7 @@
 // Exit status: 0 done, 2 a bad command line or scene file, 1 a run that could not be completed
 // (a scene that cannot play, a file or the standard output that cannot be written).
 
+#include "OptimizeMode.h"
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
 
@@ -169,6 +170,9 @@ int Run(const RunnerOptions& options) {
             return Fail(kRunFailed,
                         "cannot connect within a radius: " + ConnectFailureReason(outcome));
         }
+    }
+    if (options.optimize) {
+        return RunOptimization(options, scene);
     }
     if (options.saveTo) {
         const SaveResult saved = SaveProjectFile(*options.saveTo, scene);

@@ -1,0 +1,101 @@
+#pragma once
+
+// One candidate of the muscle-timing search: a design whose muscles got a phase and a bias each
+// (and perhaps a clock rate), played from Play for a number of ticks, scored by how it moved.
+//
+// The decision vector lists every muscle in ascending link order, its phase then its bias, and
+// last the muscle clock rate when the rate is searched too. A vector is written into the design
+// as singles, exactly as a project file stores them, so the saved design plays the score found.
+//
+// The wall rule: the arena is only 130 units wide and a good walker reaches a wall within
+// seconds. Pressed against it, a mechanism can squash and shift its centre on along the wall,
+// and every candidate that gets there bunches up at the same travel, so the score of a run is
+// taken at its first wall touch (LocomotionMetrics): the run ends there. Then a longer run can
+// never rank a mechanism that sits at the wall above one that is still travelling.
+
+#include "scene/Scene.h"
+#include "sim/LocomotionMetrics.h"
+
+#include <span>
+#include <vector>
+
+enum class TimingObjective {
+    Right,  // travel of the centre of mass to the right
+    Left,   // travel to the left
+    Either, // travel either way
+    Height, // height above the floor of the highest point any point reached
+};
+
+// A phase enters only through sin(phase + clock), so one turn covers every timing.
+inline constexpr double kPhaseLow = 0;
+inline constexpr double kPhaseHigh = 6.283185307179586;
+// The muscle panel sets a bias from 0 (the panel's left edge) to 1 (its right edge).
+inline constexpr double kBiasLow = 0;
+inline constexpr double kBiasHigh = 1;
+// The window's muscle-rate bar gives -0.05 to 0.05 per sub-step.
+inline constexpr double kRateLow = -0.05;
+inline constexpr double kRateHigh = 0.05;
+
+// What a run scores when it stops being finite: below any motion a finite run can show (the
+// arena bounds every finite travel and height to a few hundred units).
+inline constexpr double kWorstScore = -1e9;
+
+struct TimingRunSettings {
+    int ticks = 512;
+    int speed = 10; // the speed box: N + 1 sub-steps per tick
+    float stiffness = 1;
+    TimingObjective objective = TimingObjective::Right;
+    bool rateToo = false; // the muscle clock rate is a variable too
+};
+
+// The links the vector times, ascending: the design's muscles.
+std::vector<int> MuscleLinks(const Design& design);
+
+// The vector's length for `muscles` muscles.
+int VariableCount(int muscles, bool rateToo);
+
+// The design's own timing as a vector (a rate outside the bar's range is held to it, a phase
+// brought into one turn), and its bounds.
+std::vector<double> VariablesOf(const Design& design, const std::vector<int>& muscles,
+                                bool rateToo);
+void VariableBounds(int muscles, bool rateToo, std::vector<double>& low, std::vector<double>& high);
+
+// Writes the vector into the design's muscles (and rate), as singles.
+void ApplyVariables(Design& design, const std::vector<int>& muscles, bool rateToo,
+                    std::span<const double> x);
+
+// The score of one finished or stopped run: larger is better, kWorstScore for a run that
+// stopped being finite.
+double ScoreOf(const LocomotionReport& report, TimingObjective objective);
+
+// Watches one run from Play and says when it is over for the score: at its first wall touch, at
+// its first value that is not a finite number, or after the run's ticks.
+class RunScorer {
+  public:
+    RunScorer(const SimulationState& atPlay, TimingObjective objective)
+        : metrics_(atPlay), objective_(objective) {}
+
+    // Whether the run goes on to another tick.
+    bool GoesOn(int ticks) const {
+        return metrics_.Ticks() < ticks && !metrics_.TouchedWall() && metrics_.StayedFinite();
+    }
+    void AfterTick(const SimulationState& sim) { metrics_.AfterTick(sim); }
+
+    LocomotionReport Report() const { return metrics_.Report(); }
+    double Score() const { return ScoreOf(metrics_.Report(), objective_); }
+
+  private:
+    LocomotionMetrics metrics_;
+    TimingObjective objective_;
+};
+
+struct TimingRunResult {
+    double score = kWorstScore;
+    LocomotionReport report; // up to the first wall touch or non-finite tick, else all ticks
+};
+
+// Plays `base` (a scene after start-up, with the settings and the design of the search, not
+// playing) with the vector applied, on the calling thread, and scores it. The same inputs
+// give the same bits on any thread.
+TimingRunResult PlayCandidate(const Scene& base, const TimingRunSettings& settings,
+                              const std::vector<int>& muscles, std::span<const double> x);

@@ -1,0 +1,168 @@
+// The muscle-timing optimiser: the wall rule of a run's score, a search that improves on the
+// design's own timing, and the same best bits for every thread count.
+
+#include "optimize/TimingOptimizer.h"
+#include "optimize/TimingRun.h"
+#include "scene/SceneBuilders.h"
+#include "scene/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Two points on the floor at these x.
+SimulationState PairAt(double leftX, double rightX) {
+    SimulationState sim;
+    sim.Points.rebuild(1);
+    for (int i = 0; i < 2; ++i) {
+        ScenePoint& p = sim.Points[i];
+        p.PosX = static_cast<float>(i == 0 ? leftX : rightX);
+        p.PosY = 98;
+        p.Alive = kTrue;
+    }
+    return sim;
+}
+
+// A walker that runs into the right wall early and is then squashed against it (its back point
+// creeping up to the wall) against one that walks steadily and never gets there. Over the whole
+// run the first moves its centre further; scored to its first wall touch it does not.
+TEST(OptimizeWallRule, AWalkerAtTheWallDoesNotBeatASteadyOne) {
+    constexpr int kTicks = 100;
+    struct Pair {
+        double left, right;
+    };
+    auto score = [&](auto at) {
+        RunScorer scorer(PairAt(at(0).left, at(0).right), TimingObjective::Right);
+        int tick = 0;
+        while (scorer.GoesOn(kTicks)) {
+            ++tick;
+            scorer.AfterTick(PairAt(at(tick).left, at(tick).right));
+        }
+        return scorer;
+    };
+    // Two units a tick from 100: the front point reaches 130 at tick 15 and stays; the back one
+    // closes up from 129 to 130.5 by the end, which would give a travel of 30.5.
+    const RunScorer early = score([](int t) {
+        return t <= 15 ? Pair{99.5 + 2 * t, 100.5 + 2 * t}
+                       : Pair{129 + 1.5 * (t - 15) / 85.0, 130.5};
+    });
+    // 30.3 over the run, never near a wall.
+    const RunScorer steady = score([](int t) { return Pair{19.5 + 0.303 * t, 20.5 + 0.303 * t}; });
+
+    EXPECT_EQ(early.Report().ticks, 15);
+    ASSERT_TRUE(early.Report().firstWallTouch);
+    EXPECT_EQ(early.Report().firstWallTouch->tick, 15);
+    EXPECT_EQ(steady.Report().ticks, kTicks);
+    EXPECT_FALSE(steady.Report().firstWallTouch);
+    EXPECT_NEAR(early.Score(), 30, 1e-5);
+    EXPECT_NEAR(steady.Score(), 30.3, 1e-5);
+    EXPECT_LT(early.Score(), steady.Score());
+}
+
+TEST(OptimizeWallRule, EachObjectiveScoresItsOwnMotionAndNonFiniteRunsScoreWorst) {
+    LocomotionReport report;
+    report.travelX = -4;
+    report.highest = TickRecord{60, 3, 10};
+    const struct {
+        TimingObjective objective;
+        double score;
+    } cases[] = {
+        {TimingObjective::Right, -4},
+        {TimingObjective::Left, 4},
+        {TimingObjective::Either, 4},
+        {TimingObjective::Height, 39}, // the floor is y = 99
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScoreOf(report, c.objective), c.score) << static_cast<int>(c.objective);
+        LocomotionReport broken = report;
+        broken.firstNonFiniteTick = 7;
+        EXPECT_EQ(ScoreOf(broken, c.objective), kWorstScore);
+    }
+}
+
+std::vector<std::uint64_t> Bits(const std::vector<double>& values) {
+    std::vector<std::uint64_t> bits;
+    for (const double v : values) {
+        bits.push_back(std::bit_cast<std::uint64_t>(v));
+    }
+    return bits;
+}
+
+TEST(OptimizeTiming, FindsBetterTimingThanTheDesignsOwnAndTheBestReplays) {
+    const Scene scene = WalkerScene();
+    TimingSearchOptions options;
+    options.run.ticks = 48;
+    options.run.rateToo = true;
+    options.budget = 64;
+    options.population = 8;
+    std::vector<GenerationReport> reports;
+    const TimingSearchResult result = OptimizeTiming(scene, options, [&](const auto& report) {
+        reports.push_back(report);
+        return true;
+    });
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_GT(result.bestScore, result.startScore);
+    ASSERT_EQ(reports.size(), 8u); // the first population and seven generations of eight
+    for (std::size_t g = 0; g < reports.size(); ++g) {
+        EXPECT_EQ(reports[g].generation, static_cast<int>(g));
+        EXPECT_EQ(reports[g].evaluations, 8 * static_cast<std::int64_t>(g + 1));
+        if (g > 0) {
+            EXPECT_GE(reports[g].best, reports[g - 1].best);
+        }
+    }
+    EXPECT_EQ(reports.back().best, result.bestScore);
+    EXPECT_EQ(result.evaluations, 64);
+
+    // The vector goes into the design as singles, so playing the design replays the score.
+    const std::vector<int> muscles = MuscleLinks(scene.design);
+    Scene best = scene;
+    ApplyVariables(best.design, muscles, true, result.best);
+    EXPECT_EQ(
+        PlayCandidate(best, options.run, muscles, VariablesOf(best.design, muscles, true)).score,
+        result.bestScore);
+}
+
+TEST(OptimizeTiming, SameSeedGivesTheSameBitsForEveryThreadCount) {
+    const Scene scene = WalkerScene();
+    for (const TimingAlgorithm algorithm :
+         {TimingAlgorithm::AntColony, TimingAlgorithm::ParticleSwarm}) {
+        TimingSearchOptions options;
+        options.run.ticks = 24;
+        options.run.objective = TimingObjective::Either;
+        options.run.rateToo = true;
+        options.budget = 32;
+        options.population = 8;
+        options.seed = 12345;
+        options.algorithm = algorithm;
+        std::vector<std::vector<std::uint64_t>> bests;
+        std::vector<double> scores;
+        for (const int threads : {1, 3, 8}) { // 8 threads for a batch of 8: one each
+            options.threads = threads;
+            const TimingSearchResult result = OptimizeTiming(scene, options);
+            ASSERT_TRUE(result.ok) << result.message;
+            bests.push_back(Bits(result.best));
+            scores.push_back(result.bestScore);
+        }
+        const int label = static_cast<int>(algorithm);
+        EXPECT_EQ(bests[1], bests[0]) << label;
+        EXPECT_EQ(bests[2], bests[0]) << label;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(scores[2]), std::bit_cast<std::uint64_t>(scores[0]));
+
+        options.seed = 54321; // the seed does steer the search
+        EXPECT_NE(Bits(OptimizeTiming(scene, options).best), bests[0]) << label;
+    }
+}
+
+TEST(OptimizeTiming, RefusesADesignWithoutMuscles) {
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    const TimingSearchResult result = OptimizeTiming(scene, TimingSearchOptions{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.message.empty());
+}
+
+} // namespace
