@@ -907,6 +907,14 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         EXPECT_TRUE(run.out.empty()) << label;
         EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << label;
     }
+    // A search whose result could not be saved does not start.
+    const RunResult nowhere =
+        Run({file, "--optimize", "--budget", "1000", "--save", "no such folder/best.sv2"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.message().find("cannot write no such folder/best.sv2"), std::string::npos)
+        << nowhere.message();
+    EXPECT_TRUE(nowhere.out.empty());
+
     std::string help;
     for (const std::string& line : Run({"--help"}).out) {
         help += line + "\n";

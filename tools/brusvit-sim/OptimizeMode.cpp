@@ -4,10 +4,15 @@
 #include "project/ProjectFile.h"
 #include "sim/TickEngine.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,13 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     }
     if (MuscleLinks(scene.design).empty()) {
         return Fail(2, "--optimize times muscles, and the design has none");
+    }
+    // A search can take minutes: find out first whether its result can be saved at all.
+    const std::filesystem::path target(*options.saveTo);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return Fail(1, "cannot write " + *options.saveTo + ": " + std::strerror(errno));
     }
     TimingSearchOptions search;
     search.run.ticks = options.ticks;
