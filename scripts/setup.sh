@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-translations-l10n
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     libgtest-dev libbenchmark-dev libhwy-dev libpng-dev libgif-dev libpagmo-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-apps fonts-dejavu-core
     desktop-file-utils shared-mime-info
+    libopenmpi-dev openmpi-bin
 )
 
 missing=()

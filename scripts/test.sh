@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, runner and GUI (offscreen),
 # the end-to-end test under Xvfb, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and a short bounded
-# fuzzing run of the project-file reader.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the optimiser across
+# MPI ranks, and a short bounded fuzzing run of the project-file reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -44,6 +44,15 @@ fi
 cmake --build build-tsan -j "$jobs" --target "${thread_tests[@]}"
 TSAN_OPTIONS=halt_on_error=1 run_ctest tsan --test-dir build-tsan -j "$jobs" --output-on-failure \
     --timeout 600 -R "^(BackgroundLoad|TickEngine|PaceChooser|RasterSurface|PictureHashes|FrameEncoder)"
+
+# The optimiser shared among MPI ranks: one rank and three give the same result.
+echo "== the optimiser across MPI ranks"
+if [ ! -f build-mpi/build.ninja ]; then
+    cmake -S . -B build-mpi -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUSVIT_MPI=ON \
+        -DBRUSVIT_GUI=OFF -DBRUSVIT_BENCH=OFF >/dev/null
+fi
+cmake --build build-mpi -j "$jobs" --target brusvit-sim
+run_ctest mpi --test-dir build-mpi --output-on-failure -R "^mpi_optimize$"
 
 if [ -x tests/fuzz/run.sh ]; then
     echo "== fuzzing the project-file reader"

@@ -13,6 +13,37 @@
 
 pagmo::vector_double OrderedBatchEvaluator::operator()(const pagmo::problem& problem,
                                                        const pagmo::vector_double& batch) const {
+    const std::size_t nx = problem.get_nx();
+    const std::size_t count = nx == 0 ? 0 : batch.size() / nx;
+    if (!sharing_) {
+        return Play(problem, batch, 0, count);
+    }
+    // A failure is passed on to every process before it is thrown here, so that none of them
+    // waits for a share that never comes.
+    const auto [first, share] = sharing_->Share(count);
+    pagmo::vector_double mine;
+    std::exception_ptr failure;
+    try {
+        mine = Play(problem, batch, first, share);
+    } catch (...) {
+        failure = std::current_exception();
+        mine.assign(share * problem.get_nf(), 0.0);
+    }
+    pagmo::vector_double all;
+    const bool everyShare =
+        sharing_->Gather(mine, failure != nullptr, count, problem.get_nf(), all);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!everyShare) {
+        throw std::runtime_error("another process could not play its share of the batch");
+    }
+    return all;
+}
+
+pagmo::vector_double OrderedBatchEvaluator::Play(const pagmo::problem& problem,
+                                                 const pagmo::vector_double& batch,
+                                                 std::size_t first, std::size_t count) const {
     const TimingProblem* timing = problem.extract<TimingProblem>();
     if (timing == nullptr) {
         throw std::invalid_argument(
@@ -20,7 +51,6 @@ pagmo::vector_double OrderedBatchEvaluator::operator()(const pagmo::problem& pro
     }
     const std::size_t nx = problem.get_nx();
     const std::size_t nf = problem.get_nf();
-    const std::size_t count = nx == 0 ? 0 : batch.size() / nx;
     pagmo::vector_double result(count * nf);
 
     // Each worker claims the next candidate and writes only that candidate's slots.
@@ -30,7 +60,8 @@ pagmo::vector_double OrderedBatchEvaluator::operator()(const pagmo::problem& pro
     auto work = [&] {
         for (std::size_t i = next++; i < count; i = next++) {
             try {
-                const pagmo::vector_double x(batch.begin() + i * nx, batch.begin() + (i + 1) * nx);
+                const std::size_t k = first + i;
+                const pagmo::vector_double x(batch.begin() + k * nx, batch.begin() + (k + 1) * nx);
                 const pagmo::vector_double f = timing->fitness(x);
                 std::copy(f.begin(), f.end(), result.begin() + i * nf);
             } catch (...) {

@@ -13,11 +13,33 @@
 #include <pagmo/threading.hpp>
 #include <pagmo/types.hpp>
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
+
+// Spreads every batch over several processes that run the same seeded search side by side: each
+// plays its own share of the candidates, and all of them receive every fitness in candidate
+// order, so each process's search goes on from the same population.
+class BatchSharing {
+  public:
+    virtual ~BatchSharing() = default;
+
+    // The candidates [first, first + count) of `total` that this process plays.
+    virtual std::pair<std::size_t, std::size_t> Share(std::size_t total) const = 0;
+
+    // Joins every process's fitnesses of its share (`perCandidate` values a candidate) into the
+    // whole batch's, on every process. `failed` says this process could not play its share;
+    // returns false when any process could not, so that all of them fail together.
+    virtual bool Gather(const pagmo::vector_double& mine, bool failed, std::size_t total,
+                        std::size_t perCandidate, pagmo::vector_double& all) const = 0;
+};
 
 class OrderedBatchEvaluator {
   public:
-    explicit OrderedBatchEvaluator(int threads = 1) : threads_(threads < 1 ? 1 : threads) {}
+    explicit OrderedBatchEvaluator(int threads = 1,
+                                   std::shared_ptr<const BatchSharing> sharing = nullptr)
+        : threads_(threads < 1 ? 1 : threads), sharing_(std::move(sharing)) {}
 
     // `batch` holds the candidates' vectors one after another; the result their fitnesses in
     // the same order. Throws std::invalid_argument for a problem that is not a TimingProblem.
@@ -30,5 +52,10 @@ class OrderedBatchEvaluator {
     int Threads() const { return threads_; }
 
   private:
+    // The candidates [first, first + count) of `batch`, on this process's threads.
+    pagmo::vector_double Play(const pagmo::problem& problem, const pagmo::vector_double& batch,
+                              std::size_t first, std::size_t count) const;
+
     int threads_;
+    std::shared_ptr<const BatchSharing> sharing_; // none: this process plays the whole batch
 };

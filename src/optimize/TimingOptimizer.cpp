@@ -49,7 +49,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
     try {
         const TimingProblem timing(base, options.run);
         const pagmo::problem problem(timing);
-        const pagmo::bfe evaluator(OrderedBatchEvaluator(options.threads));
+        const pagmo::bfe evaluator(OrderedBatchEvaluator(options.threads, options.sharing));
         const int size = PopulationFor(options);
 
         // The design's own timing and seeded random vectors make the first population,

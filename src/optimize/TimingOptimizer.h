@@ -15,8 +15,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class BatchSharing; // OrderedBatchEvaluator.h
 
 // Both accept a batch evaluator. On the examples (1000 runs of 128 ticks, five seeds) the ant
 // colony found the better timing for every one: the walker 68.6 against 52.3 units, the crawler
@@ -33,6 +36,9 @@ struct TimingSearchOptions {
     int threads = 1;
     TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
     int population = 0; // 0: kDefaultPopulation, or the budget when it is smaller
+    // Several processes running the same search each play a share of every batch; none: this
+    // process plays them all. Every process then finds the same bits.
+    std::shared_ptr<const BatchSharing> sharing;
 };
 
 inline constexpr int kDefaultPopulation = 16;

@@ -1,6 +1,9 @@
 #include "OptimizeMode.h"
 
 #include "optimize/TimingOptimizer.h"
+#ifdef BRUSVIT_MPI
+#include "optimize/MpiBatchSharing.h"
+#endif
 #include "project/ProjectFile.h"
 #include "sim/TickEngine.h"
 
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -20,6 +24,23 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) {
     interrupted = 1;
+}
+
+// From here on SIGINT ends the search after the running generation.
+void CatchInterrupts() {
+    interrupted = 0;
+    std::signal(SIGINT, OnInterrupt);
+#ifdef BRUSVIT_MPI
+    // mpirun ends the whole job on Ctrl+C but passes SIGUSR1 on to every rank.
+    std::signal(SIGUSR1, OnInterrupt);
+#endif
+}
+
+void ReleaseInterrupts() {
+    std::signal(SIGINT, SIG_DFL);
+#ifdef BRUSVIT_MPI
+    std::signal(SIGUSR1, SIG_DFL);
+#endif
 }
 
 TimingObjective ObjectiveOf(OptimizeObjective objective) {
@@ -36,14 +57,68 @@ TimingObjective ObjectiveOf(OptimizeObjective objective) {
     return TimingObjective::Right;
 }
 
+// Whether this process reports: every one but MPI's ranks other than 0, which run the same
+// search silently.
+bool reporting = true;
+
 int Fail(int status, const std::string& message) {
-    std::fprintf(stderr, "brusvit-sim: %s\n", message.c_str());
+    if (reporting) {
+        std::fprintf(stderr, "brusvit-sim: %s\n", message.c_str());
+    }
     return status;
 }
+
+#ifdef BRUSVIT_MPI
+// MPI for the length of one search: every rank runs it from the same seed and plays a share of
+// each batch. Only rank 0 prints and saves.
+class MpiSession {
+  public:
+    MpiSession() {
+        // MPI can take a while to start: an interrupt meanwhile ends the search after its first
+        // population.
+        CatchInterrupts();
+        int provided = 0;
+        // Only the calling thread talks to MPI; the batch's threads only play.
+        MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
+        sharing_ = std::make_shared<MpiBatchSharing>(MPI_COMM_WORLD);
+        reporting = sharing_->Rank() == 0;
+    }
+    ~MpiSession() {
+        reporting = true;
+        sharing_.reset();
+        MPI_Finalize();
+        ReleaseInterrupts();
+    }
+    MpiSession(const MpiSession&) = delete;
+    MpiSession& operator=(const MpiSession&) = delete;
+
+    const std::shared_ptr<MpiBatchSharing>& Sharing() const { return sharing_; }
+
+    // Rank 0's value of `flag` on every rank.
+    static bool FromRankZero(bool flag) {
+        int value = flag ? 1 : 0;
+        MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        return value != 0;
+    }
+    // Whether any rank has set each flag, on every rank.
+    static void OnAnyRank(bool& first, bool& second) {
+        int values[2] = {first ? 1 : 0, second ? 1 : 0};
+        MPI_Allreduce(MPI_IN_PLACE, values, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+        first = values[0] != 0;
+        second = values[1] != 0;
+    }
+
+  private:
+    std::shared_ptr<MpiBatchSharing> sharing_;
+};
+#endif
 
 } // namespace
 
 int RunOptimization(const RunnerOptions& options, const Scene& scene) {
+#ifdef BRUSVIT_MPI
+    const MpiSession mpi;
+#endif
     if (scene.design.LastPoint() < 1 || scene.design.LastLink() < 0) {
         return Fail(1, "cannot play: the scene needs at least two points and one link");
     }
@@ -54,8 +129,14 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     const std::filesystem::path target(*options.saveTo);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return Fail(1, "cannot write " + *options.saveTo + ": " + std::strerror(errno));
+    bool writable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+    const int accessError = errno;
+#ifdef BRUSVIT_MPI
+    // Rank 0 saves, so its folder decides for every rank.
+    writable = MpiSession::FromRankZero(writable);
+#endif
+    if (!writable) {
+        return Fail(1, "cannot write " + *options.saveTo + ": " + std::strerror(accessError));
     }
     TimingSearchOptions search;
     search.run.ticks = options.ticks;
@@ -66,27 +147,45 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     search.budget = options.budget;
     search.seed = options.seed;
     search.threads = options.threads.value_or(HardwareThreads());
+#ifdef BRUSVIT_MPI
+    search.sharing = mpi.Sharing();
+#endif
 
-    interrupted = 0;
-    std::signal(SIGINT, OnInterrupt);
+#ifndef BRUSVIT_MPI
+    CatchInterrupts();
+#endif
     const auto started = std::chrono::steady_clock::now();
     bool outputLost = false;
+    bool stoppedByInterrupt = false;
     auto afterGeneration = [&](const GenerationReport& report) {
-        // Standard output gets only what the seed decides, so it is the same on every machine.
-        std::printf("{\"generation\":%d,\"evaluations\":%lld,\"best\":%.17g}\n", report.generation,
-                    static_cast<long long>(report.evaluations), report.best);
-        outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "generation %d: %lld runs, best %.6g, %.0f runs/s\n",
-                     report.generation, static_cast<long long>(report.evaluations), report.best,
-                     seconds > 0 ? static_cast<double>(report.evaluations) / seconds : 0.0);
-        return interrupted == 0 && !outputLost;
+        if (reporting) {
+            // Standard output gets only what the seed decides, so it is the same on every
+            // machine.
+            std::printf("{\"generation\":%d,\"evaluations\":%lld,\"best\":%.17g}\n",
+                        report.generation, static_cast<long long>(report.evaluations), report.best);
+            outputLost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::fprintf(stderr, "generation %d: %lld runs, best %.6g, %.0f runs/s\n",
+                         report.generation, static_cast<long long>(report.evaluations), report.best,
+                         seconds > 0 ? static_cast<double>(report.evaluations) / seconds : 0.0);
+        }
+        stoppedByInterrupt = interrupted != 0;
+        bool stop = outputLost;
+#ifdef BRUSVIT_MPI
+        // An interrupt on any rank, or rank 0's lost output, ends every rank's search after
+        // this generation, so all of them stay in step.
+        MpiSession::OnAnyRank(stoppedByInterrupt, stop);
+#endif
+        return !stoppedByInterrupt && !stop;
     };
     const TimingSearchResult result = OptimizeTiming(scene, search, afterGeneration);
-    std::signal(SIGINT, SIG_DFL);
+    ReleaseInterrupts();
     if (!result.ok) {
         return Fail(1, result.message);
+    }
+    if (!reporting) {
+        return 0; // rank 0 saves what every rank found
     }
 
     // The best timing goes into the design as it was loaded, not into a played copy.
@@ -101,7 +200,7 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
                  "%lld runs%s\n",
                  options.saveTo->c_str(), result.bestScore, result.startScore, result.generations,
                  static_cast<long long>(result.evaluations),
-                 interrupted != 0 ? ", stopped by an interrupt" : "");
+                 stoppedByInterrupt || interrupted != 0 ? ", stopped by an interrupt" : "");
     if (outputLost) {
         return Fail(1, "cannot write the output");
     }

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The optimiser shared among MPI ranks: one rank and three ranks print the same JSON lines and
+# save the same bytes, and SIGINT at rank 0 or SIGUSR1 at mpirun stops every rank after the
+# running generation with the best so far saved.
+# Usage: check.sh BRUSVIT_SIM_BINARY DESIGN.sv2 (a design with muscles)
+set -euo pipefail
+
+binary=$1
+design=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The machine may run as root and has fewer cores than ranks.
+mpi=(mpirun --oversubscribe --allow-run-as-root)
+search=(--optimize --ticks 32 --budget 100 --seed 5 --rate-too --threads 1)
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for ranks in 1 3; do
+    "${mpi[@]}" -n "$ranks" "$binary" "$design" "${search[@]}" --save "$work/best-$ranks.sv2" \
+        >"$work/out-$ranks" 2>"$work/err-$ranks" || fail "$ranks ranks: $(cat "$work/err-$ranks")"
+done
+# A population of 16 within a budget of 100: the first population and five generations.
+[ "$(wc -l <"$work/out-1")" -eq 6 ] || fail "one rank printed: $(cat "$work/out-1")"
+grep -q '^{"generation":5,"evaluations":96,"best":' "$work/out-1" ||
+    fail "one rank printed: $(cat "$work/out-1")"
+cmp "$work/out-1" "$work/out-3" || fail "the JSON lines of 1 and 3 ranks differ"
+cmp "$work/best-1.sv2" "$work/best-3.sv2" || fail "the saved designs of 1 and 3 ranks differ"
+# Only rank 0 reports.
+[ "$(grep -c '^generation 5:' "$work/err-3")" -eq 1 ] || fail "progress: $(cat "$work/err-3")"
+
+# Stops a search far longer than the wait, started in the background as $runner, once it has
+# printed a generation, with signal $1 to process $2 (a file holding the process id); every rank
+# ends after the running generation, and rank 0 saves the best so far.
+stop_search() {
+    local signal=$1 pidfile=$2 status=0
+    for _ in $(seq 100); do
+        [ -s "$work/out-stop" ] && [ -s "$pidfile" ] && break
+        sleep 0.1
+    done
+    [ -s "$pidfile" ] || fail "the search did not start"
+    kill "-$signal" "$(cat "$pidfile")"
+    wait "$runner" || status=$?
+    [ "$status" -eq 0 ] || fail "the search stopped by $signal exited $status: $(cat "$work/err-stop")"
+    grep -q 'stopped by an interrupt' "$work/err-stop" || fail "$signal: $(cat "$work/err-stop")"
+    [ -s "$work/stopped.sv2" ] || fail "the search stopped by $signal saved nothing"
+    rm -f "$work/stopped.sv2" "$work/out-stop"
+}
+long=(--optimize --ticks 8 --budget 100000000 --threads 1 --save "$work/stopped.sv2")
+
+# Ctrl+C at rank 0 alone.
+"${mpi[@]}" -n 3 sh -c 'if [ "$OMPI_COMM_WORLD_RANK" = 0 ]; then echo $$ >"$0/rank0"; fi
+    exec "$@"' "$work" "$binary" "$design" "${long[@]}" >"$work/out-stop" 2>"$work/err-stop" &
+runner=$!
+stop_search INT "$work/rank0"
+
+# SIGUSR1 at mpirun, which passes it on to every rank.
+"${mpi[@]}" -n 3 "$binary" "$design" "${long[@]}" >"$work/out-stop" 2>"$work/err-stop" &
+runner=$!
+echo "$runner" >"$work/mpirun"
+stop_search USR1 "$work/mpirun"
+
+echo "1 and 3 ranks agree; SIGINT at rank 0 and SIGUSR1 at mpirun stop all ranks"
