@@ -75,8 +75,17 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
             result.bestScore = -population.champion_f()[0];
             result.generations = generation;
             result.evaluations = static_cast<std::int64_t>(population.get_problem().get_fevals());
+            double sum = 0;
+            int finite = 0;
+            for (const pagmo::vector_double& f : population.get_f()) {
+                if (-f[0] > kWorstScore) {
+                    sum += -f[0];
+                    ++finite;
+                }
+            }
+            const double mean = finite > 0 ? sum / finite : kWorstScore;
             return !afterGeneration ||
-                   afterGeneration({generation, result.evaluations, result.bestScore});
+                   afterGeneration({generation, result.evaluations, result.bestScore, mean});
         };
         bool goOn = report(0);
         pagmo::algorithm algorithm = MakeAlgorithm(options, size, evaluator);

@@ -48,6 +48,9 @@ struct GenerationReport {
     int generation = 0;
     std::int64_t evaluations = 0;
     double best = kWorstScore; // the best score so far
+    // The mean score of the generation's population, runs that stopped being finite left out
+    // (kWorstScore when every one did).
+    double mean = kWorstScore;
 };
 
 // Called after every generation; returning false stops the search there.

@@ -19,6 +19,7 @@
 
 #include <QCursor>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <string>
 
 class AnimationClock;
+class OptimizeDialog;
 class RecoverySession;
 class ParameterPanel;
 class QAction;
@@ -35,6 +37,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class SurfaceWidget;
+struct TimingChoice;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -145,6 +148,11 @@ class Form1 : public QMainWindow {
     // shown in a message box with its reason.
     void ConnectWithinRadius(float radius);
     void OpenOptionsDialog();
+    // Функции → Подбор мышц: the muscle-timing search on a copy of the design (OptimizeDialog);
+    // a design without muscles gets a message instead.
+    void OpenOptimizeDialog();
+    // Writes the timing the search found into the design as one undoable step.
+    void ApplyTiming(const TimingChoice& choice);
     void OpenAboutDialog();
     void ExitProgram();
     // Файл → Примеры, made with the menus and listed anew every time Файл opens, so that it
@@ -236,5 +244,7 @@ class Form1 : public QMainWindow {
     QAction* actSelection_ = nullptr;
     QAction* actPolygonMode_ = nullptr;
     QAction* actPolygonDelete_ = nullptr;
+    QAction* actOptimize_ = nullptr;
+    QPointer<OptimizeDialog> optimizeDialog_;
     QAction* toolbarButtons_[11] = {};
 };

@@ -130,6 +130,7 @@ void Form1::BuildMenus() {
     actPolygonMode_ = item(functions, "СозданиеПолигона", "Создание полигона");
     actPolygonMode_->setCheckable(true);
     actPolygonDelete_ = item(functions, "УдалениеПолигона", "Удаление полигона");
+    actOptimize_ = item(functions, "mnuOptimize", "Подбор мышц...");
 
     QMenu* view = menu("Вид");
     QAction* options = item(view, "Параметры", "Параметры...");
@@ -152,6 +153,10 @@ void Form1::BuildMenus() {
     QObject::connect(actPolygonMode_, &QAction::triggered, this, &Form1::PolygonModeToggled);
     QObject::connect(actPolygonDelete_, &QAction::triggered, this,
                      [this] { Edit([this] { PolygonDeleted(); }); });
+    // The search times the design as the editor holds it.
+    QObject::connect(functions, &QMenu::aboutToShow, this,
+                     [this] { actOptimize_->setEnabled(scene_.Editing == kTrue && !loading_); });
+    QObject::connect(actOptimize_, &QAction::triggered, this, &Form1::OpenOptimizeDialog);
     QObject::connect(actUndo_, &QAction::triggered, this, &Form1::UndoClicked);
     QObject::connect(actRedo_, &QAction::triggered, this, &Form1::RedoClicked);
     QObject::connect(options, &QAction::triggered, this, &Form1::OpenOptionsDialog);

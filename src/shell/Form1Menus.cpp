@@ -1,4 +1,6 @@
 #include "Form1.h"
+#include "OptimizeDialog.h"
+#include "ParameterPanel.h"
 #include "SoedTochk.h"
 #include "frmAbout.h"
 #include "frmOptions.h"
@@ -222,6 +224,42 @@ void Form1::OpenOptionsDialog() {
          },
          separator_))
         ->show();
+}
+
+void Form1::OpenOptimizeDialog() {
+    if (scene_.Editing != kTrue || loading_)
+        return;
+    if (optimizeDialog_) {
+        optimizeDialog_->raise();
+        optimizeDialog_->activateWindow();
+        return;
+    }
+    if (MuscleLinks(scene_.design).empty()) {
+        messages_.ShowMessage(
+            this, QString::fromUtf8(kProgramCaption),
+            QStringLiteral("Подбор мышц настраивает фазы и смещения мышц, а в проекте нет ни "
+                           "одной мышцы. Выберите соединение в режиме редактирования соединений "
+                           "и щёлкните по панели мышц справа, чтобы сделать его мышцей."));
+        return;
+    }
+    // The search plays a copy with the bars' settings, as Play would; the window stays
+    // responsive but takes no input until the dialog closes, so the design it times stays the
+    // one Применить writes into.
+    auto* dialog = new OptimizeDialog(
+        scene_, panel_->SubStepSetting(), panel_->StiffnessText(),
+        [this](const TimingChoice& choice) { ApplyTiming(choice); }, this);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    optimizeDialog_ = dialog;
+    dialog->show();
+}
+
+void Form1::ApplyTiming(const TimingChoice& choice) {
+    if (scene_.Editing != kTrue || loading_ || MuscleLinks(scene_.design) != choice.muscles)
+        return;
+    Edit([&] { ApplyVariables(scene_.design, choice.muscles, choice.rateToo, choice.best); });
+    panel_->ShowMuscleRate(scene_.design.MuscleRate);
+    Draw();
 }
 
 void Form1::OpenAboutDialog() {

@@ -1,0 +1,265 @@
+#include "OptimizeDialog.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kTicksPerSecond = 64;
+
+// A score a finite run can reach; kWorstScore marks runs that blew up.
+bool Plottable(double score) {
+    return std::isfinite(score) && score > kWorstScore / 2;
+}
+
+QString Number(double value) {
+    return QLocale().toString(value, 'f', 2);
+}
+
+} // namespace
+
+OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
+                               std::function<void(const TimingChoice&)> apply, QWidget* parent)
+    : QDialog(parent), base_(base), speed_(speed), stiffness_(stiffness),
+      muscles_(MuscleLinks(base.design)), apply_(std::move(apply)) {
+    setObjectName(QStringLiteral("frmOptimize"));
+    setWindowTitle(QStringLiteral("Подбор мышц"));
+
+    objective_ = new QComboBox(this);
+    objective_->setObjectName(QStringLiteral("OptimizeObjective"));
+    // In the order of TimingObjective.
+    objective_->addItems({QStringLiteral("вправо"), QStringLiteral("влево"),
+                          QStringLiteral("в любую сторону"), QStringLiteral("высота прыжка")});
+    seconds_ = new QSpinBox(this);
+    seconds_->setObjectName(QStringLiteral("OptimizeSeconds"));
+    seconds_->setRange(1, 120);
+    seconds_->setValue(8);
+    seconds_->setSuffix(QStringLiteral(" с"));
+    budget_ = new QSpinBox(this);
+    budget_->setObjectName(QStringLiteral("OptimizeBudget"));
+    budget_->setRange(2, 1000000);
+    budget_->setSingleStep(100);
+    budget_->setValue(1000);
+    seed_ = new QSpinBox(this);
+    seed_->setObjectName(QStringLiteral("OptimizeSeed"));
+    seed_->setRange(0, std::numeric_limits<int>::max());
+    rateToo_ = new QCheckBox(QStringLiteral("подбирать и частоту мышц"), this);
+    rateToo_->setObjectName(QStringLiteral("OptimizeRateToo"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Цель:"), objective_);
+    form->addRow(QStringLiteral("Длина прогона:"), seconds_);
+    form->addRow(QStringLiteral("Прогонов:"), budget_);
+    form->addRow(QStringLiteral("Зерно:"), seed_);
+    form->addRow(QString(), rateToo_);
+
+    bestSeries_ = new QLineSeries;
+    bestSeries_->setName(QStringLiteral("лучший"));
+    meanSeries_ = new QLineSeries;
+    meanSeries_->setName(QStringLiteral("средний"));
+    auto* chart = new QChart;
+    chart->addSeries(bestSeries_);
+    chart->addSeries(meanSeries_);
+    generationAxis_ = new QValueAxis;
+    generationAxis_->setTitleText(QStringLiteral("поколение"));
+    generationAxis_->setLabelFormat(QStringLiteral("%d"));
+    generationAxis_->setRange(0, 1);
+    scoreAxis_ = new QValueAxis;
+    scoreAxis_->setTitleText(QStringLiteral("результат"));
+    scoreAxis_->setRange(0, 1);
+    chart->addAxis(generationAxis_, Qt::AlignBottom);
+    chart->addAxis(scoreAxis_, Qt::AlignLeft);
+    for (QLineSeries* series : {bestSeries_, meanSeries_}) {
+        series->attachAxis(generationAxis_);
+        series->attachAxis(scoreAxis_);
+    }
+    auto* view = new QChartView(chart, this);
+    view->setObjectName(QStringLiteral("OptimizeChart"));
+    view->setMinimumSize(480, 280);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("OptimizeProgress"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("OptimizeResult"));
+    status_->setWordWrap(true);
+
+    start_ = new QPushButton(QStringLiteral("Начать"), this);
+    start_->setObjectName(QStringLiteral("OptimizeStart"));
+    applyButton_ = new QPushButton(QStringLiteral("Применить"), this);
+    applyButton_->setObjectName(QStringLiteral("OptimizeApply"));
+    applyButton_->setEnabled(false);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("OptimizeClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(start_);
+    buttons->addStretch();
+    buttons->addWidget(applyButton_);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(view, 1);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    layout->addLayout(buttons);
+
+    connect(start_, &QPushButton::clicked, this, &OptimizeDialog::StartOrStop);
+    connect(applyButton_, &QPushButton::clicked, this, &OptimizeDialog::ApplyBest);
+    connect(close, &QPushButton::clicked, this, &OptimizeDialog::reject);
+    connect(this, &OptimizeDialog::generationReached, this, &OptimizeDialog::ShowGeneration,
+            Qt::QueuedConnection);
+    connect(this, &OptimizeDialog::searchEnded, this, &OptimizeDialog::SearchEnded,
+            Qt::QueuedConnection);
+}
+
+OptimizeDialog::~OptimizeDialog() {
+    StopAndWait();
+}
+
+void OptimizeDialog::reject() {
+    StopAndWait();
+    QDialog::reject();
+}
+
+void OptimizeDialog::StartOrStop() {
+    if (Searching()) {
+        // The search ends after the generation that runs; searchEnded gives the button back.
+        stop_ = true;
+        start_->setEnabled(false);
+        return;
+    }
+    Start();
+}
+
+void OptimizeDialog::Start() {
+    running_ = {};
+    running_.run.ticks = seconds_->value() * kTicksPerSecond;
+    running_.run.speed = speed_;
+    running_.run.stiffness = stiffness_;
+    running_.run.objective = static_cast<TimingObjective>(objective_->currentIndex());
+    running_.run.rateToo = rateToo_->isChecked();
+    running_.budget = budget_->value();
+    running_.seed = static_cast<std::uint32_t>(seed_->value());
+    running_.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+    bestSeries_->clear();
+    meanSeries_->clear();
+    anyPoint_ = false;
+    generationAxis_->setRange(0, 1);
+    scoreAxis_->setRange(0, 1);
+    progress_->setRange(0, budget_->value());
+    progress_->setValue(0);
+    status_->setText(QStringLiteral("Идёт подбор..."));
+    SetInputsEnabled(false);
+    applyButton_->setEnabled(false);
+    start_->setText(QStringLiteral("Стоп"));
+
+    stop_ = false;
+    // The worker reads only base_, muscles_ and its own copy of the options, none of which
+    // change while it runs, and hands everything back through the queued signals.
+    worker_ = std::thread([this, options = running_] {
+        TimingSearchResult result;
+        TimingRunResult bestRun;
+        try {
+            result = OptimizeTiming(base_, options, [this](const GenerationReport& report) {
+                emit generationReached(report.generation, report.evaluations, report.best,
+                                       report.mean);
+                return !stop_.load();
+            });
+            if (result.ok && !result.best.empty())
+                bestRun = PlayCandidate(base_, options.run, muscles_, result.best);
+        } catch (const std::exception& error) {
+            result = {};
+            result.message = error.what();
+        }
+        result_ = std::move(result);
+        bestRun_ = bestRun;
+        emit searchEnded();
+    });
+}
+
+void OptimizeDialog::StopAndWait() {
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void OptimizeDialog::ShowGeneration(int generation, qint64 evaluations, double best, double mean) {
+    progress_->setValue(static_cast<int>(std::min<qint64>(evaluations, progress_->maximum())));
+    const auto plot = [this, generation](QLineSeries* series, double score) {
+        if (!Plottable(score))
+            return;
+        series->append(generation, score);
+        lowest_ = anyPoint_ ? std::min(lowest_, score) : score;
+        highest_ = anyPoint_ ? std::max(highest_, score) : score;
+        anyPoint_ = true;
+    };
+    plot(bestSeries_, best);
+    plot(meanSeries_, mean);
+    generationAxis_->setRange(0, std::max(1, generation));
+    if (anyPoint_) {
+        const double margin = std::max(1.0, (highest_ - lowest_) * 0.05);
+        scoreAxis_->setRange(lowest_ - margin, highest_ + margin);
+    }
+    if (Plottable(best))
+        status_->setText(
+            QStringLiteral("Поколение %1, лучший результат %2").arg(generation).arg(Number(best)));
+}
+
+void OptimizeDialog::SearchEnded() {
+    if (worker_.joinable())
+        worker_.join();
+    start_->setText(QStringLiteral("Начать"));
+    start_->setEnabled(true);
+    SetInputsEnabled(true);
+    if (!result_.ok) {
+        status_->setText(
+            QStringLiteral("Подбор не удался: %1").arg(QString::fromStdString(result_.message)));
+        return;
+    }
+    progress_->setValue(
+        static_cast<int>(std::min<std::int64_t>(result_.evaluations, progress_->maximum())));
+    // What the best timing does, from the run played for it: its score, and how far the centre
+    // of mass went before the run ended (at the run's length or the first wall touch).
+    const LocomotionReport& run = bestRun_.report;
+    status_->setText(
+        QStringLiteral("%1 лучший результат %2 (у текущей настройки %3) после %4 прогонов. "
+                       "Центр масс: %5 по горизонтали, %6 вверх за %7 с.")
+            .arg(result_.stopped ? QStringLiteral("Остановлено:") : QStringLiteral("Готово:"),
+                 Number(result_.bestScore), Number(result_.startScore))
+            .arg(result_.evaluations)
+            .arg(Number(run.travelX), Number(-run.travelY),
+                 Number(static_cast<double>(run.ticks) / kTicksPerSecond)));
+    applyButton_->setEnabled(!result_.best.empty());
+}
+
+void OptimizeDialog::ApplyBest() {
+    if (Searching() || !result_.ok || result_.best.empty())
+        return;
+    apply_({muscles_, running_.run.rateToo, result_.best});
+    accept();
+}
+
+void OptimizeDialog::SetInputsEnabled(bool enabled) {
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_, rateToo_})
+        input->setEnabled(enabled);
+}

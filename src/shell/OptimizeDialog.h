@@ -1,0 +1,96 @@
+#pragma once
+
+// Функции → Подбор мышц: searches the phases and biases of the design's muscles (and, on
+// request, the muscle clock rate) on a copy of the scene, on a thread of its own, and plots the
+// best score of every generation as it comes. The window stays responsive meanwhile; Стоп or
+// closing the dialog ends the search after the generation that runs. Применить hands the best
+// timing found to the window, which writes it into the design as one undoable step.
+
+#include "optimize/TimingOptimizer.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineSeries;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QValueAxis;
+
+// The timing Применить writes: the vector of the best candidate in the layout of VariablesOf
+// for these muscles.
+struct TimingChoice {
+    std::vector<int> muscles;
+    bool rateToo = false;
+    std::vector<double> best;
+};
+
+class OptimizeDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    // `base` is the window's scene in the editor (after start-up, with its settings); `speed`
+    // and `stiffness` are the bars' sub-step setting and stiffness, as Play would use them.
+    OptimizeDialog(const Scene& base, int speed, float stiffness,
+                   std::function<void(const TimingChoice&)> apply, QWidget* parent = nullptr);
+    // Stops a running search and waits for its thread.
+    ~OptimizeDialog() override;
+
+    bool Searching() const { return worker_.joinable(); }
+
+  signals:
+    // From the search's thread, queued to the dialog's: one generation's report; `mean` is not
+    // a number when the report carries none.
+    void generationReached(int generation, qint64 evaluations, double best, double mean);
+    void searchEnded();
+
+  public slots:
+    // Закрыть, Escape and the window's close button: the search stops first.
+    void reject() override;
+
+  private:
+    void StartOrStop();
+    void Start();
+    void StopAndWait();
+    void ShowGeneration(int generation, qint64 evaluations, double best, double mean);
+    void SearchEnded();
+    void ApplyBest();
+    void SetInputsEnabled(bool enabled);
+
+    const Scene base_;
+    const int speed_;
+    const float stiffness_;
+    const std::vector<int> muscles_;
+    std::function<void(const TimingChoice&)> apply_;
+
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    // Written by the worker before searchEnded, read after joining it.
+    TimingSearchResult result_;
+    TimingRunResult bestRun_;
+    TimingSearchOptions running_;
+    double lowest_ = 0;
+    double highest_ = 0;
+    bool anyPoint_ = false;
+
+    QComboBox* objective_ = nullptr;
+    QSpinBox* seconds_ = nullptr;
+    QSpinBox* budget_ = nullptr;
+    QSpinBox* seed_ = nullptr;
+    QCheckBox* rateToo_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* applyButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLineSeries* bestSeries_ = nullptr;
+    QLineSeries* meanSeries_ = nullptr;
+    QValueAxis* generationAxis_ = nullptr;
+    QValueAxis* scoreAxis_ = nullptr;
+};
