@@ -1,5 +1,6 @@
 // brusvit-sim from the outside: its output format, its design listing and its refusals.
 
+#include "optimize/TimingRun.h"
 #include "project/ProjectFile.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -924,4 +926,70 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
           "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
+}
+
+namespace {
+
+// A number of a one-line JSON object, by its key; not a number when it is absent or null.
+double JsonNumber(const std::string& json, const std::string& key) {
+    const std::string tag = "\"" + key + "\":";
+    const std::size_t at = json.find(tag);
+    if (at == std::string::npos || json.compare(at + tag.size(), 4, "null") == 0) {
+        return std::nan("");
+    }
+    return std::strtod(json.c_str() + at + tag.size(), nullptr);
+}
+
+} // namespace
+
+// Started from the timing that walks furthest the wrong way among 200 random ones, a search of
+// a few hundred runs makes the walker example go right at least as far as the best of those 200
+// timings, as the runner replays the saved design.
+TEST_F(RunnerTest, OptimizedWalkerBeatsTheBestOf200RandomTimings) {
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    LoadResult loaded = LoadProjectFile(BRUSVIT_EXAMPLES_DIR "/walker.sv2");
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    InstallDesign(scene, std::move(loaded.design));
+    const std::vector<int> muscles = MuscleLinks(scene.design);
+    ASSERT_GE(muscles.size(), 4u);
+    TimingRunSettings settings;
+    settings.ticks = 256;
+    std::vector<double> low, high;
+    VariableBounds(static_cast<int>(muscles.size()), false, low, high);
+    std::mt19937_64 random(11);
+    double bestRandom = kWorstScore;
+    double worstRandom = -kWorstScore;
+    std::vector<double> poor;
+    for (int k = 0; k < 200; ++k) {
+        std::vector<double> x(low.size());
+        for (std::size_t v = 0; v < x.size(); ++v) {
+            x[v] = std::uniform_real_distribution<double>(low[v], high[v])(random);
+        }
+        const double score = PlayCandidate(scene, settings, muscles, x).score;
+        bestRandom = std::max(bestRandom, score);
+        if (score < worstRandom) {
+            worstRandom = score;
+            poor = x;
+        }
+    }
+    ASSERT_LT(worstRandom, 0) << "no random timing walks left";
+    ApplyVariables(scene.design, muscles, false, poor);
+    const std::string start = (dir_ / "poor.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(start, scene).ok);
+
+    const RunResult search = Run({start, "--optimize", "--ticks", "256", "--budget", "800",
+                                  "--seed", "3", "--save", "best.sv2"});
+    ASSERT_EQ(search.status, 0) << search.message();
+    const RunResult replay =
+        Run({(work_ / "best.sv2").string(), "--ticks", "256", "--metrics", "--quiet"});
+    ASSERT_EQ(replay.status, 0) << replay.message();
+    ASSERT_EQ(replay.out.size(), 1u);
+    const std::string& metrics = replay.out[0];
+    // The score is the travel up to the first wall touch, if any.
+    const double touched = JsonNumber(metrics, "wall_touch_tick");
+    const double travel = JsonNumber(metrics, "travel_x");
+    EXPECT_TRUE(std::isnan(touched)) << metrics;
+    EXPECT_GE(travel, bestRandom) << metrics << " against the best random " << bestRandom;
+    EXPECT_GT(travel, 0.0);
 }
