@@ -10,6 +10,8 @@
 #include "view/GifWriter.h"
 #include "view/RasterSurface.h"
 
+#include "file_size_limit.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -312,28 +314,6 @@ TEST(IndexPixels, ExactUpTo256ColoursThenNearestOfTheCommonest) {
         EXPECT_EQ(quantised.palette[quantised.indices[512 + i]], image[512 + i] - 1) << i;
     }
 }
-
-// The file-size limit makes writes fail without root, as on a full disk, while it is held.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    rlimit saved_{};
-    void (*handler_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 // An animation that cannot be written, or is abandoned, leaves nothing of itself, and the file
 // it would have replaced stays as it was.

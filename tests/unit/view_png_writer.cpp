@@ -6,6 +6,8 @@
 #include "view/PngWriter.h"
 #include "view/RasterSurface.h"
 
+#include "file_size_limit.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -96,28 +98,6 @@ std::vector<std::uint32_t> Noise(int count, std::uint32_t seed = 1) {
     }
     return pixels;
 }
-
-// The file-size limit makes writes fail without root, as on a full disk, while it is held.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    rlimit saved_{};
-    void (*handler_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
