@@ -1,8 +1,14 @@
 // The optimiser's batches: candidates of the walker example played per second on one thread
 // and on every thread, the batch spread as the search spreads a generation. Each candidate is
-// independent, so the speed-up should approach the number of cores.
+// independent, so the speed-up is bounded by two things measured here beside it:
+// - the machine: every thread playing a batch of its own, nothing shared, is the most that
+//   all cores give at once (a virtual machine's cores slow each other down);
+// - the batch: a generation cannot finish before its longest run, and a few candidates that
+//   walk the whole run beside many that reach a wall early leave threads idle at its end.
+// Batches of the search's own size (16) and of 16 candidates per thread show both.
 
 #include "optimize/OrderedBatchEvaluator.h"
+#include "optimize/TimingOptimizer.h"
 #include "optimize/TimingProblem.h"
 #include "optimize/TimingRun.h"
 #include "project/ProjectFile.h"
@@ -13,9 +19,13 @@
 
 #include <pagmo/problem.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,7 +40,13 @@ Scene Walker() {
     return scene;
 }
 
-// A generation's worth of random candidates within the bounds.
+TimingRunSettings Settings() {
+    TimingRunSettings settings;
+    settings.ticks = 512;
+    return settings;
+}
+
+// A batch of random candidates within the bounds.
 pagmo::vector_double Batch(const TimingProblem& problem, int candidates) {
     const auto [low, high] = problem.get_bounds();
     std::mt19937_64 random(7);
@@ -43,19 +59,76 @@ pagmo::vector_double Batch(const TimingProblem& problem, int candidates) {
     return batch;
 }
 
-double oneThreadRate = 0;
+int ThreadsOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? HardwareThreads() : static_cast<int>(state.range(0));
+}
+// range(1): candidates in a batch, or 0 for 16 per thread of the machine.
+int CandidatesOf(const benchmark::State& state) {
+    return state.range(1) == 0 ? 16 * HardwareThreads() : static_cast<int>(state.range(1));
+}
+
+// Runs per second on one thread, per batch size (-1: the whole search), for the ratios.
+std::map<int, double> oneThreadRate;
+// Runs per second of the machine with every thread on a batch of its own.
+double machineRate = 0;
+
+void Report(benchmark::State& state, int threads, int candidates, double rate) {
+    if (threads == 1) {
+        oneThreadRate[candidates] = rate;
+    }
+    state.counters["runs/s"] = rate;
+    state.counters["threads"] = threads;
+    if (candidates > 0) {
+        state.counters["batch"] = candidates;
+    }
+    const double one = oneThreadRate[candidates];
+    if (one > 0) {
+        state.counters["speedup"] = rate / one;
+        state.counters["per_core"] = rate / one / threads;
+    }
+    if (machineRate > 0 && threads == HardwareThreads()) {
+        state.counters["of_machine"] = rate / machineRate;
+    }
+}
+
+// Every thread plays the same batch on its own, with nothing shared but the read-only design.
+void BM_IndependentBatches(benchmark::State& state) {
+    const int threads = ThreadsOf(state);
+    const TimingProblem timing(Walker(), Settings());
+    const pagmo::problem problem(timing);
+    const int candidates = 16 * HardwareThreads(); // the large batch below
+    const pagmo::vector_double batch = Batch(timing, candidates);
+    const OrderedBatchEvaluator alone(1);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::jthread> team;
+        for (int t = 0; t < threads; ++t) {
+            team.emplace_back([&] { benchmark::DoNotOptimize(alone(problem, batch)); });
+        }
+        team.clear();
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    const double rate = static_cast<double>(candidates) * threads *
+                        static_cast<double>(state.iterations()) / (seconds > 0 ? seconds : 1);
+    if (threads == HardwareThreads()) {
+        machineRate = rate;
+    }
+    state.counters["runs/s"] = rate;
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_IndependentBatches)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateBatch(benchmark::State& state) {
-    const int threads = state.range(0) == 0 ? HardwareThreads() : static_cast<int>(state.range(0));
-    TimingRunSettings settings;
-    settings.ticks = 512;
-    const TimingProblem timing(Walker(), settings);
+    const int threads = ThreadsOf(state);
+    const int candidates = CandidatesOf(state);
+    const TimingProblem timing(Walker(), Settings());
     if (timing.Muscles().empty()) {
         state.SkipWithError("the walker example has no muscles");
         return;
     }
     const pagmo::problem problem(timing);
-    const int candidates = 4 * HardwareThreads();
     const pagmo::vector_double batch = Batch(timing, candidates);
     const OrderedBatchEvaluator evaluate(threads);
     double seconds = 0;
@@ -65,18 +138,36 @@ void BM_EvaluateBatch(benchmark::State& state) {
         seconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
-    const double rate = static_cast<double>(candidates) * static_cast<double>(state.iterations()) /
-                        (seconds > 0 ? seconds : 1);
-    if (threads == 1) {
-        oneThreadRate = rate;
-    }
-    state.counters["runs/s"] = rate;
-    state.counters["threads"] = threads;
-    if (oneThreadRate > 0) {
-        state.counters["speedup"] = rate / oneThreadRate;
-        state.counters["per_core"] = rate / oneThreadRate / threads;
-    }
+    Report(state, threads, candidates,
+           static_cast<double>(candidates) * static_cast<double>(state.iterations()) /
+               (seconds > 0 ? seconds : 1));
 }
-BENCHMARK(BM_EvaluateBatch)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluateBatch)
+    ->ArgsProduct({{1, 0}, {kDefaultPopulation, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A whole search as the runner makes it: 2000 runs of 512 ticks, generations of the default
+// population, the first population's design included.
+void BM_Search(benchmark::State& state) {
+    const int threads = ThreadsOf(state);
+    const Scene walker = Walker();
+    TimingSearchOptions options;
+    options.run = Settings();
+    options.budget = 2000;
+    options.seed = 1;
+    options.threads = threads;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(OptimizeTiming(walker, options));
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    Report(state, threads, -1,
+           static_cast<double>(options.budget) * static_cast<double>(state.iterations()) /
+               (seconds > 0 ? seconds : 1));
+}
+BENCHMARK(BM_Search)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "OrderedBatchEvaluator.h"
 
 #include "TimingProblem.h"
+#include "sim/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +9,19 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
+
+// One batch at a time plays on the pool; copies of the evaluator share it.
+struct OrderedBatchEvaluator::Team {
+    explicit Team(int size) : pool(size) {}
+    std::mutex lock;
+    WorkerPool pool;
+};
+
+OrderedBatchEvaluator::OrderedBatchEvaluator(int threads,
+                                             std::shared_ptr<const BatchSharing> sharing)
+    : threads_(threads < 1 ? 1 : threads), sharing_(std::move(sharing)),
+      team_(threads_ > 1 ? std::make_shared<Team>(threads_) : nullptr) {}
 
 pagmo::vector_double OrderedBatchEvaluator::operator()(const pagmo::problem& problem,
                                                        const pagmo::vector_double& batch) const {
@@ -53,12 +65,15 @@ pagmo::vector_double OrderedBatchEvaluator::Play(const pagmo::problem& problem,
     const std::size_t nf = problem.get_nf();
     pagmo::vector_double result(count * nf);
 
-    // Each worker claims the next candidate and writes only that candidate's slots.
-    std::atomic<std::size_t> next{0};
+    // Each piece plays candidates of its own and writes only their slots; which thread plays a
+    // candidate changes nothing it computes.
+    const int pieces = static_cast<int>(
+        std::min<std::size_t>(count, static_cast<std::size_t>(WorkerPool::kMaxPieces)));
     std::exception_ptr failure;
     std::mutex failureLock;
-    auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
+    auto play = [&](int /*phase*/, int piece) {
+        for (std::size_t i = static_cast<std::size_t>(piece); i < count;
+             i += static_cast<std::size_t>(pieces)) {
             try {
                 const std::size_t k = first + i;
                 const pagmo::vector_double x(batch.begin() + k * nx, batch.begin() + (k + 1) * nx);
@@ -72,16 +87,14 @@ pagmo::vector_double OrderedBatchEvaluator::Play(const pagmo::problem& problem,
             }
         }
     };
-    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(threads_), count);
-    if (threads <= 1) {
-        work();
-    } else {
-        std::vector<std::jthread> team;
-        team.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t) {
-            team.emplace_back(work);
+    if (!team_ || count <= 1) {
+        for (int piece = 0; piece < pieces; ++piece) {
+            play(0, piece);
         }
-        work();
+    } else {
+        auto pieceCount = [&](int /*phase*/) { return pieces; };
+        const std::lock_guard<std::mutex> lock(team_->lock);
+        team_->pool.Run(team_->pool.size(), 1, pieceCount, play);
     }
     if (failure) {
         std::rethrow_exception(failure);

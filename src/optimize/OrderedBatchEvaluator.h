@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+class WorkerPool; // sim/WorkerPool.h
+
 // Spreads every batch over several processes that run the same seeded search side by side: each
 // plays its own share of the candidates, and all of them receive every fitness in candidate
 // order, so each process's search goes on from the same population.
@@ -38,8 +40,7 @@ class BatchSharing {
 class OrderedBatchEvaluator {
   public:
     explicit OrderedBatchEvaluator(int threads = 1,
-                                   std::shared_ptr<const BatchSharing> sharing = nullptr)
-        : threads_(threads < 1 ? 1 : threads), sharing_(std::move(sharing)) {}
+                                   std::shared_ptr<const BatchSharing> sharing = nullptr);
 
     // `batch` holds the candidates' vectors one after another; the result their fitnesses in
     // the same order. Throws std::invalid_argument for a problem that is not a TimingProblem.
@@ -56,6 +57,11 @@ class OrderedBatchEvaluator {
     pagmo::vector_double Play(const pagmo::problem& problem, const pagmo::vector_double& batch,
                               std::size_t first, std::size_t count) const;
 
+    // The threads live as long as the evaluator and its copies: starting a team for every
+    // batch cost more than a generation of short runs takes to play.
+    struct Team;
+
     int threads_;
     std::shared_ptr<const BatchSharing> sharing_; // none: this process plays the whole batch
+    std::shared_ptr<Team> team_;
 };
