@@ -1,13 +1,24 @@
 #include "OptimizeDialog.h"
 
+#include "AnimationClock.h"
+
+#include "scene/PlaySwitch.h"
+#include "scene/RandomSequence.h"
+#include "sim/Tick.h"
+#include "sim/TickEngine.h"
+#include "view/AnimationFrame.h"
+#include "view/RasterSurface.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,10 +29,10 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
+#include <span>
 
 namespace {
-
-constexpr int kTicksPerSecond = 64;
 
 // A score a finite run can reach; kWorstScore marks runs that blew up.
 bool Plottable(double score) {
@@ -32,7 +43,49 @@ QString Number(double value) {
     return QLocale().toString(value, 'f', 2);
 }
 
+// How far the centre of mass went in a run, and in how long.
+QString MotionText(const LocomotionReport& run) {
+    return QStringLiteral("Центр масс: %1 по горизонтали, %2 вверх за %3 с.")
+        .arg(Number(run.travelX), Number(-run.travelY),
+             Number(static_cast<double>(run.ticks) / kTicksPerSecond));
+}
+
+// The scene view shown at half its size, which leaves the chart room beside it.
+constexpr int kPreviewWidth = kSceneViewPixelWidth / 2;
+constexpr int kPreviewHeight = kSceneViewPixelHeight / 2;
+
 } // namespace
+
+// A copy of the base scene with the best vector written into it, started and ticked exactly as
+// PlayCandidate plays a candidate, so the replay shows the very run that was scored; and the
+// surfaces its frames are drawn on.
+struct OptimizeDialog::Replay {
+    Scene scene;
+    TickEngine engine{1};
+    TickInput input;
+    std::optional<RunScorer> scorer; // absent when Play refused the design
+    int ticks;
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface(); // drawn with the frame, not shown
+    PolygonPixels polygonScreen;
+
+    Replay(const Scene& base, const TimingRunSettings& settings, const std::vector<int>& muscles,
+           std::span<const double> x)
+        : scene(base), ticks(settings.ticks) {
+        ApplyVariables(scene.design, muscles, settings.rateToo, x);
+        RandomSequence random;
+        if (!StartAnimation(scene, random, settings.stiffness))
+            return;
+        scorer.emplace(scene.sim, settings.objective);
+        input = TickInputOf(scene, settings.speed);
+    }
+
+    bool GoesOn() const { return scorer && scorer->GoesOn(ticks); }
+    void Tick() {
+        engine.Run(scene.sim, input);
+        scorer->AfterTick(scene.sim);
+    }
+};
 
 OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
                                std::function<void(const TimingChoice&)> apply, QWidget* parent)
@@ -93,6 +146,26 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
     view->setObjectName(QStringLiteral("OptimizeChart"));
     view->setMinimumSize(480, 280);
 
+    // Beside the chart, hidden until the first Просмотр.
+    previewPanel_ = new QWidget(this);
+    previewView_ = new QLabel(previewPanel_);
+    previewView_->setObjectName(QStringLiteral("OptimizePreviewView"));
+    previewView_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    previewView_->setFixedSize(kPreviewWidth + 2 * previewView_->frameWidth(),
+                               kPreviewHeight + 2 * previewView_->frameWidth());
+    previewView_->setAlignment(Qt::AlignCenter);
+    previewInfo_ = new QLabel(previewPanel_);
+    previewInfo_->setObjectName(QStringLiteral("OptimizePreviewInfo"));
+    previewInfo_->setWordWrap(true);
+    previewInfo_->setFixedWidth(previewView_->width());
+    auto* previewLayout = new QVBoxLayout(previewPanel_);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->addWidget(previewView_);
+    previewLayout->addWidget(previewInfo_);
+    previewLayout->addStretch();
+    previewPanel_->hide();
+    replayClock_ = new AnimationClock(this);
+
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("OptimizeProgress"));
     progress_->setRange(0, 1);
@@ -106,23 +179,32 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
     applyButton_ = new QPushButton(QStringLiteral("Применить"), this);
     applyButton_->setObjectName(QStringLiteral("OptimizeApply"));
     applyButton_->setEnabled(false);
+    previewButton_ = new QPushButton(QStringLiteral("Просмотр"), this);
+    previewButton_->setObjectName(QStringLiteral("OptimizePreview"));
+    previewButton_->setEnabled(false);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("OptimizeClose"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(start_);
     buttons->addStretch();
+    buttons->addWidget(previewButton_);
     buttons->addWidget(applyButton_);
     buttons->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(view, 1);
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(view, 1);
+    pictures->addWidget(previewPanel_);
+    layout->addLayout(pictures, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addLayout(buttons);
 
     connect(start_, &QPushButton::clicked, this, &OptimizeDialog::StartOrStop);
     connect(applyButton_, &QPushButton::clicked, this, &OptimizeDialog::ApplyBest);
+    connect(previewButton_, &QPushButton::clicked, this, &OptimizeDialog::PreviewOrStop);
+    connect(replayClock_, &AnimationClock::ticked, this, &OptimizeDialog::ReplayTick);
     connect(close, &QPushButton::clicked, this, &OptimizeDialog::reject);
     connect(this, &OptimizeDialog::generationReached, this, &OptimizeDialog::ShowGeneration,
             Qt::QueuedConnection);
@@ -131,10 +213,12 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
 }
 
 OptimizeDialog::~OptimizeDialog() {
+    StopReplay();
     StopAndWait();
 }
 
 void OptimizeDialog::reject() {
+    StopReplay();
     StopAndWait();
     QDialog::reject();
 }
@@ -150,6 +234,8 @@ void OptimizeDialog::StartOrStop() {
 }
 
 void OptimizeDialog::Start() {
+    // The replay plays the options of the last search; they are about to change.
+    StopReplay();
     running_ = {};
     running_.run.ticks = seconds_->value() * kTicksPerSecond;
     running_.run.speed = speed_;
@@ -169,7 +255,7 @@ void OptimizeDialog::Start() {
     progress_->setValue(0);
     status_->setText(QStringLiteral("Идёт подбор..."));
     SetInputsEnabled(false);
-    applyButton_->setEnabled(false);
+    SetResultEnabled(false);
     start_->setText(QStringLiteral("Стоп"));
 
     stop_ = false;
@@ -239,21 +325,19 @@ void OptimizeDialog::SearchEnded() {
         static_cast<int>(std::min<std::int64_t>(result_.evaluations, progress_->maximum())));
     // What the best timing does, from the run played for it: its score, and how far the centre
     // of mass went before the run ended (at the run's length or the first wall touch).
-    const LocomotionReport& run = bestRun_.report;
     status_->setText(
-        QStringLiteral("%1 лучший результат %2 (у текущей настройки %3) после %4 прогонов. "
-                       "Центр масс: %5 по горизонтали, %6 вверх за %7 с.")
+        QStringLiteral("%1 лучший результат %2 (у текущей настройки %3) после %4 прогонов. %5")
             .arg(result_.stopped ? QStringLiteral("Остановлено:") : QStringLiteral("Готово:"),
                  Number(result_.bestScore), Number(result_.startScore))
             .arg(result_.evaluations)
-            .arg(Number(run.travelX), Number(-run.travelY),
-                 Number(static_cast<double>(run.ticks) / kTicksPerSecond)));
-    applyButton_->setEnabled(!result_.best.empty());
+            .arg(MotionText(bestRun_.report)));
+    SetResultEnabled(!result_.best.empty());
 }
 
 void OptimizeDialog::ApplyBest() {
     if (Searching() || !result_.ok || result_.best.empty())
         return;
+    StopReplay();
     apply_({muscles_, running_.run.rateToo, result_.best});
     accept();
 }
@@ -262,4 +346,75 @@ void OptimizeDialog::SetInputsEnabled(bool enabled) {
     for (QWidget* input :
          std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_, rateToo_})
         input->setEnabled(enabled);
+}
+
+void OptimizeDialog::SetResultEnabled(bool enabled) {
+    applyButton_->setEnabled(enabled);
+    previewButton_->setEnabled(enabled);
+}
+
+bool OptimizeDialog::Replaying() const {
+    return replayClock_->IsRunning();
+}
+
+void OptimizeDialog::PreviewOrStop() {
+    if (Replaying()) {
+        StopReplay();
+        previewInfo_->setText(
+            QStringLiteral("Просмотр остановлен. %1").arg(MotionText(replay_->scorer->Report())));
+        return;
+    }
+    StartReplay();
+}
+
+void OptimizeDialog::StartReplay() {
+    if (Searching() || !result_.ok || result_.best.empty())
+        return;
+    replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, result_.best);
+    previewPanel_->show();
+    if (!replay_->scorer) {
+        previewView_->clear();
+        previewInfo_->setText(QStringLiteral("Просмотр невозможен: в проекте нечему двигаться."));
+        return;
+    }
+    ShowReplayFrame(); // the state at Play
+    previewButton_->setText(QStringLiteral("Остановить"));
+    replayClock_->Start();
+}
+
+void OptimizeDialog::StopReplay() {
+    replayClock_->Stop();
+    previewButton_->setText(QStringLiteral("Просмотр"));
+}
+
+void OptimizeDialog::ReplayTick() {
+    if (!replay_ || !replay_->GoesOn()) {
+        StopReplay();
+        return;
+    }
+    replay_->Tick();
+    ShowReplayFrame();
+    if (replay_->GoesOn())
+        return;
+    // Where the scorer ended the run: the picture holds this frame.
+    StopReplay();
+    const LocomotionReport run = replay_->scorer->Report();
+    const QString reason = run.firstNonFiniteTick ? QStringLiteral(", когда расчёт разошёлся")
+                           : run.firstWallTouch ? QStringLiteral(" у стенки")
+                                                : QString();
+    previewInfo_->setText(QStringLiteral("Просмотр окончен%1. %2").arg(reason, MotionText(run)));
+}
+
+void OptimizeDialog::ShowReplayFrame() {
+    Replay& replay = *replay_;
+    DrawAnimationFrame(replay.scene, replay.pic, replay.grafik, replay.polygonScreen);
+    replay.pic.Refresh();
+    // The image wraps the surface's pixels only until it is scaled into a copy.
+    const QImage frame(reinterpret_cast<const uchar*>(replay.pic.ScreenPixels()),
+                       replay.pic.PixelWidth(), replay.pic.PixelHeight(),
+                       replay.pic.PixelWidth() * 4, QImage::Format_RGB32);
+    previewView_->setPixmap(QPixmap::fromImage(frame.scaled(
+        kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    previewInfo_->setText(
+        QStringLiteral("Идёт просмотр. %1").arg(MotionText(replay.scorer->Report())));
 }

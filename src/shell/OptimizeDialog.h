@@ -3,8 +3,10 @@
 // Функции → Подбор мышц: searches the phases and biases of the design's muscles (and, on
 // request, the muscle clock rate) on a copy of the scene, on a thread of its own, and plots the
 // best score of every generation as it comes. The window stays responsive meanwhile; Стоп or
-// closing the dialog ends the search after the generation that runs. Применить hands the best
-// timing found to the window, which writes it into the design as one undoable step.
+// closing the dialog ends the search after the generation that runs. Просмотр plays the best
+// candidate from Play in a picture of the dialog's own, on a copy, for as long as its run was
+// scored. Применить hands the best timing found to the window, which writes it into the design
+// as one undoable step.
 
 #include "optimize/TimingOptimizer.h"
 
@@ -12,9 +14,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
+class AnimationClock;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -40,10 +44,11 @@ class OptimizeDialog : public QDialog {
     // and `stiffness` are the bars' sub-step setting and stiffness, as Play would use them.
     OptimizeDialog(const Scene& base, int speed, float stiffness,
                    std::function<void(const TimingChoice&)> apply, QWidget* parent = nullptr);
-    // Stops a running search and waits for its thread.
+    // Stops a running search and waits for its thread; a replay ends.
     ~OptimizeDialog() override;
 
     bool Searching() const { return worker_.joinable(); }
+    bool Replaying() const;
 
   signals:
     // From the search's thread, queued to the dialog's: one generation's report; `mean` is not
@@ -63,6 +68,17 @@ class OptimizeDialog : public QDialog {
     void SearchEnded();
     void ApplyBest();
     void SetInputsEnabled(bool enabled);
+    // Просмотр and Применить: there is a best vector and no search runs.
+    void SetResultEnabled(bool enabled);
+
+    // The replay of the best candidate: Просмотр starts it afresh from Play, Остановить ends it.
+    // It ends by itself where the scorer ended the run, and the picture holds its last frame.
+    struct Replay;
+    void PreviewOrStop();
+    void StartReplay();
+    void StopReplay();
+    void ReplayTick();
+    void ShowReplayFrame();
 
     const Scene base_;
     const int speed_;
@@ -87,10 +103,17 @@ class OptimizeDialog : public QDialog {
     QCheckBox* rateToo_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* applyButton_ = nullptr;
+    QPushButton* previewButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QLineSeries* bestSeries_ = nullptr;
     QLineSeries* meanSeries_ = nullptr;
     QValueAxis* generationAxis_ = nullptr;
     QValueAxis* scoreAxis_ = nullptr;
+
+    std::unique_ptr<Replay> replay_;
+    AnimationClock* replayClock_ = nullptr;
+    QWidget* previewPanel_ = nullptr;
+    QLabel* previewView_ = nullptr;
+    QLabel* previewInfo_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // Функции → Подбор мышц: the muscle-timing search on a thread of its own, its result written as
-// one undoable step, and Стоп or closing the dialog leaving the design as it was.
+// one undoable step, Стоп or closing the dialog leaving the design as it was, and the replay of
+// the best candidate playing a copy for as long as its run was scored.
 
 #include "form1_support.h"
 
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineSeries>
 #include <QPointer>
 #include <QProgressBar>
@@ -37,6 +39,31 @@ template <typename T> T* In(QDialog* dialog, const char* name) {
 bool Idle(QDialog* dialog) {
     QPushButton* start = In<QPushButton>(dialog, "OptimizeStart");
     return start->isEnabled() && start->text() == "Начать";
+}
+
+// A search of two generations of runs of `seconds`, to its end; the replay has nothing to show
+// while it runs.
+void SearchBriefly(QDialog* dialog, int seconds) {
+    In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(seconds);
+    In<QSpinBox>(dialog, "OptimizeBudget")->setValue(32);
+    QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+    QVERIFY(!In<QPushButton>(dialog, "OptimizePreview")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+    QVERIFY(In<QPushButton>(dialog, "OptimizePreview")->isEnabled());
+}
+
+QImage PreviewPicture(QDialog* dialog) {
+    return In<QLabel>(dialog, "OptimizePreviewView")->pixmap().toImage();
+}
+
+// Whether the picture shows anything on the scene view's light grey.
+bool ShowsAnything(const QImage& picture) {
+    const QRgb background = qRgb(224, 224, 224);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != background)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -94,6 +121,97 @@ class Form1OptimizeTest : public QObject {
         h.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         QTest::keyClick(h.pic(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(SameDesign(h.scene().design, before));
+        QVERIFY(!h.action("Отменить")->isEnabled());
+    }
+
+    void thePreviewPlaysTheScoredRunOnACopy() {
+        Harness h;
+        InstallWalker(h);
+        const Design before = h.scene().design;
+        QDialog* dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+        QVERIFY(!preview->isEnabled());
+        QVERIFY(!In<QLabel>(dialog, "OptimizePreviewView")->isVisible());
+        In<QCheckBox>(dialog, "OptimizeRateToo")->setChecked(true);
+        SearchBriefly(dialog, 1);
+        const std::uint64_t windowFrames = h.pic()->surface().ScreenVersion();
+
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QCOMPARE(preview->text(), QString("Остановить"));
+        QVERIFY(In<QLabel>(dialog, "OptimizePreviewView")->isVisible());
+        QVERIFY(In<QChartView>(dialog, "OptimizeChart")->isVisible());
+        const QImage atPlay = PreviewPicture(dialog);
+        QVERIFY(ShowsAnything(atPlay));
+
+        // It ends by itself where the scorer ended the run: the travel and the time it shows are
+        // those of the result line. The last frame stays.
+        QTRY_COMPARE_WITH_TIMEOUT(preview->text(), QString("Просмотр"), 10000);
+        const QImage last = PreviewPicture(dialog);
+        QVERIFY(last != atPlay);
+        const QString info = In<QLabel>(dialog, "OptimizePreviewInfo")->text();
+        QVERIFY(info.startsWith("Просмотр окончен"));
+        const QString motion = info.mid(info.indexOf("Центр масс:"));
+        QVERIFY(motion.startsWith("Центр масс:"));
+        QVERIFY(In<QLabel>(dialog, "OptimizeResult")->text().endsWith(motion));
+        QTest::qWait(100);
+        QCOMPARE(PreviewPicture(dialog), last);
+
+        // The window saw none of it.
+        QVERIFY(SameDesign(h.scene().design, before));
+        QVERIFY(h.scene().Editing == kTrue);
+        QCOMPARE(h.pic()->surface().ScreenVersion(), windowFrames);
+        QVERIFY(!h.action("Отменить")->isEnabled());
+
+        QPushButton* apply = In<QPushButton>(dialog, "OptimizeApply");
+        QVERIFY(apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!SameDesign(h.scene().design, before));
+        QVERIFY(h.action("Отменить")->isEnabled());
+    }
+
+    void thePreviewStopsOnItsButtonANewSearchAndClose() {
+        Harness h;
+        InstallWalker(h);
+        const Design before = h.scene().design;
+        QPointer<QDialog> dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+        SearchBriefly(dialog, 4);
+
+        QTest::mouseClick(preview, Qt::LeftButton);
+        const QImage atPlay = PreviewPicture(dialog);
+        QTest::qWait(200);
+        QCOMPARE(preview->text(), QString("Остановить"));
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QCOMPARE(preview->text(), QString("Просмотр"));
+        QVERIFY(
+            In<QLabel>(dialog, "OptimizePreviewInfo")->text().startsWith("Просмотр остановлен"));
+        const QImage stopped = PreviewPicture(dialog);
+        QVERIFY(stopped != atPlay);
+        QTest::qWait(100);
+        QCOMPARE(PreviewPicture(dialog), stopped);
+
+        // Again from Play.
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QCOMPARE(preview->text(), QString("Остановить"));
+        QCOMPARE(PreviewPicture(dialog), atPlay);
+
+        // A new search ends the replay and takes Просмотр away until it is over.
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QCOMPARE(preview->text(), QString("Просмотр"));
+        QVERIFY(!preview->isEnabled());
+        QTest::qWait(100);
+        QCOMPARE(PreviewPicture(dialog), atPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QCOMPARE(preview->text(), QString("Остановить"));
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeClose"), Qt::LeftButton);
+        QCOMPARE(preview->text(), QString("Просмотр"));
+        QTRY_VERIFY(dialog.isNull());
         QVERIFY(SameDesign(h.scene().design, before));
         QVERIFY(!h.action("Отменить")->isEnabled());
     }
