@@ -19,13 +19,12 @@ namespace {
 // A settled grid as the passes' arrays: positions, links and their adjacency as the tick keeps
 // them, and every link's proposals for the point pass.
 struct PassScene {
-    std::vector<float> posX, posY, velX, velY, goalX, goalY;
+    std::vector<float> posX, posY, velX, velY, goalX, goalY, nextX, nextY;
     std::vector<std::int32_t> goalCount;
     std::vector<std::int32_t> end1, end2;
     std::vector<float> target, stiffness;
-    std::vector<double> quotientX, quotientY;
-    std::vector<float> startX, startY;
-    std::vector<std::uint32_t> offsets, entries;
+    std::vector<double> quotients;
+    std::vector<std::uint32_t> offsets, entries, others;
     float gravity = 0, friction = 0;
 
     explicit PassScene(int side) {
@@ -52,6 +51,8 @@ struct PassScene {
             goalY.push_back(points[i].GoalY);
         }
         goalCount.assign(pointCount, 0);
+        nextX = posX;
+        nextY = posY;
         const SceneLink* links = scene.sim.Links.begin();
         const int linkCount = scene.sim.Links.count();
         offsets.assign(pointCount + 1, 0);
@@ -67,31 +68,32 @@ struct PassScene {
             offsets[i + 1] += offsets[i];
         }
         entries.resize(offsets.back());
+        others.resize(offsets.back());
         std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
         for (int l = 0; l < linkCount; ++l) {
-            entries[next[end1[l]]++] = l;
-            entries[next[end2[l]]++] = linkCount + l;
+            const std::uint32_t first = next[end1[l]]++;
+            entries[first] = l;
+            others[first] = end2[l];
+            const std::uint32_t second = next[end2[l]]++;
+            entries[second] = l | kSecondEnd;
+            others[second] = end1[l];
         }
-        quotientX.resize(2 * linkCount);
-        quotientY.resize(2 * linkCount);
-        startX.resize(2 * linkCount);
-        startY.resize(2 * linkCount);
+        quotients.resize(2 * linkCount);
         ProposeLinks(KernelForm::Scalar, Links(), posX.data(), posY.data(), Proposals(), 0,
                      linkCount);
     }
     int PointCount() const { return static_cast<int>(posX.size()); }
     int LinkCount() const { return static_cast<int>(end1.size()); }
+    // The point pass writes the positions to nextX and nextY, so every run reads the same.
     PointArrays Points() {
-        return {posX.data(),  posY.data(),  velX.data(),     velY.data(),
-                goalX.data(), goalY.data(), goalCount.data()};
+        return {posX.data(),  posY.data(),      velX.data(),  velY.data(), goalX.data(),
+                goalY.data(), goalCount.data(), nextX.data(), nextY.data()};
     }
     LinkArrays Links() const {
         return {end1.data(), end2.data(), target.data(), stiffness.data(), LinkCount()};
     }
-    ProposalArrays Proposals() {
-        return {quotientX.data(), quotientY.data(), startX.data(), startY.data()};
-    }
-    Adjacency Slots() const { return {offsets.data(), entries.data()}; }
+    ProposalArrays Proposals() { return {quotients.data()}; }
+    Adjacency Slots() const { return {offsets.data(), entries.data(), others.data()}; }
 };
 
 KernelForm FormOf(const benchmark::State& state) {
@@ -134,8 +136,8 @@ void BM_ProposeLinks(benchmark::State& state) {
     Label(state, scene);
 }
 
-// The point pass from the same proposals every run: the goals, and so the contacts, repeat;
-// only the integrated positions and velocities swing back and forth.
+// The point pass from the same proposals and positions every run: the goals, and so the
+// contacts, repeat; only the velocities swing back and forth.
 void BM_FinishPoints(benchmark::State& state) {
     PassScene scene(static_cast<int>(state.range(1)));
     const KernelForm form = FormOf(state);
@@ -143,7 +145,8 @@ void BM_FinishPoints(benchmark::State& state) {
     const ProposalArrays proposals = scene.Proposals();
     const PointPassInput input{scene.gravity, scene.friction, true, -1, 0, 0};
     for (auto _ : state) {
-        FinishPoints(form, points, proposals, scene.Slots(), input, 0, scene.PointCount());
+        FinishPoints(form, points, scene.Links(), proposals, scene.Slots(), input, 0,
+                     scene.PointCount());
         benchmark::ClobberMemory();
     }
     state.counters["points/s"] = benchmark::Counter(

@@ -88,28 +88,42 @@ inline double OtherQuotient(float a, float b, float length, double blend, double
     return Stretched(b, a, length) / blend;
 }
 
-// The proposals of a link between predicted positions A and B. Each end is proposed on the line
-// through both at distance d * L / H from the other one, where the blend length
-// H = (d + L * S) / (S + 1) is the mean of d and L weighted 1 to S: stiffness 0 asks for the
-// target length at once (and overshoots, both ends moving), a large stiffness leaves each end
-// near its own prediction. A link whose H is 0 (both ends at one place and L * S = 0, or a
-// negative L with L * S = -d) proposes each end's own prediction instead of dividing by zero.
-inline LinkProposal ProposeLink(float ax, float ay, float bx, float by, float targetLength,
-                                float stiffness) {
-    LinkProposal p;
+// The blend length of a link between predicted positions A and B, and unless it is 0, A's
+// quotients (a - b) * L / H. The blend length H = (d + L * S) / (S + 1) is the mean of d and L
+// weighted 1 to S: stiffness 0 asks for the target length at once (and overshoots, both ends
+// moving), a large stiffness leaves each end near its own prediction. The differences and
+// their products with L are singles; the quotients by the blend length stay double.
+inline double FirstEndQuotients(float ax, float ay, float bx, float by, float targetLength,
+                                float stiffness, double& quotientX, double& quotientY) {
     const double d = Distance(ax, ay, bx, by);
     const float lengthTimesStiffness =
         static_cast<float>(static_cast<double>(targetLength) * stiffness);
     const float stiffnessPlusOne = static_cast<float>(static_cast<double>(stiffness) + 1.0);
     const double blend = Divide(d + lengthTimesStiffness, stiffnessPlusOne);
+    if (blend != 0) {
+        quotientX = Stretched(ax, bx, targetLength) / blend;
+        quotientY = Stretched(ay, by, targetLength) / blend;
+    }
+    return blend;
+}
+
+// The proposals of a link between predicted positions A and B. Each end is proposed on the line
+// through both at distance d * L / H from the other one (FirstEndQuotients). A link whose H is
+// 0 (both ends at one place and L * S = 0, or a negative L with L * S = -d) proposes each end's
+// own prediction instead of dividing by zero.
+inline LinkProposal ProposeLink(float ax, float ay, float bx, float by, float targetLength,
+                                float stiffness) {
+    LinkProposal p;
+    double quotientX = 0, quotientY = 0;
+    const double blend =
+        FirstEndQuotients(ax, ay, bx, by, targetLength, stiffness, quotientX, quotientY);
     if (blend == 0) {
         // Adding -0 leaves every single as it is, the sign of a zero included.
         p = {ax, ay, bx, by, -0.0, -0.0, -0.0, -0.0};
     } else {
-        // A is proposed at B + (A - B) * L / H and B at A + (B - A) * L / H. The differences and
-        // their products with L are singles; the quotients by the blend length H stay double.
-        p.quotientAx = Stretched(ax, bx, targetLength) / blend;
-        p.quotientAy = Stretched(ay, by, targetLength) / blend;
+        // A is proposed at B + (A - B) * L / H and B at A + (B - A) * L / H.
+        p.quotientAx = quotientX;
+        p.quotientAy = quotientY;
         p.quotientBx = OtherQuotient(ax, bx, targetLength, blend, p.quotientAx);
         p.quotientBy = OtherQuotient(ay, by, targetLength, blend, p.quotientAy);
         p.startAx = bx;

@@ -47,8 +47,8 @@ struct TickEngine::Tick {
     SimulationState& sim;
     const TickInput& input;
     int subSteps;
-    int held; // the point PullHeldPoint pulls, or -1
-    PointArrays points;
+    int held;              // the point PullHeldPoint pulls, or -1
+    PointArrays points[2]; // the positions read from buffer 0 and written to 1, and the reverse
     LinkArrays links;
     ProposalArrays proposals;
     Adjacency adjacency;
@@ -111,29 +111,30 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     // Filling in ascending link order, the first end before the second, lists every point's
     // proposals in the order RelaxLinks adds them, a link from a point to itself included.
     entries_.resize(offsets_.back());
+    others_.resize(offsets_.back());
     std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
-    const std::uint32_t second = static_cast<std::uint32_t>(linkCount);
     for (int l = 0; l < linkCount; ++l) {
         const unsigned p1 = static_cast<unsigned>(links[l].P1);
         const unsigned p2 = static_cast<unsigned>(links[l].P2);
         if (p1 < pointCount && p2 < pointCount) {
-            entries_[next[p1]++] = static_cast<std::uint32_t>(l);
-            entries_[next[p2]++] = second + static_cast<std::uint32_t>(l);
+            const std::uint32_t first = next[p1]++;
+            entries_[first] = static_cast<std::uint32_t>(l);
+            others_[first] = p2;
+            const std::uint32_t second = next[p2]++;
+            entries_[second] = static_cast<std::uint32_t>(l) | kSecondEnd;
+            others_[second] = p1;
         }
     }
 
     const std::size_t points = static_cast<std::size_t>(pointCount_);
-    for (std::vector<float>* field : {&posX_, &posY_, &velX_, &velY_, &goalX_, &goalY_}) {
+    for (std::vector<float>* field :
+         {&posX_[0], &posY_[0], &posX_[1], &posY_[1], &velX_, &velY_, &goalX_, &goalY_}) {
         field->resize(points);
     }
     goalCount_.resize(points);
     target_.resize(static_cast<std::size_t>(linkCount));
     stiffness_.resize(static_cast<std::size_t>(linkCount));
-    const std::size_t slots = 2 * static_cast<std::size_t>(linkCount);
-    quotientX_.resize(slots);
-    quotientY_.resize(slots);
-    startX_.resize(slots);
-    startY_.resize(slots);
+    quotients_.resize(2 * static_cast<std::size_t>(linkCount));
 
     // The pieces: equal runs of links, and runs of points of about equal work, a point costing
     // about as much as four of its proposals (its mean, the arena and its integration).
@@ -178,8 +179,9 @@ void TickEngine::Rebuild(const SimulationState& sim) {
 
 // Phase 0 opens the tick: the points' fields are copied in and integrated for the first
 // sub-step. Then each sub-step s has two phases: 1 + 2 s, the link pass (after the links'
-// target lengths for it), and 2 + 2 s, the point pass. The last sub-step's passes write the
-// results back to the records.
+// target lengths for it), and 2 + 2 s, the point pass. Sub-step s reads the positions of
+// buffer s % 2, and its point pass writes the next ones to the other. The last sub-step's
+// passes write the results back to the records.
 void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
     const Piece& piece = pieces_[k];
     const TickInput& input = tick.input;
@@ -187,19 +189,20 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
         const ScenePoint* records = tick.sim.Points.begin();
         for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
             const ScenePoint& r = records[i];
-            posX_[i] = r.PosX;
-            posY_[i] = r.PosY;
+            posX_[0][i] = r.PosX;
+            posY_[0][i] = r.PosY;
             velX_[i] = r.VelX;
             velY_[i] = r.VelY;
             goalX_[i] = r.GoalX;
             goalY_[i] = r.GoalY;
         }
-        IntegratePoints(form_, tick.points, tick.held, input.DragTargetX, input.DragTargetY,
+        IntegratePoints(form_, tick.points[0], tick.held, input.DragTargetX, input.DragTargetY,
                         piece.pointBegin, piece.pointEnd);
         return;
     }
     const int step = (phase - 1) / 2;
     const bool last = step + 1 == tick.subSteps;
+    const PointArrays& points = tick.points[step % 2];
     if (phase % 2 == 1) {
         SceneLink* records = tick.sim.Links.begin();
         const float simTime = times_[static_cast<std::size_t>(step)];
@@ -217,7 +220,7 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
             }
         }
         if (pointCount_ > 0) {
-            ProposeLinks(form_, tick.links, posX_.data(), posY_.data(), tick.proposals,
+            ProposeLinks(form_, tick.links, points.posX, points.posY, tick.proposals,
                          piece.linkBegin, piece.linkEnd);
         }
         if (last) {
@@ -229,14 +232,14 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
     }
     const PointPassInput pass{input.Gravity, input.Friction,    !last,
                               tick.held,     input.DragTargetX, input.DragTargetY};
-    FinishPoints(form_, tick.points, tick.proposals, tick.adjacency, pass, piece.pointBegin,
+    FinishPoints(form_, points, tick.links, tick.proposals, tick.adjacency, pass, piece.pointBegin,
                  piece.pointEnd);
     if (last) {
         ScenePoint* records = tick.sim.Points.begin();
         for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
             ScenePoint& r = records[i];
-            r.PosX = posX_[i];
-            r.PosY = posY_[i];
+            r.PosX = points.nextX[i];
+            r.PosY = points.nextY[i];
             r.VelX = velX_[i];
             r.VelY = velY_[i];
             r.GoalX = goalX_[i];
@@ -259,16 +262,21 @@ void TickEngine::Run(SimulationState& sim, const TickInput& input) {
     }
     const int held =
         input.Holding == kTrue && sim.Points.contains(input.HeldPoint) ? input.HeldPoint : -1;
+    auto pointsFrom = [&](int from) {
+        const int to = 1 - from;
+        return PointArrays{posX_[from].data(), posY_[from].data(), velX_.data(),
+                           velY_.data(),       goalX_.data(),      goalY_.data(),
+                           goalCount_.data(),  posX_[to].data(),   posY_[to].data()};
+    };
     const Tick tick{sim,
                     input,
                     subSteps,
                     held,
-                    {posX_.data(), posY_.data(), velX_.data(), velY_.data(), goalX_.data(),
-                     goalY_.data(), goalCount_.data()},
+                    {pointsFrom(0), pointsFrom(1)},
                     {end1_.data(), end2_.data(), target_.data(), stiffness_.data(),
                      static_cast<int>(end1_.size())},
-                    {quotientX_.data(), quotientY_.data(), startX_.data(), startY_.data()},
-                    {offsets_.data(), entries_.data()}};
+                    {quotients_.data()},
+                    {offsets_.data(), entries_.data(), others_.data()}};
     const int phases = 1 + 2 * subSteps;
     const int pieceCount = static_cast<int>(pieces_.size());
 

@@ -93,15 +93,17 @@ class TickEngine {
 
     std::vector<std::int32_t> muscles_;  // the muscle links, ascending
     std::vector<std::uint32_t> offsets_; // point i's entries: offsets_[i] .. offsets_[i + 1]
-    std::vector<std::uint32_t> entries_; // proposal slots, in the order they are added
+    std::vector<std::uint32_t> entries_; // links (kSecondEnd: as second end), in the order added
+    std::vector<std::uint32_t> others_;  // each entry's other end
     std::vector<Piece> pieces_;          // each pass's share of links and points
 
-    // The arrays the kernels work on.
-    std::vector<float> posX_, posY_, velX_, velY_, goalX_, goalY_;
+    // The arrays the kernels work on. The positions come twice: each point pass reads one pair
+    // and writes the other.
+    std::vector<float> posX_[2], posY_[2];
+    std::vector<float> velX_, velY_, goalX_, goalY_;
     std::vector<std::int32_t> goalCount_;
     std::vector<std::int32_t> end1_, end2_;
     std::vector<float> target_, stiffness_;
-    std::vector<double> quotientX_, quotientY_;
-    std::vector<float> startX_, startY_;
+    std::vector<double> quotients_;
     std::vector<float> times_; // the clock at each sub-step of the tick
 };

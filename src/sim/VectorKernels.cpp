@@ -33,8 +33,8 @@ namespace plain_loops {
 void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end);
 void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
                   const ProposalArrays& out, int begin, int end);
-void FinishPoints(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
-                  const PointPassInput& input, int begin, int end);
+void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
+                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end);
 } // namespace plain_loops
 #endif
 
@@ -68,9 +68,9 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
     plain_loops::ProposeLinks(links, posX, posY, out, begin, end);
 }
 
-void FinishPoints(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
-                  const PointPassInput& input, int begin, int end) {
-    plain_loops::FinishPoints(p, proposals, adjacency, input, begin, end);
+void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
+                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
+    plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, end);
 }
 
 #else
@@ -96,9 +96,6 @@ bool IsVectorTarget() {
 // (the link pass does about 290 million links a second against 196 million).
 Singles SinglesAt(const float* base, const std::uint32_t* index) {
     return Singles{_mm_setr_ps(base[index[0]], base[index[1]], base[index[2]], base[index[3]])};
-}
-Doubles DoublesAt(const double* base, const std::uint32_t* index) {
-    return Doubles{_mm256_setr_pd(base[index[0]], base[index[1]], base[index[2]], base[index[3]])};
 }
 
 // ClampVelocity per lane; a lane that is not a number stays as it is.
@@ -158,9 +155,8 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
                   const ProposalArrays& out, int begin, int end) {
     const DoubleTag d;
     const SingleTag ds;
-    const hn::RebindToSigned<DoubleTag> dw;
     const auto one = hn::Set(ds, 1.0f);
-    const auto minusZero = hn::Set(d, -0.0);
+    const auto again = hn::Set(d, kProposeAgain);
     int l = begin;
     for (; l + kLanes <= end; l += kLanes) {
         const auto* first = reinterpret_cast<const std::uint32_t*>(links.end1 + l);
@@ -183,51 +179,25 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
         const Doubles stiffnessPlusOne = hn::PromoteTo(d, hn::Add(stiffness, one));
         const Doubles blend = hn::Div(hn::Add(distance, lengthTimesStiffness), stiffnessPlusOne);
 
-        // A's quotients, and B's as their negatives (OtherQuotient), except where the
-        // coordinates are bitwise equal, which their exact widening to double keeps.
+        // A's quotients; a blend length of 0 keeps the mark.
         Doubles quotientAx = hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ax, bx), length)), blend);
         Doubles quotientAy = hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ay, by), length)), blend);
-        const auto sameX =
-            hn::RebindMask(d, hn::Eq(hn::BitCast(dw, axWide), hn::BitCast(dw, bxWide)));
-        const auto sameY =
-            hn::RebindMask(d, hn::Eq(hn::BitCast(dw, ayWide), hn::BitCast(dw, byWide)));
-        Doubles quotientBx = hn::IfThenElse(sameX, quotientAx, hn::Neg(quotientAx));
-        Doubles quotientBy = hn::IfThenElse(sameY, quotientAy, hn::Neg(quotientAy));
-        Singles startAx = bx;
-        Singles startAy = by;
-        Singles startBx = ax;
-        Singles startBy = ay;
-        // A blend length of 0 proposes each end's own prediction plus -0.
         const auto still = hn::Eq(blend, hn::Zero(d));
-        if (!hn::AllFalse(d, still)) {
-            std::uint8_t bits[8] = {};
-            hn::StoreMaskBits(d, still, bits);
-            const auto stillSingle = hn::LoadMaskBits(ds, bits);
-            startAx = hn::IfThenElse(stillSingle, ax, bx);
-            startAy = hn::IfThenElse(stillSingle, ay, by);
-            startBx = hn::IfThenElse(stillSingle, bx, ax);
-            startBy = hn::IfThenElse(stillSingle, by, ay);
-            quotientAx = hn::IfThenElse(still, minusZero, quotientAx);
-            quotientAy = hn::IfThenElse(still, minusZero, quotientAy);
-            quotientBx = hn::IfThenElse(still, minusZero, quotientBx);
-            quotientBy = hn::IfThenElse(still, minusZero, quotientBy);
-        }
-        // Every input and every step flows into A's quotients, unless the blend length is 0,
-        // which no value that is not a number gives.
-        if (!hn::AllFalse(d, hn::Or(hn::IsNaN(quotientAx), hn::IsNaN(quotientAy)))) {
+        quotientAx = hn::IfThenElse(still, again, quotientAx);
+        quotientAy = hn::IfThenElse(still, again, quotientAy);
+        // Every input and every step flows into A's quotients, so a lane with a value that is
+        // not a number has them not numbers; the plain loop writes those, as it would.
+        const auto notANumber =
+            hn::AndNot(still, hn::Or(hn::IsNaN(quotientAx), hn::IsNaN(quotientAy)));
+        if (!hn::AllFalse(d, notANumber)) {
             plain_loops::ProposeLinks(links, posX, posY, out, l, l + kLanes);
             continue;
         }
-
-        const int slotB = links.count + l;
-        hn::StoreU(quotientAx, d, out.quotientX + l);
-        hn::StoreU(quotientAy, d, out.quotientY + l);
-        hn::StoreU(startAx, ds, out.startX + l);
-        hn::StoreU(startAy, ds, out.startY + l);
-        hn::StoreU(quotientBx, d, out.quotientX + slotB);
-        hn::StoreU(quotientBy, d, out.quotientY + slotB);
-        hn::StoreU(startBx, ds, out.startX + slotB);
-        hn::StoreU(startBy, ds, out.startY + slotB);
+        // x and y side by side for each link: the point pass loads a link's pair at once.
+        const __m256d low = _mm256_unpacklo_pd(quotientAx.raw, quotientAy.raw);  // 0, 2
+        const __m256d high = _mm256_unpackhi_pd(quotientAx.raw, quotientAy.raw); // 1, 3
+        _mm256_storeu_pd(out.quotients + 2 * l, _mm256_permute2f128_pd(low, high, 0x20));
+        _mm256_storeu_pd(out.quotients + 2 * l + 4, _mm256_permute2f128_pd(low, high, 0x31));
     }
     plain_loops::ProposeLinks(links, posX, posY, out, l, end);
 }
@@ -238,19 +208,20 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
 // points are summed side by side to keep more steps in flight. A lane whose list is done keeps
 // its sums and reads a slot of its group's, so no read leaves the entries.
 template <int kGroups>
-void SumSlots(const ProposalArrays& proposals, const Adjacency& adjacency, int i,
-              Singles (&outX)[kGroups], Singles (&outY)[kGroups]) {
+void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
+              int i, Singles (&outX)[kGroups], Singles (&outY)[kGroups]) {
     const DoubleTag d;
     const SingleTag ds;
     const IndexTag di;
     const SlotTag du;
     // The sums stay in locals, and so in registers, until the end: through the caller's arrays
     // every step of the chain would go through memory.
-    const float* const startX = proposals.startX;
-    const float* const startY = proposals.startY;
-    const double* const quotientX = proposals.quotientX;
-    const double* const quotientY = proposals.quotientY;
+    const float* const posX = p.posX;
+    const float* const posY = p.posY;
+    const double* const quotients = proposals.quotients;
     const std::uint32_t* const entries = adjacency.entries;
+    const std::uint32_t* const others = adjacency.others;
+    const __m256i signBit = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
     const std::uint32_t* const offsets = adjacency.offsets + i;
 
     Singles sumX[kGroups], sumY[kGroups];
@@ -278,18 +249,34 @@ void SumSlots(const ProposalArrays& proposals, const Adjacency& adjacency, int i
             if (step >= longest[g]) {
                 continue;
             }
-            std::uint32_t slots[kLanes];
+            std::uint32_t listed[kLanes], other[kLanes];
             HWY_UNROLL(4)
             for (int k = 0; k < kLanes; ++k) {
                 const std::uint32_t entry = first[g][k] + step;
-                slots[k] = entries[entry < last[g] ? entry : last[g]];
+                const std::uint32_t e = entry < last[g] ? entry : last[g];
+                listed[k] = entries[e];
+                other[k] = others[e];
             }
-            const Singles startedX = hn::Add(sumX[g], SinglesAt(startX, slots));
-            const Singles startedY = hn::Add(sumY[g], SinglesAt(startY, slots));
-            const Singles nextX =
-                hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, startedX), DoublesAt(quotientX, slots)));
-            const Singles nextY =
-                hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, startedY), DoublesAt(quotientY, slots)));
+            // The starts are the other ends' positions; each link's pair of quotients comes in
+            // one load, and a second end's are negated by its entry's top bit.
+            const Singles startX = SinglesAt(posX, other);
+            const Singles startY = SinglesAt(posY, other);
+            const auto pair = [&](int k) {
+                return _mm_loadu_pd(quotients + 2 * std::size_t{listed[k] & ~kSecondEnd});
+            };
+            const __m256d evenLinks = _mm256_set_m128d(pair(2), pair(0)); // x0 y0 x2 y2
+            const __m256d oddLinks = _mm256_set_m128d(pair(3), pair(1));  // x1 y1 x3 y3
+            const __m256d sign = _mm256_castsi256_pd(
+                _mm256_and_si256(_mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm_loadu_si128(
+                                                       reinterpret_cast<const __m128i*>(listed))),
+                                                   32),
+                                 signBit));
+            const Doubles quotientX{_mm256_xor_pd(_mm256_unpacklo_pd(evenLinks, oddLinks), sign)};
+            const Doubles quotientY{_mm256_xor_pd(_mm256_unpackhi_pd(evenLinks, oddLinks), sign)};
+            const Singles startedX = hn::Add(sumX[g], startX);
+            const Singles startedY = hn::Add(sumY[g], startY);
+            const Singles nextX = hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, startedX), quotientX));
+            const Singles nextY = hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, startedY), quotientY));
             if (even[g]) {
                 sumX[g] = nextX;
                 sumY[g] = nextY;
@@ -310,8 +297,9 @@ void SumSlots(const ProposalArrays& proposals, const Adjacency& adjacency, int i
 // The rest of the point pass for the points [i, i + kLanes) from their goal sums: AverageGoal,
 // the arena and the next integration. Lanes with an arena contact, the held point and lanes in
 // which a value that is not a number appears run the plain loop, their sums again.
-void FinishGroup(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
-                 const PointPassInput& input, int i, Singles sumX, Singles sumY) {
+void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
+                 const Adjacency& adjacency, const PointPassInput& input, int i, Singles sumX,
+                 Singles sumY) {
     const DoubleTag d;
     const SingleTag ds;
     const IndexTag di;
@@ -354,8 +342,8 @@ void FinishGroup(const PointArrays& p, const ProposalArrays& proposals, const Ad
         plain |= 1u << (input.held - i);
     }
     if (plain == 0) {
-        hn::StoreU(posX, ds, p.posX + i);
-        hn::StoreU(posY, ds, p.posY + i);
+        hn::StoreU(posX, ds, p.nextX + i);
+        hn::StoreU(posY, ds, p.nextY + i);
         hn::StoreU(velX, ds, p.velX + i);
         hn::StoreU(velY, ds, p.velY + i);
         hn::StoreU(goalX, ds, p.goalX + i);
@@ -376,11 +364,11 @@ void FinishGroup(const PointArrays& p, const ProposalArrays& proposals, const Ad
     for (int k = 0; k < kLanes; ++k) {
         const int point = i + k;
         if (plain & (1u << k)) {
-            plain_loops::FinishPoints(p, proposals, adjacency, input, point, point + 1);
+            plain_loops::FinishPoints(p, links, proposals, adjacency, input, point, point + 1);
             continue;
         }
-        p.posX[point] = lanePosX[k];
-        p.posY[point] = lanePosY[k];
+        p.nextX[point] = lanePosX[k];
+        p.nextY[point] = lanePosY[k];
         p.velX[point] = laneVelX[k];
         p.velY[point] = laneVelY[k];
         p.goalX[point] = laneGoalX[k];
@@ -389,23 +377,23 @@ void FinishGroup(const PointArrays& p, const ProposalArrays& proposals, const Ad
     }
 }
 
-void FinishPoints(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
-                  const PointPassInput& input, int begin, int end) {
+void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
+                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
     constexpr int kGroups = 2;
     int i = begin;
     for (; i + kGroups * kLanes <= end; i += kGroups * kLanes) {
         Singles sumX[kGroups], sumY[kGroups];
-        SumSlots(proposals, adjacency, i, sumX, sumY);
+        SumSlots(p, proposals, adjacency, i, sumX, sumY);
         for (int g = 0; g < kGroups; ++g) {
-            FinishGroup(p, proposals, adjacency, input, i + g * kLanes, sumX[g], sumY[g]);
+            FinishGroup(p, links, proposals, adjacency, input, i + g * kLanes, sumX[g], sumY[g]);
         }
     }
     for (; i + kLanes <= end; i += kLanes) {
         Singles sumX[1], sumY[1];
-        SumSlots(proposals, adjacency, i, sumX, sumY);
-        FinishGroup(p, proposals, adjacency, input, i, sumX[0], sumY[0]);
+        SumSlots(p, proposals, adjacency, i, sumX, sumY);
+        FinishGroup(p, links, proposals, adjacency, input, i, sumX[0], sumY[0]);
     }
-    plain_loops::FinishPoints(p, proposals, adjacency, input, i, end);
+    plain_loops::FinishPoints(p, links, proposals, adjacency, input, i, end);
 }
 
 #endif
@@ -434,10 +422,10 @@ BRUSVIT_ONE_COPY void ProposeLinks(const LinkArrays& links, const float* posX, c
     scalar_kernels::ProposeLinks(links, posX, posY, out, begin, end);
 }
 
-BRUSVIT_ONE_COPY void FinishPoints(const PointArrays& p, const ProposalArrays& proposals,
-                                   const Adjacency& adjacency, const PointPassInput& input,
-                                   int begin, int end) {
-    scalar_kernels::FinishPoints(p, proposals, adjacency, input, begin, end);
+BRUSVIT_ONE_COPY void FinishPoints(const PointArrays& p, const LinkArrays& links,
+                                   const ProposalArrays& proposals, const Adjacency& adjacency,
+                                   const PointPassInput& input, int begin, int end) {
+    scalar_kernels::FinishPoints(p, links, proposals, adjacency, input, begin, end);
 }
 
 } // namespace plain_loops
@@ -482,13 +470,15 @@ void ProposeLinks(KernelForm form, const LinkArrays& links, const float* posX, c
     HWY_DYNAMIC_DISPATCH(vector_kernels::ProposeLinks)(links, posX, posY, out, begin, end);
 }
 
-void FinishPoints(KernelForm form, const PointArrays& p, const ProposalArrays& proposals,
-                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
+void FinishPoints(KernelForm form, const PointArrays& p, const LinkArrays& links,
+                  const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end) {
     if (form == KernelForm::Scalar) {
-        plain_loops::FinishPoints(p, proposals, adjacency, input, begin, end);
+        plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, end);
         return;
     }
-    HWY_DYNAMIC_DISPATCH(vector_kernels::FinishPoints)(p, proposals, adjacency, input, begin, end);
+    HWY_DYNAMIC_DISPATCH(vector_kernels::FinishPoints)
+    (p, links, proposals, adjacency, input, begin, end);
 }
 
 #endif // HWY_ONCE

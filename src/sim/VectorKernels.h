@@ -5,15 +5,25 @@
 // and Arena.h, and vector forms (VectorKernels.cpp) chosen at run time by what the processor
 // offers. The tick picks one form per call through the functions at the end.
 //
-// A link's two ends are its proposal slots `link` (the first end) and `linkCount + link` (the
-// second), so the slots of a range of links are two contiguous ranges.
+// A link keeps only its first end's quotients. The starts are the other end's predicted
+// position, which the point pass reads from the positions the link pass read, and the second
+// end's quotients are the first's negatives: rounding to nearest is symmetric, so where the two
+// coordinates differ they are exactly that, and where they are equal both quotients are zeros,
+// whose sign no goal sum can see (a sum starts at +0, and adding two values gives -0 only when
+// both are -0, so neither a sum nor a started sum is ever -0, and adding +0 or -0 to it gives
+// the same). A link whose blend length is 0, or whose quotients are not numbers, keeps
+// not-a-number quotients as a mark, and the point pass proposes it again in full.
 
 #include "Arena.h"
 #include "Kernels.h"
 
 #include <cstdint>
+#include <limits>
 
-// The simulation fields of the points, one array per field.
+// The simulation fields of the points, one array per field. The point pass reads the
+// predicted positions from posX and posY and writes the next ones to nextX and nextY, so that
+// the positions every other point reads stay those of the link pass; the integration that opens
+// a tick works in place and leaves nextX and nextY alone.
 struct PointArrays {
     float* posX;
     float* posY;
@@ -22,6 +32,8 @@ struct PointArrays {
     float* goalX;
     float* goalY;
     std::int32_t* goalCount;
+    float* nextX;
+    float* nextY;
 };
 
 // The links: their ends (each a point of the arrays; a link naming a missing point is left
@@ -35,20 +47,24 @@ struct LinkArrays {
     int count;
 };
 
-// What each end of each link adds to its point's goal sums: the start (a single) and the
-// quotient (a double), as AddToGoalSum takes them.
+// Each link's first end's quotients, x at 2 l and y at 2 l + 1, as AddToGoalSum takes them.
 struct ProposalArrays {
-    double* quotientX;
-    double* quotientY;
-    float* startX;
-    float* startY;
+    double* quotients;
 };
 
-// The point pass's adjacency: point i's slots are entries[offsets[i] .. offsets[i + 1]), in
-// the order the plain loop adds them (ascending link, first end before second).
+// The mark of a link the point pass proposes again in full.
+inline constexpr double kProposeAgain = std::numeric_limits<double>::quiet_NaN();
+
+// An entry of the adjacency: a link, with kSecondEnd set when the point is its second end.
+inline constexpr std::uint32_t kSecondEnd = 0x80000000u;
+
+// The point pass's adjacency: point i's entries are entries[offsets[i] .. offsets[i + 1]), in
+// the order the plain loop adds them (ascending link, first end before second), and others[e]
+// is the other end of entry e's link.
 struct Adjacency {
     const std::uint32_t* offsets;
     const std::uint32_t* entries;
+    const std::uint32_t* others;
 };
 
 // What the point pass needs besides the arrays.
@@ -99,39 +115,66 @@ inline void IntegratePoints(const PointArrays& p, int held, float dragX, float d
     }
 }
 
-// The link pass over links [begin, end): ProposeLink between the predicted positions.
+// The link pass over links [begin, end): the first end's quotients of ProposeLink between the
+// predicted positions, or the mark.
 inline void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
                          const ProposalArrays& out, int begin, int end) {
     for (int l = begin; l < end; ++l) {
         const int a = links.end1[l];
         const int b = links.end2[l];
-        const LinkProposal p =
-            ProposeLink(posX[a], posY[a], posX[b], posY[b], links.target[l], links.stiffness[l]);
-        const int second = links.count + l;
-        out.quotientX[l] = p.quotientAx;
-        out.quotientY[l] = p.quotientAy;
-        out.startX[l] = p.startAx;
-        out.startY[l] = p.startAy;
-        out.quotientX[second] = p.quotientBx;
-        out.quotientY[second] = p.quotientBy;
-        out.startX[second] = p.startBx;
-        out.startY[second] = p.startBy;
+        double qx = kProposeAgain, qy = kProposeAgain;
+        FirstEndQuotients(posX[a], posY[a], posX[b], posY[b], links.target[l], links.stiffness[l],
+                          qx, qy);
+        out.quotients[2 * l] = qx;
+        out.quotients[2 * l + 1] = qy;
+    }
+}
+
+// What entry `e` adds to its point's goal sums, from the link pass's quotients.
+inline void EntryProposal(const PointArrays& p, const LinkArrays& links,
+                          const ProposalArrays& proposals, const Adjacency& adjacency,
+                          std::uint32_t e, float& startX, float& startY, double& quotientX,
+                          double& quotientY) {
+    const std::uint32_t entry = adjacency.entries[e];
+    const std::uint32_t l = entry & ~kSecondEnd;
+    const bool second = (entry & kSecondEnd) != 0;
+    quotientX = proposals.quotients[2 * l];
+    quotientY = proposals.quotients[2 * l + 1];
+    if (quotientX != quotientX || quotientY != quotientY) {
+        const int a = links.end1[l];
+        const int b = links.end2[l];
+        const LinkProposal full = ProposeLink(p.posX[a], p.posY[a], p.posX[b], p.posY[b],
+                                              links.target[l], links.stiffness[l]);
+        startX = second ? full.startBx : full.startAx;
+        startY = second ? full.startBy : full.startAy;
+        quotientX = second ? full.quotientBx : full.quotientAx;
+        quotientY = second ? full.quotientBy : full.quotientAy;
+        return;
+    }
+    const std::uint32_t other = adjacency.others[e];
+    startX = p.posX[other];
+    startY = p.posY[other];
+    if (second) {
+        quotientX = -quotientX;
+        quotientY = -quotientY;
     }
 }
 
 // The point pass over points [begin, end): each point's goal sums gathered in its listed
 // order, then AverageGoal, ApplyArena, and when another sub-step follows, its integration.
-inline void FinishPoints(const PointArrays& p, const ProposalArrays& proposals,
-                         const Adjacency& adjacency, const PointPassInput& input, int begin,
-                         int end) {
+inline void FinishPoints(const PointArrays& p, const LinkArrays& links,
+                         const ProposalArrays& proposals, const Adjacency& adjacency,
+                         const PointPassInput& input, int begin, int end) {
     for (int i = begin; i < end; ++i) {
         float goalX = 0;
         float goalY = 0;
         const std::uint32_t last = adjacency.offsets[i + 1];
         for (std::uint32_t e = adjacency.offsets[i]; e < last; ++e) {
-            const std::uint32_t slot = adjacency.entries[e];
-            goalX = AddToGoalSum(goalX, proposals.startX[slot], proposals.quotientX[slot]);
-            goalY = AddToGoalSum(goalY, proposals.startY[slot], proposals.quotientY[slot]);
+            float startX, startY;
+            double quotientX, quotientY;
+            EntryProposal(p, links, proposals, adjacency, e, startX, startY, quotientX, quotientY);
+            goalX = AddToGoalSum(goalX, startX, quotientX);
+            goalY = AddToGoalSum(goalY, startY, quotientY);
         }
         ScenePoint r = PointAt(p, i);
         r.GoalX = goalX;
@@ -145,7 +188,12 @@ inline void FinishPoints(const PointArrays& p, const ProposalArrays& proposals,
             }
             IntegratePoint(r);
         }
-        StorePoint(p, i, r);
+        p.nextX[i] = r.PosX;
+        p.nextY[i] = r.PosY;
+        p.velX[i] = r.VelX;
+        p.velY[i] = r.VelY;
+        p.goalX[i] = r.GoalX;
+        p.goalY[i] = r.GoalY;
         p.goalCount[i] = r.GoalCount;
     }
 }
@@ -166,5 +214,6 @@ void IntegratePoints(KernelForm form, const PointArrays& p, int held, float drag
                      int begin, int end);
 void ProposeLinks(KernelForm form, const LinkArrays& links, const float* posX, const float* posY,
                   const ProposalArrays& out, int begin, int end);
-void FinishPoints(KernelForm form, const PointArrays& p, const ProposalArrays& proposals,
-                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end);
+void FinishPoints(KernelForm form, const PointArrays& p, const LinkArrays& links,
+                  const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end);

@@ -30,13 +30,21 @@ const float kNaNs[] = {std::bit_cast<float>(0x7FC00000u), std::bit_cast<float>(0
 struct Points {
     std::vector<float> posX, posY, velX, velY, goalX, goalY;
     std::vector<std::int32_t> goalCount;
+    // Where the point pass writes the positions; a not-a-number no kernel makes until then.
+    std::vector<float> nextX, nextY;
 
     explicit Points(int n)
-        : posX(n), posY(n), velX(n), velY(n), goalX(n), goalY(n), goalCount(n, -7) {}
+        : posX(n), posY(n), velX(n), velY(n), goalX(n), goalY(n), goalCount(n, -7),
+          nextX(n, std::bit_cast<float>(0x7FA5A5A5u)), nextY(nextX) {}
     int size() const { return static_cast<int>(posX.size()); }
     PointArrays view() {
-        return {posX.data(),  posY.data(),  velX.data(),     velY.data(),
-                goalX.data(), goalY.data(), goalCount.data()};
+        return {posX.data(),  posY.data(),      velX.data(),  velY.data(), goalX.data(),
+                goalY.data(), goalCount.data(), nextX.data(), nextY.data()};
+    }
+    // The next sub-step reads what the point pass wrote.
+    void takeNext() {
+        posX = nextX;
+        posY = nextY;
     }
 };
 
@@ -56,24 +64,20 @@ struct Links {
     }
 };
 
-// Every slot filled with a not-a-number no kernel makes, so that a slot left unwritten or
+// Every quotient filled with a not-a-number no kernel makes, so that one left unwritten or
 // written out of range shows.
 struct Proposals {
-    std::vector<double> quotientX, quotientY;
-    std::vector<float> startX, startY;
+    std::vector<double> quotients;
 
     explicit Proposals(int links)
-        : quotientX(2 * links, std::bit_cast<double>(0x7FF4A5A5A5A5A5A5ull)), quotientY(quotientX),
-          startX(2 * links, std::bit_cast<float>(0x7FA5A5A5u)), startY(startX) {}
-    ProposalArrays view() {
-        return {quotientX.data(), quotientY.data(), startX.data(), startY.data()};
-    }
+        : quotients(2 * links, std::bit_cast<double>(0x7FF4A5A5A5A5A5A5ull)) {}
+    ProposalArrays view() { return {quotients.data()}; }
 };
 
-// Each point's slots in the order the plain loop adds them: ascending link, first end (slot
-// `link`) before the second (slot `count + link`).
+// Each point's entries in the order the plain loop adds them: ascending link, first end before
+// the second, each with the link's other end.
 struct PointSlots {
-    std::vector<std::uint32_t> offsets, entries;
+    std::vector<std::uint32_t> offsets, entries, others;
 
     PointSlots(const Links& links, int points) : offsets(points + 1, 0) {
         for (int l = 0; l < links.size(); ++l) {
@@ -84,13 +88,18 @@ struct PointSlots {
             offsets[i + 1] += offsets[i];
         }
         entries.resize(offsets.back());
+        others.resize(offsets.back());
         std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
         for (int l = 0; l < links.size(); ++l) {
-            entries[next[links.end1[l]]++] = l;
-            entries[next[links.end2[l]]++] = links.size() + l;
+            const std::uint32_t first = next[links.end1[l]]++;
+            entries[first] = l;
+            others[first] = links.end2[l];
+            const std::uint32_t second = next[links.end2[l]]++;
+            entries[second] = l | kSecondEnd;
+            others[second] = links.end1[l];
         }
     }
-    Adjacency view() const { return {offsets.data(), entries.data()}; }
+    Adjacency view() const { return {offsets.data(), entries.data(), others.data()}; }
 };
 
 template <class T> auto Bits(T value) {
@@ -122,13 +131,12 @@ void ExpectSameBits(const Points& plain, const Points& vector) {
     ExpectSameBits(plain.goalX, vector.goalX, "goalX");
     ExpectSameBits(plain.goalY, vector.goalY, "goalY");
     ExpectSameBits(plain.goalCount, vector.goalCount, "goalCount");
+    ExpectSameBits(plain.nextX, vector.nextX, "nextX");
+    ExpectSameBits(plain.nextY, vector.nextY, "nextY");
 }
 
 void ExpectSameBits(const Proposals& plain, const Proposals& vector) {
-    ExpectSameBits(plain.quotientX, vector.quotientX, "quotientX");
-    ExpectSameBits(plain.quotientY, vector.quotientY, "quotientY");
-    ExpectSameBits(plain.startX, vector.startX, "startX");
-    ExpectSameBits(plain.startY, vector.startY, "startY");
+    ExpectSameBits(plain.quotients, vector.quotients, "quotients");
 }
 
 // Runs `check` once for every instruction set the processor runs, with the dispatch limited to
@@ -391,10 +399,10 @@ TEST(VectorKernels, EveryPassGivesThePlainLoopsBitsOnEveryCase) {
                                            c.held,    140,        -20};
                 plain = g.points;
                 vector = g.points;
-                FinishPoints(KernelForm::Scalar, plain.view(), proposals.view(), slots.view(),
-                             input, pointBegin, pointEnd);
-                FinishPoints(KernelForm::Vector, vector.view(), proposals.view(), slots.view(),
-                             input, pointBegin, pointEnd);
+                FinishPoints(KernelForm::Scalar, plain.view(), g.links.view(), proposals.view(),
+                             slots.view(), input, pointBegin, pointEnd);
+                FinishPoints(KernelForm::Vector, vector.view(), g.links.view(), proposals.view(),
+                             slots.view(), input, pointBegin, pointEnd);
                 ExpectSameBits(plain, vector);
                 if (::testing::Test::HasFailure()) {
                     return;
@@ -449,18 +457,20 @@ TEST(VectorKernels, SubStepsOfAFallingGridStayIdentical) {
                 for (auto [form, points, proposals] :
                      {std::tuple{KernelForm::Scalar, &plain, &plainProposals},
                       std::tuple{KernelForm::Vector, &vector, &vectorProposals}}) {
-                    const PointArrays p = points->view();
                     const ProposalArrays out = proposals->view();
-                    inPieces(points->size(), 13,
-                             [&](int b, int e) { IntegratePoints(form, p, held, 150, -30, b, e); });
+                    inPieces(points->size(), 13, [&](int b, int e) {
+                        IntegratePoints(form, points->view(), held, 150, -30, b, e);
+                    });
                     for (int step = 0; step < 20; ++step) {
+                        const PointArrays p = points->view();
                         inPieces(links.size(), 37, [&](int b, int e) {
                             ProposeLinks(form, links.view(), p.posX, p.posY, out, b, e);
                         });
                         const PointPassInput input{0.05f, 2, step < 19, held, 150, -30};
                         inPieces(points->size(), 13, [&](int b, int e) {
-                            FinishPoints(form, p, out, slots.view(), input, b, e);
+                            FinishPoints(form, p, links.view(), out, slots.view(), input, b, e);
                         });
+                        points->takeNext();
                     }
                 }
                 SCOPED_TRACE("tick " + std::to_string(tick));
