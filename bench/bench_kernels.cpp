@@ -24,7 +24,7 @@ struct PassScene {
     std::vector<std::int32_t> end1, end2;
     std::vector<float> target, stiffness;
     std::vector<double> quotients;
-    std::vector<std::uint32_t> offsets, entries, others;
+    AdjacencyLists adjacency;
     float gravity = 0, friction = 0;
 
     explicit PassScene(int side) {
@@ -55,29 +55,13 @@ struct PassScene {
         nextY = posY;
         const SceneLink* links = scene.sim.Links.begin();
         const int linkCount = scene.sim.Links.count();
-        offsets.assign(pointCount + 1, 0);
         for (int l = 0; l < linkCount; ++l) {
             end1.push_back(links[l].P1);
             end2.push_back(links[l].P2);
             target.push_back(links[l].TargetLength);
             stiffness.push_back(links[l].Stiffness);
-            ++offsets[links[l].P1 + 1];
-            ++offsets[links[l].P2 + 1];
         }
-        for (int i = 0; i < pointCount; ++i) {
-            offsets[i + 1] += offsets[i];
-        }
-        entries.resize(offsets.back());
-        others.resize(offsets.back());
-        std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
-        for (int l = 0; l < linkCount; ++l) {
-            const std::uint32_t first = next[end1[l]]++;
-            entries[first] = l;
-            others[first] = end2[l];
-            const std::uint32_t second = next[end2[l]]++;
-            entries[second] = l | kSecondEnd;
-            others[second] = end1[l];
-        }
+        BuildAdjacency(end1.data(), end2.data(), linkCount, pointCount, adjacency);
         quotients.resize(2 * linkCount);
         ProposeLinks(KernelForm::Scalar, Links(), posX.data(), posY.data(), Proposals(), 0,
                      linkCount);
@@ -93,7 +77,7 @@ struct PassScene {
         return {end1.data(), end2.data(), target.data(), stiffness.data(), LinkCount()};
     }
     ProposalArrays Proposals() { return {quotients.data()}; }
-    Adjacency Slots() const { return {offsets.data(), entries.data(), others.data()}; }
+    Adjacency Slots() const { return adjacency.View(); }
 };
 
 KernelForm FormOf(const benchmark::State& state) {
@@ -152,7 +136,7 @@ void BM_FinishPoints(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * scene.PointCount(), benchmark::Counter::kIsRate);
     state.counters["slots/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * scene.entries.size(),
+        benchmark::Counter(static_cast<double>(state.iterations()) * scene.LinkCount() * 2,
                            benchmark::Counter::kIsRate);
     Label(state, scene);
 }

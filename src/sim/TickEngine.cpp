@@ -87,44 +87,26 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     end1_.assign(static_cast<std::size_t>(linkCount), 0);
     end2_.assign(static_cast<std::size_t>(linkCount), 0);
     muscles_.clear();
-    offsets_.assign(static_cast<std::size_t>(pointCount_) + 1, 0);
+    std::vector<std::int32_t> ends1(static_cast<std::size_t>(linkCount));
+    std::vector<std::int32_t> ends2(static_cast<std::size_t>(linkCount));
     for (int l = 0; l < linkCount; ++l) {
         const SceneLink& link = links[l];
         linkKeys_[l] = LinkKey(link);
         if (link.IsMuscle == kTrue) {
             muscles_.push_back(l);
         }
+        ends1[l] = link.P1;
+        ends2[l] = link.P2;
         // A link naming a point that does not exist (a file not written by this program) adds
-        // nothing to any point; its slots are computed from point 0 and never read.
+        // nothing to any point; its quotients are computed from point 0 and never read.
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
         if (p1 < pointCount && p2 < pointCount) {
             end1_[l] = static_cast<std::int32_t>(p1);
             end2_[l] = static_cast<std::int32_t>(p2);
-            ++offsets_[p1 + 1];
-            ++offsets_[p2 + 1];
         }
     }
-    for (std::size_t i = 1; i < offsets_.size(); ++i) {
-        offsets_[i] += offsets_[i - 1];
-    }
-    // Filling in ascending link order, the first end before the second, lists every point's
-    // proposals in the order RelaxLinks adds them, a link from a point to itself included.
-    entries_.resize(offsets_.back());
-    others_.resize(offsets_.back());
-    std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
-    for (int l = 0; l < linkCount; ++l) {
-        const unsigned p1 = static_cast<unsigned>(links[l].P1);
-        const unsigned p2 = static_cast<unsigned>(links[l].P2);
-        if (p1 < pointCount && p2 < pointCount) {
-            const std::uint32_t first = next[p1]++;
-            entries_[first] = static_cast<std::uint32_t>(l);
-            others_[first] = p2;
-            const std::uint32_t second = next[p2]++;
-            entries_[second] = static_cast<std::uint32_t>(l) | kSecondEnd;
-            others_[second] = p1;
-        }
-    }
+    BuildAdjacency(ends1.data(), ends2.data(), linkCount, pointCount_, adjacency_);
 
     const std::size_t points = static_cast<std::size_t>(pointCount_);
     for (std::vector<float>* field :
@@ -137,11 +119,17 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     quotients_.resize(2 * static_cast<std::size_t>(linkCount));
 
     // The pieces: equal runs of links, and runs of points of about equal work, a point costing
-    // about as much as four of its proposals (its mean, the arena and its integration).
+    // about as much as four of its proposals (its mean, the arena and its integration). Runs
+    // of points start at whole pairs of the adjacency's groups, which the vector form takes
+    // together.
+    std::vector<std::uint64_t> entriesBefore(static_cast<std::size_t>(pointCount_) + 1, 0);
+    for (int i = 0; i < pointCount_; ++i) {
+        entriesBefore[i + 1] = entriesBefore[i] + adjacency_.counts[static_cast<std::size_t>(i)];
+    }
     const int linksPerPiece = std::clamp(linksPerThread_ / 2, 1, kMostLinksPerPiece);
     const int count = std::clamp((linkCount + linksPerPiece - 1) / linksPerPiece, 1, kMostPieces);
     auto pointWeight = [&](int i) {
-        return static_cast<std::uint64_t>(offsets_[i]) + 4 * static_cast<std::uint64_t>(i);
+        return entriesBefore[static_cast<std::size_t>(i)] + 4 * static_cast<std::uint64_t>(i);
     };
     const std::uint64_t totalWeight = pointWeight(pointCount_);
     pieces_.assign(static_cast<std::size_t>(count), Piece{});
@@ -167,6 +155,8 @@ void TickEngine::Rebuild(const SimulationState& sim) {
                 hi = mid;
             }
         }
+        constexpr int kAligned = 2 * kLaneGroup;
+        pointEnd = std::min(pointCount_, (pointEnd + kAligned - 1) / kAligned * kAligned);
         if (k == count - 1) {
             pointEnd = pointCount_;
         }
@@ -276,7 +266,7 @@ void TickEngine::Run(SimulationState& sim, const TickInput& input) {
                     {end1_.data(), end2_.data(), target_.data(), stiffness_.data(),
                      static_cast<int>(end1_.size())},
                     {quotients_.data()},
-                    {offsets_.data(), entries_.data(), others_.data()}};
+                    adjacency_.View()};
     const int phases = 1 + 2 * subSteps;
     const int pieceCount = static_cast<int>(pieces_.size());
 

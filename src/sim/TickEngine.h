@@ -91,11 +91,9 @@ class TickEngine {
     int pointCount_ = 0;
     std::vector<std::uint64_t> linkKeys_;
 
-    std::vector<std::int32_t> muscles_;  // the muscle links, ascending
-    std::vector<std::uint32_t> offsets_; // point i's entries: offsets_[i] .. offsets_[i + 1]
-    std::vector<std::uint32_t> entries_; // links (kSecondEnd: as second end), in the order added
-    std::vector<std::uint32_t> others_;  // each entry's other end
-    std::vector<Piece> pieces_;          // each pass's share of links and points
+    std::vector<std::int32_t> muscles_; // the muscle links, ascending
+    AdjacencyLists adjacency_;
+    std::vector<Piece> pieces_; // each pass's share of links and points
 
     // The arrays the kernels work on. The positions come twice: each point pass reads one pair
     // and writes the other.

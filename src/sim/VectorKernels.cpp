@@ -20,6 +20,7 @@
 
 #include "sim/VectorKernels.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifndef BRUSVIT_PLAIN_LOOPS_DECLARED
@@ -202,14 +203,15 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
     plain_loops::ProposeLinks(links, posX, posY, out, l, end);
 }
 
-// The goal sums of the points [i, i + kLanes * kGroups): each lane walks its own point's slots
-// in their listed order, as the plain loop does, through AddToGoalSum's two roundings (the
-// first a single sum). Each step of a sum waits for the one before, so kGroups groups of
-// points are summed side by side to keep more steps in flight. A lane whose list is done keeps
-// its sums and reads a slot of its group's, so no read leaves the entries.
+// The goal sums of the points [i, i + kLanes * kGroups), i a multiple of kLaneGroup: each lane
+// walks its own point's entries in their listed order, as the plain loop does, through
+// AddToGoalSum's two roundings (the first a single sum). Each step of a sum waits for the one
+// before, so kGroups groups of points are summed side by side to keep more steps in flight. A
+// lane whose list is done keeps its sums.
 template <int kGroups>
 void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjacency& adjacency,
               int i, Singles (&outX)[kGroups], Singles (&outY)[kGroups]) {
+    static_assert(kLanes == kLaneGroup, "a vector of points is a group of the adjacency");
     const DoubleTag d;
     const SingleTag ds;
     const IndexTag di;
@@ -219,26 +221,25 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
     const float* const posX = p.posX;
     const float* const posY = p.posY;
     const double* const quotients = proposals.quotients;
-    const std::uint32_t* const entries = adjacency.entries;
-    const std::uint32_t* const others = adjacency.others;
     const __m256i signBit = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
-    const std::uint32_t* const offsets = adjacency.offsets + i;
 
     Singles sumX[kGroups], sumY[kGroups];
     hn::Vec<IndexTag> count[kGroups];
-    std::uint32_t first[kGroups][kLanes], longest[kGroups], last[kGroups];
+    const std::uint32_t* entries[kGroups];
+    const std::uint32_t* others[kGroups];
+    std::uint32_t longest[kGroups];
     bool even[kGroups];
     std::uint32_t steps = 0;
     HWY_UNROLL(4)
     for (int g = 0; g < kGroups; ++g) {
-        const std::uint32_t* groupOffsets = offsets + g * kLanes;
-        const auto firstEntry = hn::LoadU(du, groupOffsets);
-        count[g] = hn::BitCast(di, hn::Sub(hn::LoadU(du, groupOffsets + 1), firstEntry));
-        hn::StoreU(firstEntry, du, first[g]);
-        longest[g] = static_cast<std::uint32_t>(hn::GetLane(hn::MaxOfLanes(di, count[g])));
+        const int group = i / kLaneGroup + g;
+        const std::uint32_t start = adjacency.starts[group];
+        entries[g] = adjacency.entries + start;
+        others[g] = adjacency.others + start;
+        longest[g] = (adjacency.starts[group + 1] - start) / kLaneGroup;
+        count[g] = hn::BitCast(di, hn::LoadU(du, adjacency.counts + i + g * kLanes));
         even[g] =
             hn::AllTrue(di, hn::Eq(count[g], hn::Set(di, static_cast<std::int32_t>(longest[g]))));
-        last[g] = groupOffsets[kLanes] - 1;
         steps = longest[g] > steps ? longest[g] : steps;
         sumX[g] = hn::Zero(ds);
         sumY[g] = hn::Zero(ds);
@@ -249,14 +250,8 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
             if (step >= longest[g]) {
                 continue;
             }
-            std::uint32_t listed[kLanes], other[kLanes];
-            HWY_UNROLL(4)
-            for (int k = 0; k < kLanes; ++k) {
-                const std::uint32_t entry = first[g][k] + step;
-                const std::uint32_t e = entry < last[g] ? entry : last[g];
-                listed[k] = entries[e];
-                other[k] = others[e];
-            }
+            const std::uint32_t* const listed = entries[g] + kLaneGroup * step;
+            const std::uint32_t* const other = others[g] + kLaneGroup * step;
             // The starts are the other ends' positions; each link's pair of quotients comes in
             // one load, and a second end's are negated by its entry's top bit.
             const Singles startX = SinglesAt(posX, other);
@@ -281,10 +276,10 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
                 sumX[g] = nextX;
                 sumY[g] = nextY;
             } else {
-                const auto listed = hn::RebindMask(
+                const auto inList = hn::RebindMask(
                     ds, hn::Lt(hn::Set(di, static_cast<std::int32_t>(step)), count[g]));
-                sumX[g] = hn::IfThenElse(listed, nextX, sumX[g]);
-                sumY[g] = hn::IfThenElse(listed, nextY, sumY[g]);
+                sumX[g] = hn::IfThenElse(inList, nextX, sumX[g]);
+                sumY[g] = hn::IfThenElse(inList, nextY, sumY[g]);
             }
         }
     }
@@ -304,8 +299,7 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     const SingleTag ds;
     const IndexTag di;
     const SlotTag du;
-    const auto count = hn::Sub(hn::BitCast(di, hn::LoadU(du, adjacency.offsets + i + 1)),
-                               hn::BitCast(di, hn::LoadU(du, adjacency.offsets + i)));
+    const auto count = hn::BitCast(di, hn::LoadU(du, adjacency.counts + i));
     const Doubles gravity = hn::Set(d, static_cast<double>(input.gravity));
 
     Singles posX = hn::LoadU(ds, p.posX + i);
@@ -380,7 +374,9 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
 void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
                   const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
     constexpr int kGroups = 2;
-    int i = begin;
+    // The points before the first whole group of the adjacency take the plain loop.
+    int i = std::min(end, (begin + kLaneGroup - 1) / kLaneGroup * kLaneGroup);
+    plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, i);
     for (; i + kGroups * kLanes <= end; i += kGroups * kLanes) {
         Singles sumX[kGroups], sumY[kGroups];
         SumSlots(p, proposals, adjacency, i, sumX, sumY);
@@ -439,6 +435,47 @@ HWY_EXPORT(ProposeLinks);
 HWY_EXPORT(FinishPoints);
 
 } // namespace vector_kernels
+
+void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
+                    AdjacencyLists& out) {
+    const auto joins = [&](int l) {
+        return end1[l] >= 0 && end1[l] < points && end2[l] >= 0 && end2[l] < points;
+    };
+    out.counts.assign(static_cast<std::size_t>(points), 0);
+    for (int l = 0; l < linkCount; ++l) {
+        if (joins(l)) {
+            ++out.counts[static_cast<std::size_t>(end1[l])];
+            ++out.counts[static_cast<std::size_t>(end2[l])];
+        }
+    }
+    const int groups = (points + kLaneGroup - 1) / kLaneGroup;
+    out.starts.assign(static_cast<std::size_t>(groups) + 1, 0);
+    for (int g = 0; g < groups; ++g) {
+        std::uint32_t steps = 0;
+        for (int i = g * kLaneGroup; i < points && i < (g + 1) * kLaneGroup; ++i) {
+            steps = std::max(steps, out.counts[static_cast<std::size_t>(i)]);
+        }
+        out.starts[static_cast<std::size_t>(g) + 1] =
+            out.starts[static_cast<std::size_t>(g)] + kLaneGroup * steps;
+    }
+    out.entries.assign(out.starts.back(), 0);
+    out.others.assign(out.starts.back(), 0);
+    // Filling in ascending link order, the first end before the second, lists every point's
+    // proposals in the order the plain tick adds them, a link from a point to itself included.
+    std::vector<std::uint32_t> filled(static_cast<std::size_t>(points), 0);
+    const Adjacency view = out.View();
+    const auto add = [&](int point, std::uint32_t entry, int other) {
+        const std::uint32_t e = EntryIndex(view, point, filled[static_cast<std::size_t>(point)]++);
+        out.entries[e] = entry;
+        out.others[e] = static_cast<std::uint32_t>(other);
+    };
+    for (int l = 0; l < linkCount; ++l) {
+        if (joins(l)) {
+            add(end1[l], static_cast<std::uint32_t>(l), end2[l]);
+            add(end2[l], static_cast<std::uint32_t>(l) | kSecondEnd, end1[l]);
+        }
+    }
+}
 
 KernelForm BestKernelForm() {
     return HWY_DYNAMIC_DISPATCH(vector_kernels::IsVectorTarget)() ? KernelForm::Vector

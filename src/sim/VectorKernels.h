@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 // The simulation fields of the points, one array per field. The point pass reads the
 // predicted positions from posX and posY and writes the next ones to nextX and nextY, so that
@@ -58,14 +59,37 @@ inline constexpr double kProposeAgain = std::numeric_limits<double>::quiet_NaN()
 // An entry of the adjacency: a link, with kSecondEnd set when the point is its second end.
 inline constexpr std::uint32_t kSecondEnd = 0x80000000u;
 
-// The point pass's adjacency: point i's entries are entries[offsets[i] .. offsets[i + 1]), in
-// the order the plain loop adds them (ascending link, first end before second), and others[e]
-// is the other end of entry e's link.
+// The point pass's adjacency. Point i has counts[i] entries, in the order the plain loop adds
+// them (ascending link, first end before second); others[e] is the other end of entry e's link.
+// The points are grouped kLaneGroup at a time (0 to 3, 4 to 7, ...), and a group's entries lie
+// step by step, one for each of its points, so that the vector form finds a step of four
+// points side by side. A group has as many steps as its longest list; the places of the
+// shorter lists beyond their ends hold link 0 and point 0, which are read but not used.
+inline constexpr int kLaneGroup = 4;
+
 struct Adjacency {
-    const std::uint32_t* offsets;
+    const std::uint32_t* counts; // per point
+    const std::uint32_t* starts; // per group, and one past the last: where its entries begin
     const std::uint32_t* entries;
     const std::uint32_t* others;
 };
+
+// The place of point i's entry `step`.
+inline std::uint32_t EntryIndex(const Adjacency& adjacency, int i, std::uint32_t step) {
+    return adjacency.starts[i / kLaneGroup] + kLaneGroup * step +
+           static_cast<std::uint32_t>(i % kLaneGroup);
+}
+
+// The arrays behind an Adjacency.
+struct AdjacencyLists {
+    std::vector<std::uint32_t> counts, starts, entries, others;
+    Adjacency View() const { return {counts.data(), starts.data(), entries.data(), others.data()}; }
+};
+
+// The adjacency of the links end1[l] to end2[l], l < linkCount, among `points` points; a link
+// with an end outside 0 .. points - 1 is left out.
+void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
+                    AdjacencyLists& out);
 
 // What the point pass needs besides the arrays.
 struct PointPassInput {
@@ -168,18 +192,19 @@ inline void FinishPoints(const PointArrays& p, const LinkArrays& links,
     for (int i = begin; i < end; ++i) {
         float goalX = 0;
         float goalY = 0;
-        const std::uint32_t last = adjacency.offsets[i + 1];
-        for (std::uint32_t e = adjacency.offsets[i]; e < last; ++e) {
+        const std::uint32_t count = adjacency.counts[i];
+        for (std::uint32_t step = 0; step < count; ++step) {
             float startX, startY;
             double quotientX, quotientY;
-            EntryProposal(p, links, proposals, adjacency, e, startX, startY, quotientX, quotientY);
+            EntryProposal(p, links, proposals, adjacency, EntryIndex(adjacency, i, step), startX,
+                          startY, quotientX, quotientY);
             goalX = AddToGoalSum(goalX, startX, quotientX);
             goalY = AddToGoalSum(goalY, startY, quotientY);
         }
         ScenePoint r = PointAt(p, i);
         r.GoalX = goalX;
         r.GoalY = goalY;
-        r.GoalCount = static_cast<std::int32_t>(last - adjacency.offsets[i]);
+        r.GoalCount = static_cast<std::int32_t>(count);
         AverageGoal(r, input.gravity);
         ApplyArena(r, input.friction);
         if (input.integrateNext) {

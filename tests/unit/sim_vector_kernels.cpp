@@ -77,29 +77,12 @@ struct Proposals {
 // Each point's entries in the order the plain loop adds them: ascending link, first end before
 // the second, each with the link's other end.
 struct PointSlots {
-    std::vector<std::uint32_t> offsets, entries, others;
+    AdjacencyLists lists;
 
-    PointSlots(const Links& links, int points) : offsets(points + 1, 0) {
-        for (int l = 0; l < links.size(); ++l) {
-            ++offsets[links.end1[l] + 1];
-            ++offsets[links.end2[l] + 1];
-        }
-        for (int i = 0; i < points; ++i) {
-            offsets[i + 1] += offsets[i];
-        }
-        entries.resize(offsets.back());
-        others.resize(offsets.back());
-        std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
-        for (int l = 0; l < links.size(); ++l) {
-            const std::uint32_t first = next[links.end1[l]]++;
-            entries[first] = l;
-            others[first] = links.end2[l];
-            const std::uint32_t second = next[links.end2[l]]++;
-            entries[second] = l | kSecondEnd;
-            others[second] = links.end1[l];
-        }
+    PointSlots(const Links& links, int points) {
+        BuildAdjacency(links.end1.data(), links.end2.data(), links.size(), points, lists);
     }
-    Adjacency view() const { return {offsets.data(), entries.data(), others.data()}; }
+    Adjacency view() const { return lists.View(); }
 };
 
 template <class T> auto Bits(T value) {
