@@ -158,16 +158,24 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
     const SingleTag ds;
     const auto one = hn::Set(ds, 1.0f);
     const auto again = hn::Set(d, kProposeAgain);
+    auto notANumber = hn::FirstN(d, 0);
+    // The arrays in locals: the vector stores may alias anything, and through `links` and `out`
+    // every pointer would be read again after each of them.
+    const std::int32_t* const end1 = links.end1;
+    const std::int32_t* const end2 = links.end2;
+    const float* const target = links.target;
+    const float* const stiffnesses = links.stiffness;
+    double* const quotients = out.quotients;
     int l = begin;
     for (; l + kLanes <= end; l += kLanes) {
-        const auto* first = reinterpret_cast<const std::uint32_t*>(links.end1 + l);
-        const auto* second = reinterpret_cast<const std::uint32_t*>(links.end2 + l);
+        const auto* first = reinterpret_cast<const std::uint32_t*>(end1 + l);
+        const auto* second = reinterpret_cast<const std::uint32_t*>(end2 + l);
         const Singles ax = SinglesAt(posX, first);
         const Singles ay = SinglesAt(posY, first);
         const Singles bx = SinglesAt(posX, second);
         const Singles by = SinglesAt(posY, second);
-        const Singles length = hn::LoadU(ds, links.target + l);
-        const Singles stiffness = hn::LoadU(ds, links.stiffness + l);
+        const Singles length = hn::LoadU(ds, target + l);
+        const Singles stiffness = hn::LoadU(ds, stiffnesses + l);
 
         const Doubles axWide = hn::PromoteTo(d, ax);
         const Doubles ayWide = hn::PromoteTo(d, ay);
@@ -187,20 +195,19 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
         quotientAx = hn::IfThenElse(still, again, quotientAx);
         quotientAy = hn::IfThenElse(still, again, quotientAy);
         // Every input and every step flows into A's quotients, so a lane with a value that is
-        // not a number has them not numbers; the plain loop writes those, as it would.
-        const auto notANumber =
-            hn::AndNot(still, hn::Or(hn::IsNaN(quotientAx), hn::IsNaN(quotientAy)));
-        if (!hn::AllFalse(d, notANumber)) {
-            plain_loops::ProposeLinks(links, posX, posY, out, l, l + kLanes);
-            continue;
-        }
+        // not a number has them not numbers. Such lanes are only noted here: a branch on every
+        // group's quotients would hold each group until its divisions are done.
+        notANumber = hn::Or(
+            notANumber, hn::AndNot(still, hn::Or(hn::IsNaN(quotientAx), hn::IsNaN(quotientAy))));
         // x and y side by side for each link: the point pass loads a link's pair at once.
         const __m256d low = _mm256_unpacklo_pd(quotientAx.raw, quotientAy.raw);  // 0, 2
         const __m256d high = _mm256_unpackhi_pd(quotientAx.raw, quotientAy.raw); // 1, 3
-        _mm256_storeu_pd(out.quotients + 2 * l, _mm256_permute2f128_pd(low, high, 0x20));
-        _mm256_storeu_pd(out.quotients + 2 * l + 4, _mm256_permute2f128_pd(low, high, 0x31));
+        _mm256_storeu_pd(quotients + 2 * l, _mm256_permute2f128_pd(low, high, 0x20));
+        _mm256_storeu_pd(quotients + 2 * l + 4, _mm256_permute2f128_pd(low, high, 0x31));
     }
-    plain_loops::ProposeLinks(links, posX, posY, out, l, end);
+    // Where a value that was not a number appeared, the plain loop writes the whole range
+    // again, as it would have: its other quotients are the same bits.
+    plain_loops::ProposeLinks(links, posX, posY, out, hn::AllFalse(d, notANumber) ? l : begin, end);
 }
 
 // The goal sums of the points [i, i + kLanes * kGroups), i a multiple of kLaneGroup: each lane
