@@ -19,7 +19,7 @@ namespace {
 // A settled grid as the passes' arrays: positions, links and their adjacency as the tick keeps
 // them, and every link's proposals for the point pass.
 struct PassScene {
-    std::vector<float> posX, posY, velX, velY, goalX, goalY, nextX, nextY;
+    std::vector<float> pos, velX, velY, goalX, goalY, next; // positions x and y side by side
     std::vector<std::int32_t> goalCount;
     std::vector<std::int32_t> end1, end2;
     std::vector<float> target, stiffness;
@@ -43,16 +43,15 @@ struct PassScene {
         const ScenePoint* points = scene.sim.Points.begin();
         const int pointCount = scene.sim.Points.count();
         for (int i = 0; i < pointCount; ++i) {
-            posX.push_back(points[i].PosX);
-            posY.push_back(points[i].PosY);
+            pos.push_back(points[i].PosX);
+            pos.push_back(points[i].PosY);
             velX.push_back(points[i].VelX);
             velY.push_back(points[i].VelY);
             goalX.push_back(points[i].GoalX);
             goalY.push_back(points[i].GoalY);
         }
         goalCount.assign(pointCount, 0);
-        nextX = posX;
-        nextY = posY;
+        next = pos;
         const SceneLink* links = scene.sim.Links.begin();
         const int linkCount = scene.sim.Links.count();
         for (int l = 0; l < linkCount; ++l) {
@@ -63,15 +62,14 @@ struct PassScene {
         }
         BuildAdjacency(end1.data(), end2.data(), linkCount, pointCount, adjacency);
         quotients.resize(2 * linkCount);
-        ProposeLinks(KernelForm::Scalar, Links(), posX.data(), posY.data(), Proposals(), 0,
-                     linkCount);
+        ProposeLinks(KernelForm::Scalar, Links(), pos.data(), Proposals(), 0, linkCount);
     }
-    int PointCount() const { return static_cast<int>(posX.size()); }
+    int PointCount() const { return static_cast<int>(velX.size()); }
     int LinkCount() const { return static_cast<int>(end1.size()); }
-    // The point pass writes the positions to nextX and nextY, so every run reads the same.
+    // The point pass writes the positions to next, so every run reads the same.
     PointArrays Points() {
-        return {posX.data(),  posY.data(),      velX.data(),  velY.data(), goalX.data(),
-                goalY.data(), goalCount.data(), nextX.data(), nextY.data()};
+        return {pos.data(),   velX.data(),      velY.data(), goalX.data(),
+                goalY.data(), goalCount.data(), next.data()};
     }
     LinkArrays Links() const {
         return {end1.data(), end2.data(), target.data(), stiffness.data(), LinkCount()};
@@ -112,7 +110,7 @@ void BM_ProposeLinks(benchmark::State& state) {
     const LinkArrays links = scene.Links();
     const ProposalArrays out = scene.Proposals();
     for (auto _ : state) {
-        ProposeLinks(form, links, scene.posX.data(), scene.posY.data(), out, 0, scene.LinkCount());
+        ProposeLinks(form, links, scene.pos.data(), out, 0, scene.LinkCount());
         benchmark::ClobberMemory();
     }
     state.counters["links/s"] = benchmark::Counter(

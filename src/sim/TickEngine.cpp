@@ -109,10 +109,11 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     BuildAdjacency(ends1.data(), ends2.data(), linkCount, pointCount_, adjacency_);
 
     const std::size_t points = static_cast<std::size_t>(pointCount_);
-    for (std::vector<float>* field :
-         {&posX_[0], &posY_[0], &posX_[1], &posY_[1], &velX_, &velY_, &goalX_, &goalY_}) {
+    for (std::vector<float>* field : {&velX_, &velY_, &goalX_, &goalY_}) {
         field->resize(points);
     }
+    pos_[0].resize(2 * points);
+    pos_[1].resize(2 * points);
     goalCount_.resize(points);
     target_.resize(static_cast<std::size_t>(linkCount));
     stiffness_.resize(static_cast<std::size_t>(linkCount));
@@ -179,8 +180,8 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
         const ScenePoint* records = tick.sim.Points.begin();
         for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
             const ScenePoint& r = records[i];
-            posX_[0][i] = r.PosX;
-            posY_[0][i] = r.PosY;
+            pos_[0][2 * i] = r.PosX;
+            pos_[0][2 * i + 1] = r.PosY;
             velX_[i] = r.VelX;
             velY_[i] = r.VelY;
             goalX_[i] = r.GoalX;
@@ -210,8 +211,8 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
             }
         }
         if (pointCount_ > 0) {
-            ProposeLinks(form_, tick.links, points.posX, points.posY, tick.proposals,
-                         piece.linkBegin, piece.linkEnd);
+            ProposeLinks(form_, tick.links, points.pos, tick.proposals, piece.linkBegin,
+                         piece.linkEnd);
         }
         if (last) {
             for (int l = piece.linkBegin; l < piece.linkEnd; ++l) {
@@ -228,8 +229,8 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
         ScenePoint* records = tick.sim.Points.begin();
         for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
             ScenePoint& r = records[i];
-            r.PosX = points.nextX[i];
-            r.PosY = points.nextY[i];
+            r.PosX = points.next[2 * i];
+            r.PosY = points.next[2 * i + 1];
             r.VelX = velX_[i];
             r.VelY = velY_[i];
             r.GoalX = goalX_[i];
@@ -254,9 +255,8 @@ void TickEngine::Run(SimulationState& sim, const TickInput& input) {
         input.Holding == kTrue && sim.Points.contains(input.HeldPoint) ? input.HeldPoint : -1;
     auto pointsFrom = [&](int from) {
         const int to = 1 - from;
-        return PointArrays{posX_[from].data(), posY_[from].data(), velX_.data(),
-                           velY_.data(),       goalX_.data(),      goalY_.data(),
-                           goalCount_.data(),  posX_[to].data(),   posY_[to].data()};
+        return PointArrays{pos_[from].data(), velX_.data(),      velY_.data(),   goalX_.data(),
+                           goalY_.data(),     goalCount_.data(), pos_[to].data()};
     };
     const Tick tick{sim,
                     input,

@@ -95,9 +95,9 @@ class TickEngine {
     AdjacencyLists adjacency_;
     std::vector<Piece> pieces_; // each pass's share of links and points
 
-    // The arrays the kernels work on. The positions come twice: each point pass reads one pair
-    // and writes the other.
-    std::vector<float> posX_[2], posY_[2];
+    // The arrays the kernels work on. The positions, x and y side by side, come twice: each
+    // point pass reads one array and writes the other.
+    std::vector<float> pos_[2];
     std::vector<float> velX_, velY_, goalX_, goalY_;
     std::vector<std::int32_t> goalCount_;
     std::vector<std::int32_t> end1_, end2_;

@@ -32,8 +32,8 @@
 // Every lane in which a value that is not a number appears is therefore handed to these.
 namespace plain_loops {
 void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end);
-void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
-                  const ProposalArrays& out, int begin, int end);
+void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
+                  int end);
 void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
                   const Adjacency& adjacency, const PointPassInput& input, int begin, int end);
 } // namespace plain_loops
@@ -64,9 +64,9 @@ void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, i
     plain_loops::IntegratePoints(p, held, dragX, dragY, begin, end);
 }
 
-void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
-                  const ProposalArrays& out, int begin, int end) {
-    plain_loops::ProposeLinks(links, posX, posY, out, begin, end);
+void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
+                  int end) {
+    plain_loops::ProposeLinks(links, pos, out, begin, end);
 }
 
 void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
@@ -99,6 +99,34 @@ Singles SinglesAt(const float* base, const std::uint32_t* index) {
     return Singles{_mm_setr_ps(base[index[0]], base[index[1]], base[index[2]], base[index[3]])};
 }
 
+// The x and the y of the four points at `index`, from positions side by side: a load of each
+// pair and two shuffles.
+void PairsAt(const float* pos, const std::uint32_t* index, Singles& x, Singles& y) {
+    const auto low = [pos](std::uint32_t k) {
+        return _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pos + 2 * std::size_t{k})));
+    };
+    const auto high = [pos](__m128 v, std::uint32_t k) {
+        return _mm_loadh_pi(v, reinterpret_cast<const __m64*>(pos + 2 * std::size_t{k}));
+    };
+    const __m128 front = high(low(index[0]), index[1]);
+    const __m128 back = high(low(index[2]), index[3]);
+    x = Singles{_mm_shuffle_ps(front, back, 0x88)};
+    y = Singles{_mm_shuffle_ps(front, back, 0xDD)};
+}
+
+// Four consecutive points' x and y from their positions side by side, and back.
+void SplitPairs(const float* pos, Singles& x, Singles& y) {
+    const __m128 front = _mm_loadu_ps(pos);
+    const __m128 back = _mm_loadu_ps(pos + 4);
+    x = Singles{_mm_shuffle_ps(front, back, 0x88)};
+    y = Singles{_mm_shuffle_ps(front, back, 0xDD)};
+}
+void StorePairs(Singles x, Singles y, float* pos) {
+    _mm_storeu_ps(pos, _mm_unpacklo_ps(x.raw, y.raw));
+    _mm_storeu_ps(pos + 4, _mm_unpackhi_ps(x.raw, y.raw));
+}
+
 // ClampVelocity per lane; a lane that is not a number stays as it is.
 template <class D, class V> V Clamped(D d, V v) {
     const V limit = hn::Set(d, 2.0f);
@@ -125,35 +153,33 @@ template <class D> unsigned LaneBits(D d, hn::Mask<D> mask) {
 }
 
 void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end) {
-    const hn::Full256<float> d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
+    const SingleTag d;
     int i = begin;
-    for (; i + lanes <= end; i += lanes) {
-        if (held >= i && held < i + lanes) {
-            plain_loops::IntegratePoints(p, held, dragX, dragY, i, i + lanes);
+    for (; i + kLanes <= end; i += kLanes) {
+        if (held >= i && held < i + kLanes) {
+            plain_loops::IntegratePoints(p, held, dragX, dragY, i, i + kLanes);
             continue;
         }
-        auto posX = hn::LoadU(d, p.posX + i);
-        auto posY = hn::LoadU(d, p.posY + i);
+        Singles posX, posY;
+        SplitPairs(p.pos + 2 * i, posX, posY);
         auto velX = hn::LoadU(d, p.velX + i);
         auto velY = hn::LoadU(d, p.velY + i);
         Integrated(d, hn::LoadU(d, p.goalX + i), hn::LoadU(d, p.goalY + i), posX, posY, velX, velY);
         // Every input and every step flows into the new position: where neither coordinate
         // is not a number, no such value took part.
         if (!hn::AllFalse(d, hn::Or(hn::IsNaN(posX), hn::IsNaN(posY)))) {
-            plain_loops::IntegratePoints(p, held, dragX, dragY, i, i + lanes);
+            plain_loops::IntegratePoints(p, held, dragX, dragY, i, i + kLanes);
             continue;
         }
-        hn::StoreU(posX, d, p.posX + i);
-        hn::StoreU(posY, d, p.posY + i);
+        StorePairs(posX, posY, p.pos + 2 * i);
         hn::StoreU(velX, d, p.velX + i);
         hn::StoreU(velY, d, p.velY + i);
     }
     plain_loops::IntegratePoints(p, held, dragX, dragY, i, end);
 }
 
-void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
-                  const ProposalArrays& out, int begin, int end) {
+void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
+                  int end) {
     const DoubleTag d;
     const SingleTag ds;
     const auto one = hn::Set(ds, 1.0f);
@@ -170,10 +196,9 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
     for (; l + kLanes <= end; l += kLanes) {
         const auto* first = reinterpret_cast<const std::uint32_t*>(end1 + l);
         const auto* second = reinterpret_cast<const std::uint32_t*>(end2 + l);
-        const Singles ax = SinglesAt(posX, first);
-        const Singles ay = SinglesAt(posY, first);
-        const Singles bx = SinglesAt(posX, second);
-        const Singles by = SinglesAt(posY, second);
+        Singles ax, ay, bx, by;
+        PairsAt(pos, first, ax, ay);
+        PairsAt(pos, second, bx, by);
         const Singles length = hn::LoadU(ds, target + l);
         const Singles stiffness = hn::LoadU(ds, stiffnesses + l);
 
@@ -207,7 +232,7 @@ void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
     }
     // Where a value that was not a number appeared, the plain loop writes the whole range
     // again, as it would have: its other quotients are the same bits.
-    plain_loops::ProposeLinks(links, posX, posY, out, hn::AllFalse(d, notANumber) ? l : begin, end);
+    plain_loops::ProposeLinks(links, pos, out, hn::AllFalse(d, notANumber) ? l : begin, end);
 }
 
 // The goal sums of the points [i, i + kLanes * kGroups), i a multiple of kLaneGroup: each lane
@@ -225,8 +250,7 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
     const SlotTag du;
     // The sums stay in locals, and so in registers, until the end: through the caller's arrays
     // every step of the chain would go through memory.
-    const float* const posX = p.posX;
-    const float* const posY = p.posY;
+    const float* const pos = p.pos;
     const double* const quotients = proposals.quotients;
     const __m256i signBit = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
 
@@ -261,8 +285,8 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
             const std::uint32_t* const other = others[g] + kLaneGroup * step;
             // The starts are the other ends' positions; each link's pair of quotients comes in
             // one load, and a second end's are negated by its entry's top bit.
-            const Singles startX = SinglesAt(posX, other);
-            const Singles startY = SinglesAt(posY, other);
+            Singles startX, startY;
+            PairsAt(pos, other, startX, startY);
             const auto pair = [&](int k) {
                 return _mm_loadu_pd(quotients + 2 * std::size_t{listed[k] & ~kSecondEnd});
             };
@@ -309,8 +333,8 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     const auto count = hn::BitCast(di, hn::LoadU(du, adjacency.counts + i));
     const Doubles gravity = hn::Set(d, static_cast<double>(input.gravity));
 
-    Singles posX = hn::LoadU(ds, p.posX + i);
-    Singles posY = hn::LoadU(ds, p.posY + i);
+    Singles posX, posY;
+    SplitPairs(p.pos + 2 * i, posX, posY);
     const Doubles wideCount = hn::PromoteTo(d, count);
     const auto linked = hn::RebindMask(ds, hn::Gt(count, hn::Zero(di)));
     const Singles meanX = hn::DemoteTo(ds, hn::Div(hn::PromoteTo(d, sumX), wideCount));
@@ -343,8 +367,7 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
         plain |= 1u << (input.held - i);
     }
     if (plain == 0) {
-        hn::StoreU(posX, ds, p.nextX + i);
-        hn::StoreU(posY, ds, p.nextY + i);
+        StorePairs(posX, posY, p.next + 2 * i);
         hn::StoreU(velX, ds, p.velX + i);
         hn::StoreU(velY, ds, p.velY + i);
         hn::StoreU(goalX, ds, p.goalX + i);
@@ -368,8 +391,8 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
             plain_loops::FinishPoints(p, links, proposals, adjacency, input, point, point + 1);
             continue;
         }
-        p.nextX[point] = lanePosX[k];
-        p.nextY[point] = lanePosY[k];
+        p.next[2 * point] = lanePosX[k];
+        p.next[2 * point + 1] = lanePosY[k];
         p.velX[point] = laneVelX[k];
         p.velY[point] = laneVelY[k];
         p.goalX[point] = laneGoalX[k];
@@ -420,9 +443,9 @@ BRUSVIT_ONE_COPY void IntegratePoints(const PointArrays& p, int held, float drag
     scalar_kernels::IntegratePoints(p, held, dragX, dragY, begin, end);
 }
 
-BRUSVIT_ONE_COPY void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
+BRUSVIT_ONE_COPY void ProposeLinks(const LinkArrays& links, const float* pos,
                                    const ProposalArrays& out, int begin, int end) {
-    scalar_kernels::ProposeLinks(links, posX, posY, out, begin, end);
+    scalar_kernels::ProposeLinks(links, pos, out, begin, end);
 }
 
 BRUSVIT_ONE_COPY void FinishPoints(const PointArrays& p, const LinkArrays& links,
@@ -505,13 +528,13 @@ void IntegratePoints(KernelForm form, const PointArrays& p, int held, float drag
     HWY_DYNAMIC_DISPATCH(vector_kernels::IntegratePoints)(p, held, dragX, dragY, begin, end);
 }
 
-void ProposeLinks(KernelForm form, const LinkArrays& links, const float* posX, const float* posY,
+void ProposeLinks(KernelForm form, const LinkArrays& links, const float* pos,
                   const ProposalArrays& out, int begin, int end) {
     if (form == KernelForm::Scalar) {
-        plain_loops::ProposeLinks(links, posX, posY, out, begin, end);
+        plain_loops::ProposeLinks(links, pos, out, begin, end);
         return;
     }
-    HWY_DYNAMIC_DISPATCH(vector_kernels::ProposeLinks)(links, posX, posY, out, begin, end);
+    HWY_DYNAMIC_DISPATCH(vector_kernels::ProposeLinks)(links, pos, out, begin, end);
 }
 
 void FinishPoints(KernelForm form, const PointArrays& p, const LinkArrays& links,

@@ -21,20 +21,19 @@
 #include <limits>
 #include <vector>
 
-// The simulation fields of the points, one array per field. The point pass reads the
-// predicted positions from posX and posY and writes the next ones to nextX and nextY, so that
-// the positions every other point reads stay those of the link pass; the integration that opens
-// a tick works in place and leaves nextX and nextY alone.
+// The simulation fields of the points, one array per field, but for the predicted positions:
+// a point's x and y lie side by side (pos[2 i], pos[2 i + 1]), since every pass that reads
+// another point's position reads both. The point pass reads the positions from pos and writes
+// the next ones to next, so that the positions every other point reads stay those of the link
+// pass; the integration that opens a tick works in place and leaves next alone.
 struct PointArrays {
-    float* posX;
-    float* posY;
+    float* pos;
     float* velX;
     float* velY;
     float* goalX;
     float* goalY;
     std::int32_t* goalCount;
-    float* nextX;
-    float* nextY;
+    float* next;
 };
 
 // The links: their ends (each a point of the arrays; a link naming a missing point is left
@@ -105,8 +104,8 @@ namespace scalar_kernels {
 // Point i of the arrays as a record, for the record kernels, and back.
 inline ScenePoint PointAt(const PointArrays& p, int i) {
     ScenePoint r;
-    r.PosX = p.posX[i];
-    r.PosY = p.posY[i];
+    r.PosX = p.pos[2 * i];
+    r.PosY = p.pos[2 * i + 1];
     r.VelX = p.velX[i];
     r.VelY = p.velY[i];
     r.GoalX = p.goalX[i];
@@ -114,8 +113,8 @@ inline ScenePoint PointAt(const PointArrays& p, int i) {
     return r;
 }
 inline void StorePoint(const PointArrays& p, int i, const ScenePoint& r) {
-    p.posX[i] = r.PosX;
-    p.posY[i] = r.PosY;
+    p.pos[2 * i] = r.PosX;
+    p.pos[2 * i + 1] = r.PosY;
     p.velX[i] = r.VelX;
     p.velY[i] = r.VelY;
     p.goalX[i] = r.GoalX;
@@ -141,14 +140,14 @@ inline void IntegratePoints(const PointArrays& p, int held, float dragX, float d
 
 // The link pass over links [begin, end): the first end's quotients of ProposeLink between the
 // predicted positions, or the mark.
-inline void ProposeLinks(const LinkArrays& links, const float* posX, const float* posY,
-                         const ProposalArrays& out, int begin, int end) {
+inline void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out,
+                         int begin, int end) {
     for (int l = begin; l < end; ++l) {
         const int a = links.end1[l];
         const int b = links.end2[l];
         double qx = kProposeAgain, qy = kProposeAgain;
-        FirstEndQuotients(posX[a], posY[a], posX[b], posY[b], links.target[l], links.stiffness[l],
-                          qx, qy);
+        FirstEndQuotients(pos[2 * a], pos[2 * a + 1], pos[2 * b], pos[2 * b + 1], links.target[l],
+                          links.stiffness[l], qx, qy);
         out.quotients[2 * l] = qx;
         out.quotients[2 * l + 1] = qy;
     }
@@ -167,8 +166,9 @@ inline void EntryProposal(const PointArrays& p, const LinkArrays& links,
     if (quotientX != quotientX || quotientY != quotientY) {
         const int a = links.end1[l];
         const int b = links.end2[l];
-        const LinkProposal full = ProposeLink(p.posX[a], p.posY[a], p.posX[b], p.posY[b],
-                                              links.target[l], links.stiffness[l]);
+        const LinkProposal full =
+            ProposeLink(p.pos[2 * a], p.pos[2 * a + 1], p.pos[2 * b], p.pos[2 * b + 1],
+                        links.target[l], links.stiffness[l]);
         startX = second ? full.startBx : full.startAx;
         startY = second ? full.startBy : full.startAy;
         quotientX = second ? full.quotientBx : full.quotientAx;
@@ -176,8 +176,8 @@ inline void EntryProposal(const PointArrays& p, const LinkArrays& links,
         return;
     }
     const std::uint32_t other = adjacency.others[e];
-    startX = p.posX[other];
-    startY = p.posY[other];
+    startX = p.pos[2 * other];
+    startY = p.pos[2 * other + 1];
     if (second) {
         quotientX = -quotientX;
         quotientY = -quotientY;
@@ -213,8 +213,8 @@ inline void FinishPoints(const PointArrays& p, const LinkArrays& links,
             }
             IntegratePoint(r);
         }
-        p.nextX[i] = r.PosX;
-        p.nextY[i] = r.PosY;
+        p.next[2 * i] = r.PosX;
+        p.next[2 * i + 1] = r.PosY;
         p.velX[i] = r.VelX;
         p.velY[i] = r.VelY;
         p.goalX[i] = r.GoalX;
@@ -237,7 +237,7 @@ const char* VectorTargetName();
 
 void IntegratePoints(KernelForm form, const PointArrays& p, int held, float dragX, float dragY,
                      int begin, int end);
-void ProposeLinks(KernelForm form, const LinkArrays& links, const float* posX, const float* posY,
+void ProposeLinks(KernelForm form, const LinkArrays& links, const float* pos,
                   const ProposalArrays& out, int begin, int end);
 void FinishPoints(KernelForm form, const PointArrays& p, const LinkArrays& links,
                   const ProposalArrays& proposals, const Adjacency& adjacency,

@@ -28,24 +28,24 @@ const float kNaNs[] = {std::bit_cast<float>(0x7FC00000u), std::bit_cast<float>(0
                        std::bit_cast<float>(0x7FC12345u)};
 
 struct Points {
-    std::vector<float> posX, posY, velX, velY, goalX, goalY;
+    std::vector<float> pos; // x and y side by side
+    std::vector<float> velX, velY, goalX, goalY;
     std::vector<std::int32_t> goalCount;
     // Where the point pass writes the positions; a not-a-number no kernel makes until then.
-    std::vector<float> nextX, nextY;
+    std::vector<float> next;
 
     explicit Points(int n)
-        : posX(n), posY(n), velX(n), velY(n), goalX(n), goalY(n), goalCount(n, -7),
-          nextX(n, std::bit_cast<float>(0x7FA5A5A5u)), nextY(nextX) {}
-    int size() const { return static_cast<int>(posX.size()); }
+        : pos(2 * n), velX(n), velY(n), goalX(n), goalY(n), goalCount(n, -7),
+          next(2 * n, std::bit_cast<float>(0x7FA5A5A5u)) {}
+    int size() const { return static_cast<int>(velX.size()); }
+    float& x(int i) { return pos[2 * i]; }
+    float& y(int i) { return pos[2 * i + 1]; }
     PointArrays view() {
-        return {posX.data(),  posY.data(),      velX.data(),  velY.data(), goalX.data(),
-                goalY.data(), goalCount.data(), nextX.data(), nextY.data()};
+        return {pos.data(),   velX.data(),      velY.data(), goalX.data(),
+                goalY.data(), goalCount.data(), next.data()};
     }
     // The next sub-step reads what the point pass wrote.
-    void takeNext() {
-        posX = nextX;
-        posY = nextY;
-    }
+    void takeNext() { pos = next; }
 };
 
 struct Links {
@@ -107,15 +107,13 @@ void ExpectSameBits(const std::vector<T>& plain, const std::vector<T>& vector, c
 }
 
 void ExpectSameBits(const Points& plain, const Points& vector) {
-    ExpectSameBits(plain.posX, vector.posX, "posX");
-    ExpectSameBits(plain.posY, vector.posY, "posY");
+    ExpectSameBits(plain.pos, vector.pos, "pos");
     ExpectSameBits(plain.velX, vector.velX, "velX");
     ExpectSameBits(plain.velY, vector.velY, "velY");
     ExpectSameBits(plain.goalX, vector.goalX, "goalX");
     ExpectSameBits(plain.goalY, vector.goalY, "goalY");
     ExpectSameBits(plain.goalCount, vector.goalCount, "goalCount");
-    ExpectSameBits(plain.nextX, vector.nextX, "nextX");
-    ExpectSameBits(plain.nextY, vector.nextY, "nextY");
+    ExpectSameBits(plain.next, vector.next, "next");
 }
 
 void ExpectSameBits(const Proposals& plain, const Proposals& vector) {
@@ -263,8 +261,8 @@ Generated Generate(const Case& c, unsigned seed) {
             if (i % 2 == 1) {
                 const int kind = (i / 2) % 4;
                 const float scale = std::ldexp(1.0f, (i / 8) % 3 - 1);
-                x = kind == 3 ? p.posX[i - 1] : p.posX[i - 1] + 3 * scale;
-                y = kind == 3 ? p.posY[i - 1] : p.posY[i - 1] + 4 * scale;
+                x = kind == 3 ? p.x(i - 1) : p.x(i - 1) + 3 * scale;
+                y = kind == 3 ? p.y(i - 1) : p.y(i - 1) + 4 * scale;
             }
             break;
         }
@@ -279,8 +277,8 @@ Generated Generate(const Case& c, unsigned seed) {
             break;
         }
         }
-        p.posX[i] = x;
-        p.posY[i] = y;
+        p.x(i) = x;
+        p.y(i) = y;
         p.velX[i] = uniform(-3, 3);
         p.velY[i] = uniform(-3, 3);
         p.goalX[i] = x + uniform(-1, 1);
@@ -367,16 +365,16 @@ TEST(VectorKernels, EveryPassGivesThePlainLoopsBitsOnEveryCase) {
                 // placement exactly).
                 Proposals plainProposals(c.links);
                 Proposals vectorProposals(c.links);
-                ProposeLinks(KernelForm::Scalar, g.links.view(), g.points.posX.data(),
-                             g.points.posY.data(), plainProposals.view(), linkBegin, linkEnd);
-                ProposeLinks(KernelForm::Vector, g.links.view(), g.points.posX.data(),
-                             g.points.posY.data(), vectorProposals.view(), linkBegin, linkEnd);
+                ProposeLinks(KernelForm::Scalar, g.links.view(), g.points.pos.data(),
+                             plainProposals.view(), linkBegin, linkEnd);
+                ProposeLinks(KernelForm::Vector, g.links.view(), g.points.pos.data(),
+                             vectorProposals.view(), linkBegin, linkEnd);
                 ExpectSameBits(plainProposals, vectorProposals);
 
                 // The point pass over every link's proposals.
                 Proposals proposals(c.links);
-                ProposeLinks(KernelForm::Scalar, g.links.view(), g.points.posX.data(),
-                             g.points.posY.data(), proposals.view(), 0, c.links);
+                ProposeLinks(KernelForm::Scalar, g.links.view(), g.points.pos.data(),
+                             proposals.view(), 0, c.links);
                 const PointSlots slots(g.links, c.points);
                 const PointPassInput input{c.gravity, c.friction, c.integrateNext,
                                            c.held,    140,        -20};
@@ -409,8 +407,8 @@ TEST(VectorKernels, SubStepsOfAFallingGridStayIdentical) {
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < columns; ++c) {
                     const int i = r * columns + c;
-                    start.posX[i] = start.goalX[i] = 110 + 1.5f * c;
-                    start.posY[i] = start.goalY[i] = 80 + 1.5f * r;
+                    start.x(i) = start.goalX[i] = 110 + 1.5f * c;
+                    start.y(i) = start.goalY[i] = 80 + 1.5f * r;
                     start.velX[i] = 0.7f;
                     start.velY[i] = 0.9f;
                     const int neighbours[][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
@@ -447,7 +445,7 @@ TEST(VectorKernels, SubStepsOfAFallingGridStayIdentical) {
                     for (int step = 0; step < 20; ++step) {
                         const PointArrays p = points->view();
                         inPieces(links.size(), 37, [&](int b, int e) {
-                            ProposeLinks(form, links.view(), p.posX, p.posY, out, b, e);
+                            ProposeLinks(form, links.view(), p.pos, out, b, e);
                         });
                         const PointPassInput input{0.05f, 2, step < 19, held, 150, -30};
                         inPieces(points->size(), 13, [&](int b, int e) {
