@@ -179,6 +179,46 @@ void EngineTick(benchmark::State& state, int scene, int threads) {
     CompareWithReference(state, scene, rate);
 }
 
+// The reference and the engine in turns, a tick of each from the same start: whatever else the
+// machine does slows both alike, so their ratio holds still where the ratio of two runs one
+// after the other moves with the load. On several threads each engine tick also wakes a team
+// that slept through the reference's tick, as the window's team sleeps between frames.
+void PairedTick(benchmark::State& state, int scene, int threads) {
+    const Scene& start = StartOf(scene);
+    const TickInput input = TickInputOf(start, kTopSpeedSetting);
+    TickEngine engine(threads);
+    SimulationState plain = start.sim;
+    SimulationState fast = start.sim;
+    RunTickReference(plain, input);
+    engine.Run(fast, input);
+    Clock::duration plainTime{}, fastTime{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        plain = start.sim;
+        fast = start.sim;
+        state.ResumeTiming();
+        for (int t = 0; t < kTicksPerIteration; ++t) {
+            const Clock::time_point begin = Clock::now();
+            RunTickReference(plain, input);
+            const Clock::time_point middle = Clock::now();
+            engine.Run(fast, input);
+            fastTime += Clock::now() - middle;
+            plainTime += middle - begin;
+        }
+        benchmark::DoNotOptimize(plain.Points.begin());
+        benchmark::DoNotOptimize(fast.Points.begin());
+    }
+    const double updates = static_cast<double>(state.iterations()) * kTicksPerIteration *
+                           start.sim.Links.count() * SubStepsPerTick(kTopSpeedSetting);
+    const double fastSeconds = std::chrono::duration<double>(fastTime).count();
+    const double plainSeconds = std::chrono::duration<double>(plainTime).count();
+    Report(state, scene, engine.ThreadsFor(start.sim.Links.count()),
+           fastSeconds > 0 ? updates / fastSeconds : 0);
+    if (fastSeconds > 0) {
+        state.counters["vs_reference"] = plainSeconds / fastSeconds;
+    }
+}
+
 // `count` threads of arithmetic on registers only, from construction to destruction.
 class BusyCores {
   public:
@@ -248,6 +288,15 @@ std::vector<int> ThreadCounts() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    }
+    // The targets' scene, in turns with the reference, on one thread and on all.
+    for (int threads : {1, HardwareThreads()}) {
+        benchmark::RegisterBenchmark((std::string("TickPaired/") + kScenes[kLoadedScene].name +
+                                      "/threads:" + std::to_string(threads))
+                                         .c_str(),
+                                     PairedTick, kLoadedScene, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     const std::string loaded =
         std::string("TickLoaded/") + kScenes[kLoadedScene].name + "/threads:";
