@@ -4,7 +4,6 @@
 #include "sim/WorkerPool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <mutex>
