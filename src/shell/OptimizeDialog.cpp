@@ -244,7 +244,7 @@ void OptimizeDialog::Start() {
     running_.run.rateToo = rateToo_->isChecked();
     running_.budget = budget_->value();
     running_.seed = static_cast<std::uint32_t>(seed_->value());
-    running_.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    running_.threads = HardwareThreads(); // the cores this process may run on
 
     bestSeries_->clear();
     meanSeries_->clear();

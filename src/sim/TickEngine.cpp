@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
-
-#include <sched.h>
 
 namespace {
 
@@ -30,16 +27,6 @@ constexpr int kMostLinksPerPiece = 1024;
 constexpr int kMostPieces = 4096;
 
 } // namespace
-
-int HardwareThreads() {
-    // The processors this process may run on, which a container or `taskset` can make fewer
-    // than the machine has.
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
-    }
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
 
 // What every piece of a tick reads: the records, the input, and the kernels' views of the
 // arrays.

@@ -32,9 +32,6 @@
 #include <memory>
 #include <vector>
 
-// The threads this process may run on at once, at least 1.
-int HardwareThreads();
-
 class TickEngine {
   public:
     // The links a thread gets at the least: below this a wait between the passes costs more

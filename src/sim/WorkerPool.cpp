@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace {
 
 // A few microseconds of polling before a wait blocks: a phase of a large scene finishes on the
@@ -57,6 +59,16 @@ inline bool SamePhase(std::uint64_t a, std::uint64_t b) {
 constexpr std::uint64_t kOnePiece = std::uint64_t{1} << 16;
 
 } // namespace
+
+int HardwareThreads() {
+    // The processors this process may run on, which a container or `taskset` can make fewer
+    // than the machine has.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 WorkerPool::WorkerPool(int size)
     : size_(std::max(size, 1)), claims_(std::make_unique<ClaimWord[]>(size_)),

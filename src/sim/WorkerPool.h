@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+// The threads this process may run on at once, at least 1.
+int HardwareThreads();
+
 class WorkerPool {
   public:
     // Phases in one job, and pieces in one phase, at most.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr std::size_t kMaxMasks = 16;
 constexpr double kMaskCentreLimit = 1 << 24;
 
 int DefaultDrawThreads() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = HardwareThreads(); // the cores this process may run on
     return std::clamp(cores, 1, kMaxDrawThreads);
 }
 
