@@ -15,7 +15,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -435,10 +434,16 @@ TEST(VectorKernels, SubStepsOfAFallingGridStayIdentical) {
                 }
             };
             for (int tick = 0; tick < 3; ++tick) {
-                for (auto [form, points, proposals] :
-                     {std::tuple{KernelForm::Scalar, &plain, &plainProposals},
-                      std::tuple{KernelForm::Vector, &vector, &vectorProposals}}) {
-                    const ProposalArrays out = proposals->view();
+                const struct {
+                    KernelForm form;
+                    Points* points;
+                    Proposals* proposals;
+                } runs[] = {{KernelForm::Scalar, &plain, &plainProposals},
+                            {KernelForm::Vector, &vector, &vectorProposals}};
+                for (const auto& run : runs) {
+                    const KernelForm form = run.form;
+                    Points* const points = run.points;
+                    const ProposalArrays out = run.proposals->view();
                     inPieces(points->size(), 13, [&](int b, int e) {
                         IntegratePoints(form, points->view(), held, 150, -30, b, e);
                     });
