@@ -284,7 +284,9 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
             const std::uint32_t* const listed = entries[g] + kLaneGroup * step;
             const std::uint32_t* const other = others[g] + kLaneGroup * step;
             // The starts are the other ends' positions; each link's pair of quotients comes in
-            // one load, and a second end's are negated by its entry's top bit.
+            // one load, and a second end's are negated by its entry's top bit. Where the two
+            // coordinates are the same bits OtherQuotient keeps the zeros as they are instead;
+            // FinishGroup sends every lane that could show the difference to the plain loop.
             Singles startX, startY;
             PairsAt(pos, other, startX, startY);
             const auto pair = [&](int k) {
@@ -362,7 +364,14 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     // Every sum and the mean flow into the goal, and every input into the integrated position.
     const auto notANumber = hn::Or(hn::Or(hn::IsNaN(goalX), hn::IsNaN(goalY)),
                                    hn::Or(hn::IsNaN(posX), hn::IsNaN(posY)));
-    unsigned plain = LaneBits(d, beyondCircle) | LaneBits(ds, hn::Or(acrossEdge, notANumber));
+    // SumSlots negates the zero quotients of a second end whose coordinate equals the other
+    // end's. Adding a zero changes only a sum that is a zero, and any other value added after it
+    // gives both sums the same bits again, so the two sums can differ only where both are
+    // zeros: those lanes are summed again by the plain loop, which keeps such zeros.
+    const auto zeroSum =
+        hn::And(linked, hn::Or(hn::Eq(sumX, hn::Zero(ds)), hn::Eq(sumY, hn::Zero(ds))));
+    unsigned plain =
+        LaneBits(d, beyondCircle) | LaneBits(ds, hn::Or(hn::Or(acrossEdge, notANumber), zeroSum));
     if (input.integrateNext && input.held >= i && input.held < i + kLanes) {
         plain |= 1u << (input.held - i);
     }

@@ -7,16 +7,17 @@
 //
 // A link keeps only its first end's quotients. The starts are the other end's predicted
 // position, which the point pass reads from the positions the link pass read, and the second
-// end's quotients are the first's negatives: rounding to nearest is symmetric, so where the two
-// coordinates differ they are exactly that, and where they are equal both quotients are zeros,
-// whose sign no goal sum can see (a sum starts at +0, and adding two values gives -0 only when
-// both are -0, so neither a sum nor a started sum is ever -0, and adding +0 or -0 to it gives
-// the same). A link whose blend length is 0, or whose quotients are not numbers, keeps
-// not-a-number quotients as a mark, and the point pass proposes it again in full.
+// end's quotients follow from the first's as OtherQuotient has them: where the two coordinates
+// differ they are the negatives (rounding to nearest is symmetric), and where they are equal
+// the same zeros. The sign of such a zero shows in a sum that has become -0, which a tiny
+// negative proposal rounded to a single can make. A link whose blend length is 0, or whose
+// quotients are not numbers, keeps not-a-number quotients as a mark, and the point pass
+// proposes it again in full.
 
 #include "Arena.h"
 #include "Kernels.h"
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -153,9 +154,9 @@ inline void ProposeLinks(const LinkArrays& links, const float* pos, const Propos
     }
 }
 
-// What entry `e` adds to its point's goal sums, from the link pass's quotients.
+// What entry `e` of point i adds to its goal sums, from the link pass's quotients.
 inline void EntryProposal(const PointArrays& p, const LinkArrays& links,
-                          const ProposalArrays& proposals, const Adjacency& adjacency,
+                          const ProposalArrays& proposals, const Adjacency& adjacency, int i,
                           std::uint32_t e, float& startX, float& startY, double& quotientX,
                           double& quotientY) {
     const std::uint32_t entry = adjacency.entries[e];
@@ -179,8 +180,9 @@ inline void EntryProposal(const PointArrays& p, const LinkArrays& links,
     startX = p.pos[2 * other];
     startY = p.pos[2 * other + 1];
     if (second) {
-        quotientX = -quotientX;
-        quotientY = -quotientY;
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        quotientX = bits(p.pos[2 * i]) == bits(startX) ? quotientX : -quotientX;
+        quotientY = bits(p.pos[2 * i + 1]) == bits(startY) ? quotientY : -quotientY;
     }
 }
 
@@ -196,7 +198,7 @@ inline void FinishPoints(const PointArrays& p, const LinkArrays& links,
         for (std::uint32_t step = 0; step < count; ++step) {
             float startX, startY;
             double quotientX, quotientY;
-            EntryProposal(p, links, proposals, adjacency, EntryIndex(adjacency, i, step), startX,
+            EntryProposal(p, links, proposals, adjacency, i, EntryIndex(adjacency, i, step), startX,
                           startY, quotientX, quotientY);
             goalX = AddToGoalSum(goalX, startX, quotientX);
             goalY = AddToGoalSum(goalY, startY, quotientY);

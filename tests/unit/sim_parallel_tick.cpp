@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,38 @@ Scene Degenerate(float stiffness) {
     return scene;
 }
 
+// Points against the left wall, x a zero or the smallest singles: point 0's first proposal
+// leaves its x sum at -0 (a tiny negative double rounded to a single), and its second comes
+// from a point at the same -0, whose link's quotients are zeros. Whether that second zero is
+// +0 or -0 decides the sign of the sum, so it must be the one the plain tick adds. Four more
+// points without links make two whole groups of four, so the vector form takes them too.
+Scene SignedZerosAtTheWall() {
+    Scene scene = EmptyScene();
+    for (int i = 0; i < 8; ++i) {
+        AddPoint(scene, i < 3 ? 0.0f : 60.0f + i, 50);
+    }
+    AddLink(scene, 0, 1);
+    AddLink(scene, 2, 0);
+    scene = Played(std::move(scene), 1000);
+    scene.settings.Gravity = 0;
+    for (SceneLink& link : scene.sim.Links) {
+        link.RestLength = link.TargetLength = 1;
+    }
+    // The integration that opens the tick makes x -0 for points 0 and 2 (from a predicted +0,
+    // a goal of -0 and a velocity of -0) and twice the smallest single for point 1.
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float starts[][3] = {{0.0f, -0.0f, -0.0f}, {0.0f, tiny, 0.0f}, {0.0f, -0.0f, -0.0f}};
+    for (int i = 0; i < 3; ++i) {
+        ScenePoint& p = scene.sim.Points[i];
+        p.PosX = starts[i][0];
+        p.GoalX = starts[i][1];
+        p.VelX = starts[i][2];
+        p.PosY = p.GoalY = 50;
+        p.VelY = 0;
+    }
+    return scene;
+}
+
 void Hold(Scene& scene, int point) {
     scene.sim.Holding = kTrue;
     scene.sim.HeldPoint = point;
@@ -177,6 +210,7 @@ std::vector<Case> Cases() {
     cases.push_back({"muscle grid, stiffness 7", MuscleGrid(), 100, 15});
     cases.push_back({"degenerate, stiffness 0", Degenerate(0), 100, 20});
     cases.push_back({"degenerate, stiffness 2", Degenerate(2), 0, 300, Retarget});
+    cases.push_back({"signed zeros at the wall", SignedZerosAtTheWall(), 0, 4});
     return cases;
 }
 
