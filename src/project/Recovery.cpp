@@ -2,6 +2,8 @@
 
 #include "Recovery.h"
 
+#include "scene/SystemErrors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -50,32 +52,18 @@ class Descriptor {
     int fd_;
 };
 
+// The recovery file is opened without following links and locked without waiting, so three
+// errors mean something of their own here; the others read as for every file.
 std::string Reason(int error) {
     switch (error) {
-    case ENOENT:
-        return "папка не найдена";
-    case ENOTDIR:
-        return "в пути есть имя, которое не является папкой";
-    case EACCES:
-    case EPERM:
-        return "нет прав доступа";
-    case EROFS:
-        return "диск доступен только для чтения";
-    case ENOSPC:
-    case EDQUOT:
-        return "на диске нет места";
-    case ENAMETOOLONG:
-        return "слишком длинное имя";
     case ELOOP:
         return "это символическая ссылка";
     case EWOULDBLOCK:
         return "файл занят другой копией программы";
     case EINVAL:
         return "это не обычный файл";
-    case EIO:
-        return "ошибка ввода-вывода";
     default:
-        return "системная ошибка " + std::to_string(error);
+        return SystemErrorText(error, true);
     }
 }
 
