@@ -91,24 +91,44 @@ double ScoreOf(const LocomotionReport& report, TimingObjective objective) {
     return std::isfinite(score) ? score : kWorstScore;
 }
 
+namespace {
+
+Scene Applied(const Scene& base, const std::vector<int>& muscles, bool rateToo,
+              std::span<const double> x) {
+    Scene scene = base;
+    ApplyVariables(scene.design, muscles, rateToo, x);
+    return scene;
+}
+
+// Starts the run; every candidate starts from the same never-reseeded sequence, as a fresh
+// window would.
+bool StartPlay(Scene& scene, float stiffness) {
+    RandomSequence random;
+    return StartAnimation(scene, random, stiffness);
+}
+
+} // namespace
+
+CandidateRun::CandidateRun(const Scene& base, const TimingRunSettings& settings,
+                           const std::vector<int>& muscles, std::span<const double> x)
+    : scene_(Applied(base, muscles, settings.rateToo, x)),
+      started_(StartPlay(scene_, settings.stiffness)), ticks_(settings.ticks),
+      input_(TickInputOf(scene_, settings.speed)), scorer_(scene_.sim, settings.objective) {}
+
+TimingRunResult CandidateRun::Result() const {
+    TimingRunResult result;
+    if (started_) {
+        result.report = scorer_.Report();
+        result.score = scorer_.Score();
+    }
+    return result;
+}
+
 TimingRunResult PlayCandidate(const Scene& base, const TimingRunSettings& settings,
                               const std::vector<int>& muscles, std::span<const double> x) {
-    Scene scene = base;
-    ApplyVariables(scene.design, muscles, settings.rateToo, x);
-    // Every candidate starts from the same never-reseeded sequence, as a fresh window would.
-    RandomSequence random;
-    TimingRunResult result;
-    if (!StartAnimation(scene, random, settings.stiffness)) {
-        return result;
+    CandidateRun run(base, settings, muscles, x);
+    while (run.GoesOn()) {
+        run.Tick();
     }
-    TickEngine engine(1);
-    RunScorer scorer(scene.sim, settings.objective);
-    const TickInput input = TickInputOf(scene, settings.speed);
-    while (scorer.GoesOn(settings.ticks)) {
-        engine.Run(scene.sim, input);
-        scorer.AfterTick(scene.sim);
-    }
-    result.report = scorer.Report();
-    result.score = scorer.Score();
-    return result;
+    return run.Result();
 }

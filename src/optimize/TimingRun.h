@@ -15,6 +15,8 @@
 
 #include "scene/Scene.h"
 #include "sim/LocomotionMetrics.h"
+#include "sim/Tick.h"
+#include "sim/TickEngine.h"
 
 #include <span>
 #include <vector>
@@ -94,8 +96,38 @@ struct TimingRunResult {
     LocomotionReport report; // up to the first wall touch or non-finite tick, else all ticks
 };
 
-// Plays `base` (a scene after start-up, with the settings and the design of the search, not
-// playing) with the vector applied, on the calling thread, and scores it. The same inputs
-// give the same bits on any thread.
+// One candidate's run from Play, a tick at a time: `base` (a scene after start-up, with the
+// settings and the design of the search, not playing) with the vector applied, started as a
+// fresh window starts it and played single-threaded, so the same inputs give the same bits on
+// any thread. The search plays it to its end; the dialog's preview shows it tick by tick.
+class CandidateRun {
+  public:
+    CandidateRun(const Scene& base, const TimingRunSettings& settings,
+                 const std::vector<int>& muscles, std::span<const double> x);
+    CandidateRun(const CandidateRun&) = delete;
+    CandidateRun& operator=(const CandidateRun&) = delete;
+
+    // False when Play refused the design: nothing moves.
+    bool Started() const { return started_; }
+    // Whether the run goes on to another tick for the score.
+    bool GoesOn() const { return started_ && scorer_.GoesOn(ticks_); }
+    void Tick() {
+        engine_.Run(scene_.sim, input_);
+        scorer_.AfterTick(scene_.sim);
+    }
+
+    const Scene& scene() const { return scene_; }
+    TimingRunResult Result() const;
+
+  private:
+    Scene scene_;
+    bool started_;
+    int ticks_;
+    TickInput input_;
+    TickEngine engine_{1};
+    RunScorer scorer_;
+};
+
+// A candidate's run played to its end and scored.
 TimingRunResult PlayCandidate(const Scene& base, const TimingRunSettings& settings,
                               const std::vector<int>& muscles, std::span<const double> x);

@@ -2,10 +2,6 @@
 
 #include "AnimationClock.h"
 
-#include "scene/PlaySwitch.h"
-#include "scene/RandomSequence.h"
-#include "sim/Tick.h"
-#include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
@@ -29,7 +25,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <optional>
 #include <span>
 
 namespace {
@@ -56,35 +51,17 @@ constexpr int kPreviewHeight = kSceneViewPixelHeight / 2;
 
 } // namespace
 
-// A copy of the base scene with the best vector written into it, started and ticked exactly as
-// PlayCandidate plays a candidate, so the replay shows the very run that was scored; and the
+// The best candidate's run, played exactly as the search scored it (CandidateRun), and the
 // surfaces its frames are drawn on.
 struct OptimizeDialog::Replay {
-    Scene scene;
-    TickEngine engine{1};
-    TickInput input;
-    std::optional<RunScorer> scorer; // absent when Play refused the design
-    int ticks;
+    CandidateRun run;
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface(); // drawn with the frame, not shown
     PolygonPixels polygonScreen;
 
     Replay(const Scene& base, const TimingRunSettings& settings, const std::vector<int>& muscles,
            std::span<const double> x)
-        : scene(base), ticks(settings.ticks) {
-        ApplyVariables(scene.design, muscles, settings.rateToo, x);
-        RandomSequence random;
-        if (!StartAnimation(scene, random, settings.stiffness))
-            return;
-        scorer.emplace(scene.sim, settings.objective);
-        input = TickInputOf(scene, settings.speed);
-    }
-
-    bool GoesOn() const { return scorer && scorer->GoesOn(ticks); }
-    void Tick() {
-        engine.Run(scene.sim, input);
-        scorer->AfterTick(scene.sim);
-    }
+        : run(base, settings, muscles, x) {}
 };
 
 OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
@@ -360,8 +337,8 @@ bool OptimizeDialog::Replaying() const {
 void OptimizeDialog::PreviewOrStop() {
     if (Replaying()) {
         StopReplay();
-        previewInfo_->setText(
-            QStringLiteral("Просмотр остановлен. %1").arg(MotionText(replay_->scorer->Report())));
+        previewInfo_->setText(QStringLiteral("Просмотр остановлен. %1")
+                                  .arg(MotionText(replay_->run.Result().report)));
         return;
     }
     StartReplay();
@@ -372,7 +349,7 @@ void OptimizeDialog::StartReplay() {
         return;
     replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, result_.best);
     previewPanel_->show();
-    if (!replay_->scorer) {
+    if (!replay_->run.Started()) {
         previewView_->clear();
         previewInfo_->setText(QStringLiteral("Просмотр невозможен: в проекте нечему двигаться."));
         return;
@@ -388,17 +365,17 @@ void OptimizeDialog::StopReplay() {
 }
 
 void OptimizeDialog::ReplayTick() {
-    if (!replay_ || !replay_->GoesOn()) {
+    if (!replay_ || !replay_->run.GoesOn()) {
         StopReplay();
         return;
     }
-    replay_->Tick();
+    replay_->run.Tick();
     ShowReplayFrame();
-    if (replay_->GoesOn())
+    if (replay_->run.GoesOn())
         return;
     // Where the scorer ended the run: the picture holds this frame.
     StopReplay();
-    const LocomotionReport run = replay_->scorer->Report();
+    const LocomotionReport run = replay_->run.Result().report;
     const QString reason = run.firstNonFiniteTick ? QStringLiteral(", когда расчёт разошёлся")
                            : run.firstWallTouch ? QStringLiteral(" у стенки")
                                                 : QString();
@@ -407,7 +384,7 @@ void OptimizeDialog::ReplayTick() {
 
 void OptimizeDialog::ShowReplayFrame() {
     Replay& replay = *replay_;
-    DrawAnimationFrame(replay.scene, replay.pic, replay.grafik, replay.polygonScreen);
+    DrawAnimationFrame(replay.run.scene(), replay.pic, replay.grafik, replay.polygonScreen);
     replay.pic.Refresh();
     // The image wraps the surface's pixels only until it is scaled into a copy.
     const QImage frame(reinterpret_cast<const uchar*>(replay.pic.ScreenPixels()),
@@ -416,5 +393,5 @@ void OptimizeDialog::ShowReplayFrame() {
     previewView_->setPixmap(QPixmap::fromImage(frame.scaled(
         kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     previewInfo_->setText(
-        QStringLiteral("Идёт просмотр. %1").arg(MotionText(replay.scorer->Report())));
+        QStringLiteral("Идёт просмотр. %1").arg(MotionText(replay.run.Result().report)));
 }
