@@ -52,28 +52,49 @@ void BM_DrawDefaultSceneLinkMode(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawDefaultSceneLinkMode)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawLargeScene(benchmark::State& state) {
+// Pictures of the large scene in turns with two states: `change` sets the second. A change
+// that reaches the links paints the whole picture again; one that does not starts from the
+// links the surface kept.
+void RunLargeScene(benchmark::State& state, void (*change)(Scene&, bool), int drawThreads) {
     Scene scene = RandomLinksScene(2000, 40000, 2026);
     scene.editor.HotPoint = 0;
-    Run(state, scene);
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    pic.SetDrawThreads(drawThreads);
+    PolygonPixels polygonScreen;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        change(scene, second);
+        Draw(scene, pic, grafik, polygonScreen);
+        benchmark::DoNotOptimize(pic.ScreenPixels());
+    }
+}
+void SelectFirstLink(Scene& scene, bool on) {
+    scene.design.Links[0].Selected = on ? kTrue : kFalse;
+}
+void HoverFirstOrSecondPoint(Scene& scene, bool second) {
+    scene.editor.HotPoint = second ? 1 : 0;
+}
+
+void BM_DrawLargeScene(benchmark::State& state) {
+    RunLargeScene(state, SelectFirstLink, 0);
     state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_DrawLargeScene)->Unit(benchmark::kMillisecond);
 
 // The same on one drawing thread, to see what the bands of rows on several threads save.
 void BM_DrawLargeSceneOneThread(benchmark::State& state) {
-    Scene scene = RandomLinksScene(2000, 40000, 2026);
-    scene.editor.HotPoint = 0;
-    RasterSurface pic = MakeSceneViewSurface();
-    RasterSurface grafik = MakeMusclePanelSurface();
-    pic.SetDrawThreads(1);
-    PolygonPixels polygonScreen;
-    for (auto _ : state) {
-        Draw(scene, pic, grafik, polygonScreen);
-        benchmark::DoNotOptimize(pic.ScreenPixels());
-    }
+    RunLargeScene(state, SelectFirstLink, 1);
 }
 BENCHMARK(BM_DrawLargeSceneOneThread)->Unit(benchmark::kMillisecond);
+
+// The pointer moving from point to point: the links stay as they were.
+void BM_DrawLargeSceneHover(benchmark::State& state) {
+    RunLargeScene(state, HoverFirstOrSecondPoint, 0);
+    state.counters["budget_ms"] = 5;
+}
+BENCHMARK(BM_DrawLargeSceneHover)->Unit(benchmark::kMillisecond);
 
 // A 100 x 100 grid as it plays: every point a little off its rest position, so that the links
 // show their strain colours; the frame as the window draws and shows it.

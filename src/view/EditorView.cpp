@@ -4,6 +4,11 @@
 #include "MusclePanel.h"
 #include "PolygonScreen.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // The scene view's grid: one dot at the centre of every unit cell, where points are placed.
@@ -28,10 +33,11 @@ void MidpointCircle(const Scene& scene, const SceneLink& link, Surface& pic, flo
                static_cast<float>((static_cast<double>(a.Y) + b.Y) / 2), radius, color);
 }
 
-void DrawDesign(const Scene& scene, Surface& pic) {
+// The design's links: a selected link shows as a green band under its grey line, and muscles
+// are drawn over them in blue.
+void DrawDesignLinks(const Scene& scene, Surface& pic) {
     const int lastLink = scene.design.LastLink();
     pic.SetDrawWidth(1);
-    // A selected link shows as a green band under its grey line.
     for (int k = 0; k <= lastLink; ++k) {
         const SceneLink& link = scene.design.Links[k];
         if (!HasLiveEnds(scene, link)) {
@@ -50,11 +56,39 @@ void DrawDesign(const Scene& scene, Surface& pic) {
             LinkLine(scene, link, pic, kBlue);
         }
     }
+}
+
+void DrawDesignPoints(const Scene& scene, Surface& pic) {
     pic.SetDrawWidth(2);
     const int lastPoint = scene.design.LastPoint();
     for (int k = 0; k <= lastPoint; ++k) {
         const ScenePoint& point = scene.design.Points[k];
         pic.Circle(point.X, point.Y, 1, point.Selected != kFalse ? kGreen : kBlack);
+    }
+}
+
+// The key of the picture's first layer, the grid and the design's links: everything those
+// calls depend on that can change between two pictures. For each link drawn, in order, the
+// bits of its ends' positions and whether it is selected and a muscle.
+void DesignLinksKey(const Scene& scene, std::vector<std::uint32_t>& key) {
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const bool ready = scene.SceneReady == kTrue;
+    key.push_back(ready ? 1 : 0);
+    if (!ready) {
+        return;
+    }
+    const int lastLink = scene.design.LastLink();
+    key.reserve(1 + 5 * static_cast<std::size_t>(std::max(lastLink + 1, 0)));
+    for (int k = 0; k <= lastLink; ++k) {
+        const SceneLink& link = scene.design.Links[k];
+        if (!HasLiveEnds(scene, link)) {
+            continue;
+        }
+        const ScenePoint& a = scene.design.Points[link.P1];
+        const ScenePoint& b = scene.design.Points[link.P2];
+        key.insert(key.end(),
+                   {bits(a.X), bits(a.Y), bits(b.X), bits(b.Y),
+                    (link.Selected == kTrue ? 1u : 0u) | (link.IsMuscle == kTrue ? 2u : 0u)});
     }
 }
 
@@ -112,15 +146,32 @@ void DrawPolygon(const Design& design, Surface& pic, PolygonPixels& polygonScree
 
 void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen) {
     pic.SetSolidLineStyle();
-    pic.Clear();
+    // The grid and the links are the bulk of a large picture and change less often than the
+    // rest (hover, point selection, the panel): a surface that kept them from the last picture
+    // starts from that copy when they are the same.
+    std::vector<std::uint32_t>* key = pic.LayerKey();
+    if (key != nullptr) {
+        DesignLinksKey(scene, *key);
+    }
+    const bool restored = key != nullptr && pic.RestoreLayer();
+    if (!restored) {
+        pic.Clear();
+    }
     grafik.Clear();
     pic.SetDrawWidth(1);
 
     pic.SetForeColor(kBlack);
-    pic.GridDots(kGridColumns, kGridRows);
-
+    if (!restored) {
+        pic.GridDots(kGridColumns, kGridRows);
+        if (scene.SceneReady == kTrue) {
+            DrawDesignLinks(scene, pic);
+        }
+        if (key != nullptr) {
+            pic.KeepLayer();
+        }
+    }
     if (scene.SceneReady == kTrue) {
-        DrawDesign(scene, pic);
+        DrawDesignPoints(scene, pic);
     }
 
     DrawMusclePanelFirstPart(scene, grafik);

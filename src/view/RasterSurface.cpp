@@ -231,6 +231,7 @@ void RasterSurface::Circle(float x, float y, float radius, Color color) {
 }
 
 void RasterSurface::Clear() {
+    layerOpen_ = Keeping();
     if (persistentOn_) {
         kept_.clear(); // all of it lies under the background now
         keptPixels_ = 0;
@@ -248,6 +249,37 @@ void RasterSurface::Refresh() {
     if (onRefresh) {
         onRefresh();
     }
+}
+
+std::vector<std::uint32_t>* RasterSurface::LayerKey() {
+    nextLayerKey_.clear();
+    return &nextLayerKey_;
+}
+
+bool RasterSurface::RestoreLayer() {
+    if (!layerKept_ || !Keeping() || unitX_ != layerUnitX_ || unitY_ != layerUnitY_ ||
+        nextLayerKey_ != layerKey_) {
+        return false;
+    }
+    kept_.clear(); // all of it lies under the layer now
+    keptPixels_ = 0;
+    std::copy(layer_.begin(), layer_.end(), persistentImage_.begin());
+    layerOpen_ = true;
+    Drawn();
+    return true;
+}
+
+void RasterSurface::KeepLayer() {
+    layerKept_ = false;
+    if (!layerOpen_) {
+        return;
+    }
+    Paint();
+    layer_.assign(persistentImage_.begin(), persistentImage_.end());
+    std::swap(layerKey_, nextLayerKey_);
+    layerUnitX_ = unitX_;
+    layerUnitY_ = unitY_;
+    layerKept_ = true;
 }
 
 void RasterSurface::MoveToEx(int x, int y) {

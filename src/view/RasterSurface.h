@@ -71,7 +71,10 @@ class RasterSurface : public Surface {
     void SetDrawWidth(int pixels) override;
     int DrawWidth() const override { return drawWidth_; }
     void SetSolidLineStyle() override {}
-    void SetDrawMode(DrawMode mode) override { mode_ = mode; }
+    void SetDrawMode(DrawMode mode) override {
+        mode_ = mode;
+        layerOpen_ = layerOpen_ && Keeping();
+    }
     void SetFillStyle(FillStyle style) override { fillStyle_ = style; }
     void SetForeColor(Color color) override { foreColor_ = color; }
     Color ForeColor() const override { return foreColor_; }
@@ -84,7 +87,10 @@ class RasterSurface : public Surface {
     void GridDots(int columns, int rows) override;
     float ScaleWidth() const override { return scaleWidth_; }
 
-    void SetPersistentDrawing(bool on) override { persistentOn_ = on; }
+    void SetPersistentDrawing(bool on) override {
+        persistentOn_ = on;
+        layerOpen_ = layerOpen_ && Keeping();
+    }
     void Refresh() override;
     // True when the persistent image changed since the last Refresh: the window shows such
     // drawing when the event that drew it ends, by calling Refresh.
@@ -97,6 +103,12 @@ class RasterSurface : public Surface {
     void MoveToEx(int x, int y) override;
     void LineTo(int x, int y) override;
     void Polygon(const PixelPoint* corners, int count) override;
+
+    // The copy is kept of a run drawn into the persistent image in DrawMode::CopyPen from Clear
+    // on, and put back only in that state and at the pixels per unit it was drawn at.
+    std::vector<std::uint32_t>* LayerKey() override;
+    bool RestoreLayer() override;
+    void KeepLayer() override;
 
     int PixelWidth() const { return width_; }
     int PixelHeight() const { return height_; }
@@ -219,6 +231,14 @@ class RasterSurface : public Surface {
     int drawThreads_ = 0;
     std::vector<MaskEntry> masks_;
     int lastMask_ = -1;
+
+    // The kept layer: its pixels and key, and the key the caller is writing.
+    std::vector<Pixel> layer_;
+    std::vector<std::uint32_t> layerKey_, nextLayerKey_;
+    double layerUnitX_ = 0, layerUnitY_ = 0;
+    bool layerKept_ = false;
+    // Everything since Clear went to the persistent image in DrawMode::CopyPen.
+    bool layerOpen_ = false;
 };
 
 // The scene view PIC: 893 × 649 pixels, 130 × 100 units at exactly kScenePixelsPerUnitX and

@@ -6,6 +6,7 @@
 #include "scene/Scene.h"
 
 #include <cstdint>
+#include <vector>
 
 // A device pixel of the scene view, as handed to the polygon call.
 struct PixelPoint {
@@ -64,6 +65,16 @@ class Surface {
     virtual void MoveToEx(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
     virtual void Polygon(const PixelPoint* corners, int count) = 0;
+
+    // A surface may keep a copy of its persistent image as a run of calls from Clear on left
+    // it, so that a picture that opens with the same run starts from that copy instead of
+    // drawing it again. The caller names the run by a key it writes into LayerKey (nullptr: the
+    // surface keeps no copy). RestoreLayer, in place of Clear and the run, puts the copy back
+    // when the key is the one it was kept under; KeepLayer, after the run, keeps the image under
+    // the key. The key has to tell apart every two runs that would leave different pixels.
+    virtual std::vector<std::uint32_t>* LayerKey() { return nullptr; }
+    virtual bool RestoreLayer() { return false; }
+    virtual void KeepLayer() {}
 };
 
 // The scene view's pixels per user unit, which the device-pixel calls use.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -500,6 +501,83 @@ TEST_F(DrawPixels, StaleIndicesInEveryMode) {
         }
     }
     EXPECT_EQ(PicRingRight(5.5f, 5.5f, 1), kBlack);
+}
+
+// The view starts a picture from the grid and links it kept from the one before when they are
+// the same: after each change, a second picture on the same surfaces shows what a picture drawn
+// afresh shows, whether the change reached the links or not.
+TEST_F(DrawPixels, RedrawFromTheKeptLinksMatchesAFreshPicture) {
+    struct Case {
+        const char* name;
+        void (*change)(Scene&);
+    };
+    const Case cases[] = {
+        {"nothing", [](Scene&) {}},
+        {"hover", [](Scene& s) { s.editor.HotPoint = 3; }},
+        {"point selected", [](Scene& s) { s.design.Points[7].Selected = kTrue; }},
+        {"link selected", [](Scene& s) { s.design.Links[35].Selected = kTrue; }},
+        {"muscle", [](Scene& s) { s.design.Links[10].IsMuscle = kTrue; }},
+        {"point moved", [](Scene& s) { s.design.Points[4].X += 0.25f; }},
+        {"link removed", [](Scene& s) { s.design.Links.resizeKeep(s.design.LastLink() - 1); }},
+        {"end missing", [](Scene& s) { s.design.Links[0].P2 = 999; }},
+        {"not ready", [](Scene& s) { s.SceneReady = kFalse; }},
+        {"link mode",
+         [](Scene& s) {
+             s.editor.EditMode = kLinkMode;
+             s.editor.HotLink = 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        Scene before;
+        RunStartup(before, StartupParameters{});
+        Scene after = before;
+        c.change(after);
+        RasterSurface keptPic = MakeSceneViewSurface();
+        RasterSurface keptPanel = MakeMusclePanelSurface();
+        Draw(before, keptPic, keptPanel, polygonScreen);
+        // Drawing between the pictures, as the animation does, goes under the next one too.
+        keptPic.SetDrawMode(DrawMode::Invert);
+        keptPic.Line(0, 0, 130, 100, kBlack);
+        keptPic.SetDrawMode(DrawMode::CopyPen);
+        Draw(after, keptPic, keptPanel, polygonScreen);
+        RasterSurface freshPic = MakeSceneViewSurface();
+        RasterSurface freshPanel = MakeMusclePanelSurface();
+        Draw(after, freshPic, freshPanel, polygonScreen);
+        const std::size_t size = std::size_t(kSceneViewPixelWidth) * kSceneViewPixelHeight;
+        EXPECT_TRUE(std::equal(keptPic.ScreenPixels(), keptPic.ScreenPixels() + size,
+                               freshPic.ScreenPixels()))
+            << c.name;
+    }
+}
+
+// A layer is kept only of drawing that went to the persistent image in copy mode from Clear on,
+// and put back only at the scale it was drawn at.
+TEST(RasterLayer, KeptOnlyOfCopyDrawingAndRestoredAtItsScale) {
+    const auto drawRun = [](RasterSurface& surface, bool invertBetween) {
+        surface.Clear();
+        if (invertBetween) {
+            surface.SetDrawMode(DrawMode::Invert);
+            surface.Line(0, 0, 50, 50, kBlack);
+            surface.SetDrawMode(DrawMode::CopyPen);
+        }
+        surface.Line(0, 50, 50, 0, kRed);
+        surface.LayerKey()->push_back(7);
+    };
+    RasterSurface surface = MakeSceneViewSurface();
+    drawRun(surface, true);
+    surface.KeepLayer();
+    surface.LayerKey()->push_back(7);
+    EXPECT_FALSE(surface.RestoreLayer()) << "inverted drawing in the run";
+
+    drawRun(surface, false);
+    surface.KeepLayer();
+    surface.LayerKey()->push_back(8);
+    EXPECT_FALSE(surface.RestoreLayer()) << "another key";
+    surface.LayerKey()->push_back(7);
+    EXPECT_TRUE(surface.RestoreLayer());
+    surface.SetPixelsPerUnit(3, 3);
+    surface.LayerKey()->push_back(7);
+    EXPECT_FALSE(surface.RestoreLayer()) << "another scale";
 }
 
 TEST_F(DrawPixels, PictureReachesTheScreenOnlyAtTheEnd) {
