@@ -17,6 +17,7 @@ constexpr int kMaxDrawThreads = 8;
 constexpr int kBandsPerThread = 1;
 // Masks kept at a time; the views use a handful of ring sizes.
 constexpr std::size_t kMaxMasks = 16;
+static_assert(kMaxMasks < 255, "a kept round names its masks in a byte each");
 // Centres within this of the origin are exact in every sum a mask stamp makes.
 constexpr double kMaskCentreLimit = 1 << 24;
 
@@ -40,16 +41,13 @@ void RasterSurface::KeepSegment(double x0, double y0, double x1, double y1, bool
     // Within kClipMargin of the buffer, so the ends fit 32 bits. Written in place: a record
     // put together beside the vector and copied in costs more than painting a short line.
     const int pen = PenWidth();
-    const int reach = pen > 1 ? pen : 0;
     Kept& kept = kept_.emplace_back();
     kept.x0 = static_cast<std::int32_t>(ends[0]);
     kept.y0 = static_cast<std::int32_t>(ends[1]);
     kept.x1 = static_cast<std::int32_t>(ends[2]);
     kept.y1 = static_cast<std::int32_t>(ends[3]);
-    kept.top = std::min(kept.y0, kept.y1) - reach;
-    kept.bottom = std::max(kept.y0, kept.y1) + reach;
     kept.pixel = pixel;
-    kept.pen = static_cast<std::uint16_t>(pen);
+    kept.reach = static_cast<std::uint16_t>(pen > 1 ? pen : 0);
     kept.kind = pen > 1 ? Kept::WideLine : Kept::ThinLine;
     kept.includeLast = includeLast;
     const double along = std::max(std::abs(ends[2] - ends[0]), std::abs(ends[3] - ends[1]));
@@ -104,12 +102,10 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
     Kept& kept = kept_.emplace_back();
     kept.x0 = static_cast<std::int32_t>(cx);
     kept.y0 = static_cast<std::int32_t>(cy);
-    kept.x1 = ring;
-    kept.y1 = fill;
-    kept.top = kept.y0 - extent;
-    kept.bottom = kept.y0 + extent;
+    kept.x1 = ring | (fill + 1) << 8;
+    kept.y1 = static_cast<std::int32_t>(ToPixel(fillColor_));
     kept.pixel = pixel;
-    kept.fill = ToPixel(fillColor_);
+    kept.reach = static_cast<std::uint16_t>(extent);
     kept.kind = Kept::Round;
     keptPixels_ += 4.0 * extent * extent;
     return true;
@@ -119,7 +115,7 @@ void RasterSurface::PaintRows(int rowLo, int rowHi) const {
     Pixel* const data = persistentImage_.data();
     const std::size_t stride = static_cast<std::size_t>(width_);
     for (const Kept& k : kept_) {
-        if (k.bottom < rowLo || k.top > rowHi) {
+        if (k.Bottom() < rowLo || k.Top() > rowHi) {
             continue;
         }
         const Pixel pixel = k.pixel;
@@ -134,18 +130,19 @@ void RasterSurface::PaintRows(int rowLo, int rowHi) const {
                                  [data, pixel](std::size_t i) { data[i] = pixel; });
             break;
         case Kept::WideLine: {
-            const double c = raster::StrokeCentre(k.pen);
-            raster::CapsuleRows(k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c, k.pen / 2.0, width_,
+            const double c = raster::StrokeCentre(k.reach);
+            raster::CapsuleRows(k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c, k.reach / 2.0, width_,
                                 height_, rowLo, rowHi, fill(pixel));
             break;
         }
         case Kept::Round:
-            if (k.y1 >= 0) {
-                raster::StampRoundMask(masks_[static_cast<std::size_t>(k.y1)].mask, k.x0, k.y0,
-                                       width_, height_, rowLo, rowHi, fill(k.fill));
+            if (k.FillMask() >= 0) {
+                raster::StampRoundMask(masks_[static_cast<std::size_t>(k.FillMask())].mask, k.x0,
+                                       k.y0, width_, height_, rowLo, rowHi,
+                                       fill(static_cast<Pixel>(k.y1)));
             }
-            raster::StampRoundMask(masks_[static_cast<std::size_t>(k.x1)].mask, k.x0, k.y0, width_,
-                                   height_, rowLo, rowHi, fill(pixel));
+            raster::StampRoundMask(masks_[static_cast<std::size_t>(k.RingMask())].mask, k.x0, k.y0,
+                                   width_, height_, rowLo, rowHi, fill(pixel));
             break;
         }
     }
@@ -170,15 +167,15 @@ void RasterSurface::Paint() const {
     std::vector<double>& work = rowWork_;
     work.assign(static_cast<std::size_t>(height_) + 1, 0.0);
     for (const Kept& k : kept_) {
-        const int top = std::clamp(k.top, 0, height_),
-                  bottom = std::clamp(k.bottom, -1, height_ - 1);
+        const int top = std::clamp(k.Top(), 0, height_),
+                  bottom = std::clamp(k.Bottom(), -1, height_ - 1);
         if (top > bottom) {
             continue;
         }
         const double rows = bottom - top + 1;
         const double wide = k.kind == Kept::ThinLine
                                 ? std::abs(static_cast<double>(k.x1) - k.x0) / rows
-                                : static_cast<double>(k.pen);
+                                : static_cast<double>(k.reach);
         work[static_cast<std::size_t>(top)] += 1 + wide;
         work[static_cast<std::size_t>(bottom) + 1] -= 1 + wide;
     }
@@ -210,6 +207,7 @@ void RasterSurface::Paint() const {
                   firstRows[static_cast<std::size_t>(band) + 1] - 1);
     };
     workers_.team->Run(threads, 1, count, paintBand);
+    std::swap(kept_, keptSpare_);
     kept_.clear();
     keptPixels_ = 0;
 }

@@ -9,6 +9,7 @@
 #include "view/RasterShapes.h"
 #include "view/Surface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,17 +136,22 @@ class RasterSurface : public Surface {
     std::function<void()> onRefresh;
 
   private:
-    // A line or circle kept for painting: the pixels of its ends or its centre, the rows it may
-    // touch, and how to paint it.
+    // A line or circle kept for painting: the pixels of its ends or its centre, how far beyond
+    // their rows it may reach, and how to paint it. 24 bytes, since every band reads them all.
     struct Kept {
         enum Kind : std::uint8_t { ThinLine, WideLine, Round };
         std::int32_t x0, y0; // the first end, or the centre
-        std::int32_t x1, y1; // the last end, or the ring's and the fill's masks (-1: no fill)
-        std::int32_t top, bottom;
-        Pixel pixel, fill;
-        std::uint16_t pen;
+        std::int32_t x1, y1; // the last end, or the masks (RoundMasks) and the fill's pixel
+        Pixel pixel;
+        std::uint16_t reach; // a wide line's pen, a round's extent; 0 for a thin line
         Kind kind;
         bool includeLast;
+
+        std::int32_t Top() const { return (kind == Round ? y0 : std::min(y0, y1)) - reach; }
+        std::int32_t Bottom() const { return (kind == Round ? y0 : std::max(y0, y1)) + reach; }
+        // A round's ring mask in the low byte of x1, and its fill's plus one (0: no fill) above.
+        int RingMask() const { return x1 & 0xFF; }
+        int FillMask() const { return (x1 >> 8) - 1; }
     };
     struct MaskEntry {
         int shape; // 0 disc, 1 thin ring, 2 thick ring
@@ -223,7 +229,9 @@ class RasterSurface : public Surface {
     GridCache grid_;
 
     // The persistent image is painted on first look (const ones included).
-    mutable std::vector<Kept> kept_;
+    // kept_ is what is kept now; keptSpare_ the storage of the ones painted before, taken in
+    // turns, so that the records being written are not the ones the painting threads read last.
+    mutable std::vector<Kept> kept_, keptSpare_;
     mutable double keptPixels_ = 0; // about the pixels kept_ paints
     mutable Workers workers_;
     mutable std::vector<double> rowWork_; // the balance of the bands, reused
