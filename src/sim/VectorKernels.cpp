@@ -343,21 +343,57 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     const Singles meanY =
         hn::DemoteTo(ds, hn::Add(hn::Div(hn::PromoteTo(d, sumY), wideCount), gravity));
     const Singles fallenY = hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, posY), gravity));
-    const Singles goalX = hn::IfThenElse(linked, meanX, posX);
-    const Singles goalY = hn::IfThenElse(linked, meanY, fallenY);
+    Singles goalX = hn::IfThenElse(linked, meanX, posX);
+    Singles goalY = hn::IfThenElse(linked, meanY, fallenY);
 
     // All five arena tests are strict and see the averaged goal unchanged until one of them
-    // holds, so a lane none of them holds for leaves the arena as it came.
+    // holds, so a lane none of them holds for leaves the arena as it came. Lanes beyond the
+    // circle take the plain loop; the four edges are resolved here, in their order, each lane
+    // that crosses one as ResolveAcrossY or ResolveAcrossX has it.
     const Doubles dx = hn::Sub(hn::PromoteTo(d, goalX), hn::Set(d, kArenaCircleX));
     const Doubles dy = hn::Sub(hn::PromoteTo(d, goalY), hn::Set(d, kArenaCircleY));
     const auto beyondCircle =
         hn::Gt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)), hn::Set(d, 6400 + 0x1p-40));
-    const auto acrossEdge = hn::Or(
-        hn::Or(hn::Gt(goalY, hn::Set(ds, kArenaFloor)), hn::Gt(goalX, hn::Set(ds, kArenaRight))),
-        hn::Or(hn::Lt(goalY, hn::Zero(ds)), hn::Lt(goalX, hn::Zero(ds))));
+    const Singles floor = hn::Set(ds, kArenaFloor);
+    const Singles right = hn::Set(ds, kArenaRight);
+    const Singles zero = hn::Zero(ds);
+    const auto acrossEdge = hn::Or(hn::Or(hn::Gt(goalY, floor), hn::Gt(goalX, right)),
+                                   hn::Or(hn::Lt(goalY, zero), hn::Lt(goalX, zero)));
 
     Singles velX = hn::LoadU(ds, p.velX + i);
     Singles velY = hn::LoadU(ds, p.velY + i);
+    if (!hn::AllFalse(ds, acrossEdge)) {
+        const float f = ContactFriction(input.friction);
+        const Doubles friction = hn::Set(d, static_cast<double>(f));
+        const Doubles frictionLess = hn::Set(d, static_cast<double>(f) - 1);
+        // The motion along the edge, goal - pos, and the velocity along it divided by the
+        // friction; the goal across returns to the prediction and its velocity reverses.
+        const auto along = [&](Singles goal, Singles predicted) {
+            return hn::DemoteTo(ds,
+                                hn::Div(hn::Add(hn::Mul(frictionLess, hn::PromoteTo(d, predicted)),
+                                                hn::PromoteTo(d, goal)),
+                                        friction));
+        };
+        const auto slowed = [&](Singles v) {
+            return hn::DemoteTo(ds, hn::Div(hn::PromoteTo(d, v), friction));
+        };
+        const auto acrossY = [&](hn::Mask<SingleTag> m) {
+            goalX = hn::IfThenElse(m, along(goalX, posX), goalX);
+            goalY = hn::IfThenElse(m, posY, goalY);
+            velY = hn::IfThenElse(m, hn::Neg(velY), velY);
+            velX = hn::IfThenElse(m, slowed(velX), velX);
+        };
+        const auto acrossX = [&](hn::Mask<SingleTag> m) {
+            goalY = hn::IfThenElse(m, along(goalY, posY), goalY);
+            goalX = hn::IfThenElse(m, posX, goalX);
+            velX = hn::IfThenElse(m, hn::Neg(velX), velX);
+            velY = hn::IfThenElse(m, slowed(velY), velY);
+        };
+        acrossY(hn::Gt(goalY, floor));
+        acrossX(hn::Gt(goalX, right));
+        acrossY(hn::Lt(goalY, zero));
+        acrossX(hn::Lt(goalX, zero));
+    }
     if (input.integrateNext) {
         Integrated(ds, goalX, goalY, posX, posY, velX, velY);
     }
@@ -370,8 +406,7 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     // zeros: those lanes are summed again by the plain loop, which keeps such zeros.
     const auto zeroSum =
         hn::And(linked, hn::Or(hn::Eq(sumX, hn::Zero(ds)), hn::Eq(sumY, hn::Zero(ds))));
-    unsigned plain =
-        LaneBits(d, beyondCircle) | LaneBits(ds, hn::Or(hn::Or(acrossEdge, notANumber), zeroSum));
+    unsigned plain = LaneBits(d, beyondCircle) | LaneBits(ds, hn::Or(notANumber, zeroSum));
     if (input.integrateNext && input.held >= i && input.held < i + kLanes) {
         plain |= 1u << (input.held - i);
     }
