@@ -146,10 +146,11 @@ void Integrated(D d, V goalX, V goalY, V& posX, V& posY, V& velX, V& velY) {
 }
 
 // The lanes of a mask as bits, lane 0 lowest.
-template <class D> unsigned LaneBits(D d, hn::Mask<D> mask) {
-    std::uint8_t bits[8] = {};
-    hn::StoreMaskBits(d, mask, bits);
-    return bits[0];
+unsigned LaneBits(SingleTag, hn::Mask<SingleTag> mask) {
+    return static_cast<unsigned>(_mm_movemask_ps(hn::VecFromMask(SingleTag(), mask).raw));
+}
+unsigned LaneBits(DoubleTag, hn::Mask<DoubleTag> mask) {
+    return static_cast<unsigned>(_mm256_movemask_pd(hn::VecFromMask(DoubleTag(), mask).raw));
 }
 
 void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end) {
@@ -342,9 +343,13 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     const Singles meanX = hn::DemoteTo(ds, hn::Div(hn::PromoteTo(d, sumX), wideCount));
     const Singles meanY =
         hn::DemoteTo(ds, hn::Add(hn::Div(hn::PromoteTo(d, sumY), wideCount), gravity));
-    const Singles fallenY = hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, posY), gravity));
-    Singles goalX = hn::IfThenElse(linked, meanX, posX);
-    Singles goalY = hn::IfThenElse(linked, meanY, fallenY);
+    Singles goalX = meanX;
+    Singles goalY = meanY;
+    if (!hn::AllTrue(ds, linked)) {
+        const Singles fallenY = hn::DemoteTo(ds, hn::Add(hn::PromoteTo(d, posY), gravity));
+        goalX = hn::IfThenElse(linked, meanX, posX);
+        goalY = hn::IfThenElse(linked, meanY, fallenY);
+    }
 
     // All five arena tests are strict and see the averaged goal unchanged until one of them
     // holds, so a lane none of them holds for leaves the arena as it came. Lanes beyond the
@@ -397,9 +402,11 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     if (input.integrateNext) {
         Integrated(ds, goalX, goalY, posX, posY, velX, velY);
     }
-    // Every sum and the mean flow into the goal, and every input into the integrated position.
-    const auto notANumber = hn::Or(hn::Or(hn::IsNaN(goalX), hn::IsNaN(goalY)),
-                                   hn::Or(hn::IsNaN(posX), hn::IsNaN(posY)));
+    // Every sum and the mean flow into the goal, and every input into the integrated position,
+    // the goal included: when it is integrated, the position alone tells.
+    const auto notANumber = input.integrateNext ? hn::Or(hn::IsNaN(posX), hn::IsNaN(posY))
+                                                : hn::Or(hn::Or(hn::IsNaN(goalX), hn::IsNaN(goalY)),
+                                                         hn::Or(hn::IsNaN(posX), hn::IsNaN(posY)));
     // SumSlots negates the zero quotients of a second end whose coordinate equals the other
     // end's. Adding a zero changes only a sum that is a zero, and any other value added after it
     // gives both sums the same bits again, so the two sums can differ only where both are
