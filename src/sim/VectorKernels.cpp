@@ -145,6 +145,11 @@ void Integrated(D d, V goalX, V goalY, V& posX, V& posY, V& velX, V& velY) {
     posY = hn::Add(goalY, velY);
 }
 
+// The lanes in which a or b is not a number.
+hn::Mask<DoubleTag> Unordered(Doubles a, Doubles b) {
+    return hn::MaskFromVec(Doubles{_mm256_cmp_pd(a.raw, b.raw, _CMP_UNORD_Q)});
+}
+
 // The lanes of a mask as bits, lane 0 lowest.
 unsigned LaneBits(SingleTag, hn::Mask<SingleTag> mask) {
     return static_cast<unsigned>(_mm_movemask_ps(hn::VecFromMask(SingleTag(), mask).raw));
@@ -184,7 +189,6 @@ void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArray
     const DoubleTag d;
     const SingleTag ds;
     const auto one = hn::Set(ds, 1.0f);
-    const auto again = hn::Set(d, kProposeAgain);
     auto notANumber = hn::FirstN(d, 0);
     // The arrays in locals: the vector stores may alias anything, and through `links` and `out`
     // every pointer would be read again after each of them.
@@ -214,25 +218,24 @@ void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArray
         const Doubles stiffnessPlusOne = hn::PromoteTo(d, hn::Add(stiffness, one));
         const Doubles blend = hn::Div(hn::Add(distance, lengthTimesStiffness), stiffnessPlusOne);
 
-        // A's quotients; a blend length of 0 keeps the mark.
-        Doubles quotientAx = hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ax, bx), length)), blend);
-        Doubles quotientAy = hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ay, by), length)), blend);
-        const auto still = hn::Eq(blend, hn::Zero(d));
-        quotientAx = hn::IfThenElse(still, again, quotientAx);
-        quotientAy = hn::IfThenElse(still, again, quotientAy);
-        // Every input and every step flows into A's quotients, so a lane with a value that is
-        // not a number has them not numbers. Such lanes are only noted here: a branch on every
-        // group's quotients would hold each group until its divisions are done.
-        notANumber = hn::Or(
-            notANumber, hn::AndNot(still, hn::Or(hn::IsNaN(quotientAx), hn::IsNaN(quotientAy))));
+        // A's quotients. Every input and every step flows into them, so a lane with a value
+        // that is not a number has them not numbers. Such lanes, and those whose blend length is
+        // 0, which keep the mark, are only noted here: a branch on every group's quotients
+        // would hold each group until its divisions are done.
+        const Doubles quotientAx =
+            hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ax, bx), length)), blend);
+        const Doubles quotientAy =
+            hn::Div(hn::PromoteTo(d, hn::Mul(hn::Sub(ay, by), length)), blend);
+        notANumber = hn::Or(notANumber,
+                            hn::Or(hn::Eq(blend, hn::Zero(d)), Unordered(quotientAx, quotientAy)));
         // x and y side by side for each link: the point pass loads a link's pair at once.
         const __m256d low = _mm256_unpacklo_pd(quotientAx.raw, quotientAy.raw);  // 0, 2
         const __m256d high = _mm256_unpackhi_pd(quotientAx.raw, quotientAy.raw); // 1, 3
         _mm256_storeu_pd(quotients + 2 * l, _mm256_permute2f128_pd(low, high, 0x20));
         _mm256_storeu_pd(quotients + 2 * l + 4, _mm256_permute2f128_pd(low, high, 0x31));
     }
-    // Where a value that was not a number appeared, the plain loop writes the whole range
-    // again, as it would have: its other quotients are the same bits.
+    // Where a value that was not a number or a blend length of 0 appeared, the plain loop
+    // writes the whole range again, as it would have: its other quotients are the same bits.
     plain_loops::ProposeLinks(links, pos, out, hn::AllFalse(d, notANumber) ? l : begin, end);
 }
 
