@@ -71,8 +71,11 @@ struct PassScene {
         return {pos.data(),   velX.data(),      velY.data(), goalX.data(),
                 goalY.data(), goalCount.data(), next.data()};
     }
+    // As the tick hands them over: the grid's links share stiffness 1, so the vector link pass
+    // multiplies the blend length by 1 / 2.
     LinkArrays Links() const {
-        return {end1.data(), end2.data(), target.data(), stiffness.data(), LinkCount()};
+        return {end1.data(),      end2.data(), target.data(),
+                stiffness.data(), LinkCount(), BlendReciprocal(stiffness.data(), 0, LinkCount())};
     }
     ProposalArrays Proposals() { return {quotients.data()}; }
     Adjacency Slots() const { return adjacency.View(); }

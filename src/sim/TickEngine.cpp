@@ -121,6 +121,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     };
     const std::uint64_t totalWeight = pointWeight(pointCount_);
     pieces_.assign(static_cast<std::size_t>(count), Piece{});
+    blendReciprocals_.assign(static_cast<std::size_t>(count), 0.0);
     int pointBegin = 0;
     for (int k = 0; k < count; ++k) {
         Piece& piece = pieces_[k];
@@ -191,6 +192,8 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
                 target_[l] = MuscleTargetLength(records[l], simTime);
                 stiffness_[l] = records[l].Stiffness;
             }
+            blendReciprocals_[k] =
+                BlendReciprocal(stiffness_.data(), piece.linkBegin, piece.linkEnd);
         } else {
             for (int m = piece.muscleBegin; m < piece.muscleEnd; ++m) {
                 const int l = muscles_[m];
@@ -198,8 +201,9 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
             }
         }
         if (pointCount_ > 0) {
-            ProposeLinks(form_, tick.links, points.pos, tick.proposals, piece.linkBegin,
-                         piece.linkEnd);
+            LinkArrays links = tick.links;
+            links.blendReciprocal = blendReciprocals_[k];
+            ProposeLinks(form_, links, points.pos, tick.proposals, piece.linkBegin, piece.linkEnd);
         }
         if (last) {
             for (int l = piece.linkBegin; l < piece.linkEnd; ++l) {

@@ -91,6 +91,8 @@ class TickEngine {
     std::vector<std::int32_t> muscles_; // the muscle links, ascending
     AdjacencyLists adjacency_;
     std::vector<Piece> pieces_; // each pass's share of links and points
+    // Each piece's BlendReciprocal for this tick, from the stiffnesses its first sub-step sets.
+    std::vector<double> blendReciprocals_;
 
     // The arrays the kernels work on. The positions, x and y side by side, come twice: each
     // point pass reads one array and writes the other.

@@ -21,6 +21,7 @@
 #include "sim/VectorKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #ifndef BRUSVIT_PLAIN_LOOPS_DECLARED
@@ -184,11 +185,16 @@ void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, i
     plain_loops::IntegratePoints(p, held, dragX, dragY, i, end);
 }
 
-void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
-                  int end) {
+// kUniform: every link has the stiffness of the first, and links.blendReciprocal is that of
+// S + 1, by which the blend length is multiplied instead of divided.
+template <bool kUniform>
+void ProposeLinksOf(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
+                    int end) {
     const DoubleTag d;
     const SingleTag ds;
     const auto one = hn::Set(ds, 1.0f);
+    const Singles uniformStiffness = hn::Set(ds, kUniform ? links.stiffness[begin] : 0.0f);
+    const Doubles reciprocal = hn::Set(d, links.blendReciprocal);
     auto notANumber = hn::FirstN(d, 0);
     // The arrays in locals: the vector stores may alias anything, and through `links` and `out`
     // every pointer would be read again after each of them.
@@ -205,7 +211,7 @@ void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArray
         PairsAt(pos, first, ax, ay);
         PairsAt(pos, second, bx, by);
         const Singles length = hn::LoadU(ds, target + l);
-        const Singles stiffness = hn::LoadU(ds, stiffnesses + l);
+        const Singles stiffness = kUniform ? uniformStiffness : hn::LoadU(ds, stiffnesses + l);
 
         const Doubles axWide = hn::PromoteTo(d, ax);
         const Doubles ayWide = hn::PromoteTo(d, ay);
@@ -215,8 +221,10 @@ void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArray
         const Doubles dy = hn::Sub(byWide, ayWide);
         const Doubles distance = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
         const Doubles lengthTimesStiffness = hn::PromoteTo(d, hn::Mul(length, stiffness));
-        const Doubles stiffnessPlusOne = hn::PromoteTo(d, hn::Add(stiffness, one));
-        const Doubles blend = hn::Div(hn::Add(distance, lengthTimesStiffness), stiffnessPlusOne);
+        const Doubles blend = kUniform
+                                  ? hn::Mul(hn::Add(distance, lengthTimesStiffness), reciprocal)
+                                  : hn::Div(hn::Add(distance, lengthTimesStiffness),
+                                            hn::PromoteTo(d, hn::Add(stiffness, one)));
 
         // A's quotients. Every input and every step flows into them, so a lane with a value
         // that is not a number has them not numbers. Such lanes, and those whose blend length is
@@ -237,6 +245,15 @@ void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArray
     // Where a value that was not a number or a blend length of 0 appeared, the plain loop
     // writes the whole range again, as it would have: its other quotients are the same bits.
     plain_loops::ProposeLinks(links, pos, out, hn::AllFalse(d, notANumber) ? l : begin, end);
+}
+
+void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
+                  int end) {
+    if (links.blendReciprocal != 0 && begin < end) {
+        ProposeLinksOf<true>(links, pos, out, begin, end);
+    } else {
+        ProposeLinksOf<false>(links, pos, out, begin, end);
+    }
 }
 
 // The goal sums of the points [i, i + kLanes * kGroups), i a multiple of kLaneGroup: each lane
@@ -559,6 +576,26 @@ void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int link
             add(end2[l], static_cast<std::uint32_t>(l) | kSecondEnd, end1[l]);
         }
     }
+}
+
+double BlendReciprocal(const float* stiffness, int begin, int end) {
+    if (begin >= end) {
+        return 0;
+    }
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(stiffness[begin]);
+    for (int l = begin + 1; l < end; ++l) {
+        if (std::bit_cast<std::uint32_t>(stiffness[l]) != first) {
+            return 0;
+        }
+    }
+    // S + 1 as FirstEndQuotients rounds it; a power of two has a single bit in its significand,
+    // the implicit one of a normal single or one bit of a subnormal one.
+    const float plusOne = static_cast<float>(static_cast<double>(stiffness[begin]) + 1.0);
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(plusOne) & 0x7FFFFFFFu;
+    const std::uint32_t exponent = bits >> 23, significand = bits & 0x7FFFFFu;
+    const bool power =
+        exponent == 0 ? std::has_single_bit(significand) : exponent < 0xFF && significand == 0;
+    return power ? 1.0 / static_cast<double>(plusOne) : 0.0;
 }
 
 KernelForm BestKernelForm() {

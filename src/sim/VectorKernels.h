@@ -39,14 +39,21 @@ struct PointArrays {
 
 // The links: their ends (each a point of the arrays; a link naming a missing point is left
 // out of the arrays' adjacency by the caller, and its ends here are 0), target lengths and
-// stiffnesses.
+// stiffnesses. blendReciprocal, when not 0, is BlendReciprocal of the links a pass is given.
 struct LinkArrays {
     const std::int32_t* end1;
     const std::int32_t* end2;
     const float* target;
     const float* stiffness;
     int count;
+    double blendReciprocal = 0;
 };
+
+// When links [begin, end) all have the same stiffness S and S + 1, rounded to single as the
+// blend length takes it, is a power of two (S = 0, 1, 3, 7, ...; 1 is the default), 1 / (S + 1),
+// which is then exact: dividing by S + 1 and multiplying by it round the same quotient, and so
+// give the same bits. Otherwise, and for no links, 0.
+double BlendReciprocal(const float* stiffness, int begin, int end);
 
 // Each link's first end's quotients, x at 2 l and y at 2 l + 1, as AddToGoalSum takes them.
 struct ProposalArrays {

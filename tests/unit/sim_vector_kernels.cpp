@@ -52,8 +52,11 @@ struct Links {
     std::vector<float> target, stiffness;
 
     int size() const { return static_cast<int>(end1.size()); }
+    // As the tick hands them over: where every link has one stiffness with a power of two for
+    // S + 1, the vector form multiplies by its reciprocal.
     LinkArrays view() const {
-        return {end1.data(), end2.data(), target.data(), stiffness.data(), size()};
+        return {end1.data(),      end2.data(), target.data(),
+                stiffness.data(), size(),      BlendReciprocal(stiffness.data(), 0, size())};
     }
     void add(int a, int b, float length, float s) {
         end1.push_back(a);
@@ -144,7 +147,8 @@ enum class Placement {
     Contacts,   // bands across the circle, the floor, the ceiling and both walls, and exact edges
     Coincident, // a few places, zeros of both signs among them, shared by many points
     BlendZero,  // pairs 5 apart whose links' L * S is -5, and coincident pairs with S = 0
-    NonFinite,  // a quarter of the coordinates not a number or infinite
+    BlendZeroApart, // the pairs 5 apart only: no quotient is 0 / 0
+    NonFinite,      // a quarter of the coordinates not a number or infinite
 };
 
 struct Case {
@@ -152,30 +156,38 @@ struct Case {
     Placement placement;
     int points, links;
     bool ring;       // every point the ends of four links (equal slot counts), else random ends
-    float stiffness; // below 0: 0, 1, 3, 2.5 and 101 in turn
+    float stiffness; // NaN: 0, 1, 3, 2.5 and 101 in turn
     int pointBegin, pointEnd, linkBegin, linkEnd; // end -1: the count
     int held;
     bool integrateNext;
     float gravity, friction;
 };
 
+// Every link's stiffness one of kStiffnesses, in turn.
+constexpr float kMixed = std::numeric_limits<float>::quiet_NaN();
+
 const Case kCases[] = {
-    {"inside, mixed stiffness", Placement::Inside, 53, 97, false, -1, 0, -1, 0, -1, -1, true,
+    {"inside, mixed stiffness", Placement::Inside, 53, 97, false, kMixed, 0, -1, 0, -1, -1, true,
      0.0004f, 2},
     {"inside, equal slot counts", Placement::Inside, 40, 80, true, 1, 0, -1, 0, -1, -1, true,
      0.0004f, 2},
     {"inside, unaligned range, odd tails", Placement::Inside, 61, 103, false, 2.5f, 3, 58, 5, 100,
      -1, true, 0.001f, 3},
-    {"contacts everywhere", Placement::Contacts, 77, 61, false, -1, 0, -1, 0, -1, -1, true, 0.0004f,
-     2},
+    {"contacts everywhere", Placement::Contacts, 77, 61, false, kMixed, 0, -1, 0, -1, -1, true,
+     0.0004f, 2},
     {"contacts, friction 1.5, strong gravity", Placement::Contacts, 45, 50, false, 101, 1, 44, 2,
      49, -1, true, 0.05f, 1.5f},
     {"contacts, friction 0", Placement::Contacts, 30, 31, false, 3, 0, -1, 0, -1, -1, true, 0, 0},
-    {"coincident points and zero-length links", Placement::Coincident, 36, 90, false, -1, 0, -1, 0,
-     -1, -1, true, 0.0004f, 2},
-    {"blend length 0", Placement::BlendZero, 48, 40, false, -1, 0, -1, 0, -1, -1, true, 0.0004f, 2},
-    {"not a number and infinite", Placement::NonFinite, 64, 120, false, -1, 0, -1, 0, -1, -1, true,
+    {"contacts, stiffness -3", Placement::Contacts, 40, 60, false, -3, 0, -1, 0, -1, -1, true,
      0.0004f, 2},
+    {"coincident points and zero-length links", Placement::Coincident, 36, 90, false, kMixed, 0, -1,
+     0, -1, -1, true, 0.0004f, 2},
+    {"blend length 0, ends apart", Placement::BlendZeroApart, 48, 40, false, kMixed, 0, -1, 0, -1,
+     -1, true, 0.0004f, 2},
+    {"blend length 0", Placement::BlendZero, 48, 40, false, kMixed, 0, -1, 0, -1, -1, true, 0.0004f,
+     2},
+    {"not a number and infinite", Placement::NonFinite, 64, 120, false, kMixed, 0, -1, 0, -1, -1,
+     true, 0.0004f, 2},
     {"not a number, equal slot counts", Placement::NonFinite, 32, 64, true, 2.5f, 0, -1, 0, -1, -1,
      true, 0.0004f, 2},
     {"held point in the range", Placement::Contacts, 50, 70, false, 1, 2, 47, 0, -1, 21, true,
@@ -184,10 +196,10 @@ const Case kCases[] = {
      2},
     {"held point outside the range", Placement::Inside, 43, 70, false, 1, 10, 30, 0, -1, 5, true,
      0.0004f, 2},
-    {"last sub-step: no integration", Placement::Contacts, 50, 70, false, -1, 0, -1, 0, -1, 21,
+    {"last sub-step: no integration", Placement::Contacts, 50, 70, false, kMixed, 0, -1, 0, -1, 21,
      false, 0.0004f, 2},
-    {"ranges shorter than a vector", Placement::Contacts, 50, 70, false, -1, 7, 10, 9, 12, 8, true,
-     0.0004f, 2},
+    {"ranges shorter than a vector", Placement::Contacts, 50, 70, false, kMixed, 7, 10, 9, 12, 8,
+     true, 0.0004f, 2},
     {"empty ranges", Placement::Inside, 20, 20, false, 1, 5, 5, 7, 7, -1, true, 0.0004f, 2},
     {"no links", Placement::Contacts, 27, 0, false, 1, 0, -1, 0, -1, -1, true, 0.0004f, 2},
 };
@@ -255,10 +267,11 @@ Generated Generate(const Case& c, unsigned seed) {
             y = places[k][1];
             break;
         }
-        case Placement::BlendZero: {
+        case Placement::BlendZero:
+        case Placement::BlendZeroApart: {
             // Pairs (2k, 2k + 1) 5 * 2^s apart, or coincident.
             if (i % 2 == 1) {
-                const int kind = (i / 2) % 4;
+                const int kind = (i / 2) % (c.placement == Placement::BlendZero ? 4 : 3);
                 const float scale = std::ldexp(1.0f, (i / 8) % 3 - 1);
                 x = kind == 3 ? p.x(i - 1) : p.x(i - 1) + 3 * scale;
                 y = kind == 3 ? p.y(i - 1) : p.y(i - 1) + 4 * scale;
@@ -293,7 +306,9 @@ Generated Generate(const Case& c, unsigned seed) {
         }
     }
 
-    auto stiffnessOf = [&](int l) { return c.stiffness >= 0 ? c.stiffness : kStiffnesses[l % 5]; };
+    auto stiffnessOf = [&](int l) {
+        return c.stiffness == c.stiffness ? c.stiffness : kStiffnesses[l % 5];
+    };
     for (int l = 0; l < c.links; ++l) {
         int a, b;
         if (c.ring) {
@@ -305,13 +320,21 @@ Generated Generate(const Case& c, unsigned seed) {
         }
         float length = pick(6) == 0 ? 0.0f : uniform(0.5f, 12);
         float s = stiffnessOf(l);
-        if (c.placement == Placement::BlendZero && l < c.points / 2) {
+        const bool blendZero =
+            c.placement == Placement::BlendZero || c.placement == Placement::BlendZeroApart;
+        if (a == b && c.placement != Placement::Coincident && c.placement != Placement::BlendZero &&
+            (length == 0 || s == 0)) {
+            // A blend length of 0 sends the link pass's whole range to the plain loop; the
+            // placements for it have such links, the others compare the vector form's own bits.
+            b = (a + 1) % c.points;
+        }
+        if (blendZero && l < c.points / 2) {
             // A pair 5 * scale apart: L * S = -d, so H = 0; a coincident pair: S = 0.
             a = 2 * l;
             b = 2 * l + 1;
             const float scale = std::ldexp(1.0f, (b / 8) % 3 - 1);
             const float options[][2] = {{1, -5}, {0.5f, -10}, {4, -1.25f}};
-            const int kind = l % 4;
+            const int kind = l % (c.placement == Placement::BlendZero ? 4 : 3);
             if (kind == 3) {
                 s = 0;
             } else {
@@ -339,6 +362,34 @@ TEST(VectorKernels, TakeTheAvx2FormWhereTheProcessorHasIt) {
     EXPECT_EQ(BestKernelForm(), KernelForm::Scalar);
     EXPECT_STREQ(VectorTargetName(), "none");
     hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(VectorKernels, BlendReciprocalOnlyWhereItIsExact) {
+    struct Row {
+        std::vector<float> stiffness;
+        double reciprocal;
+    };
+    const Row rows[] = {
+        {{0, 0}, 1},
+        {{1, 1, 1}, 0.5},
+        {{3}, 0.25},
+        {{7, 7}, 0.125},
+        {{-3}, -0.5},
+        {{1e-9f}, 1}, // S + 1 rounds to 1 as a single
+        {{2}, 0},
+        {{2.5f}, 0},
+        {{-1}, 0}, // S + 1 = 0
+        {{1, 3}, 0},
+        {{0.0f, -0.0f}, 0}, // equal values, other bits
+        {{std::numeric_limits<float>::infinity()}, 0},
+        {{std::numeric_limits<float>::quiet_NaN()}, 0},
+        {{}, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(BlendReciprocal(row.stiffness.data(), 0, static_cast<int>(row.stiffness.size())),
+                  row.reciprocal)
+            << (row.stiffness.empty() ? 0.0f : row.stiffness[0]);
+    }
 }
 
 TEST(VectorKernels, EveryPassGivesThePlainLoopsBitsOnEveryCase) {
