@@ -111,23 +111,25 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
     return true;
 }
 
-void RasterSurface::PaintRows(int rowLo, int rowHi) const {
-    Pixel* const data = persistentImage_.data();
+void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows) const {
+    // Buffer index i of the image is rows[i - first] of the band.
+    const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
     for (const Kept& k : kept_) {
         if (k.Bottom() < rowLo || k.Top() > rowHi) {
             continue;
         }
         const Pixel pixel = k.pixel;
-        const auto fill = [data, stride](Pixel p) {
-            return [data, stride, p](int y, int xs, int xe) {
-                std::fill(data + y * stride + xs, data + y * stride + xe + 1, p);
+        const auto fill = [rows, first, stride](Pixel p) {
+            return [rows, first, stride, p](int y, int xs, int xe) {
+                Pixel* const row = rows + (y * stride - first);
+                std::fill(row + xs, row + xe + 1, p);
             };
         };
         switch (k.kind) {
         case Kept::ThinLine:
             raster::ThinLineRows(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, rowLo, rowHi,
-                                 [data, pixel](std::size_t i) { data[i] = pixel; });
+                                 [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             break;
         case Kept::WideLine: {
             const double c = raster::StrokeCentre(k.reach);
@@ -154,7 +156,7 @@ void RasterSurface::Paint() const {
     }
     const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
     if (threads <= 1 || keptPixels_ < kParallelPixels) {
-        PaintRows(0, height_ - 1);
+        PaintRows(0, height_ - 1, persistentImage_.data());
         kept_.clear();
         keptPixels_ = 0;
         return;
@@ -202,9 +204,19 @@ void RasterSurface::Paint() const {
     // one leaves the same picture.
     const int bandCount = static_cast<int>(firstRows.size()) - 1;
     auto count = [&](int) { return bandCount; };
+    // Each band is painted in a buffer of its own and copied back: bands of one image painted
+    // side by side took a third longer on the machine this was measured on than the same bands
+    // in images of their own, and the two copies cost a few hundredths of that.
+    bandImages_.resize(static_cast<std::size_t>(bandCount));
     auto paintBand = [&](int, int band) {
-        PaintRows(firstRows[static_cast<std::size_t>(band)],
-                  firstRows[static_cast<std::size_t>(band) + 1] - 1);
+        const int lo = firstRows[static_cast<std::size_t>(band)];
+        const int hi = firstRows[static_cast<std::size_t>(band) + 1] - 1;
+        const auto begin = persistentImage_.begin() + static_cast<std::ptrdiff_t>(lo) * width_;
+        const auto end = persistentImage_.begin() + static_cast<std::ptrdiff_t>(hi + 1) * width_;
+        std::vector<Pixel>& rows = bandImages_[static_cast<std::size_t>(band)];
+        rows.assign(begin, end);
+        PaintRows(lo, hi, rows.data());
+        std::copy(rows.begin(), rows.end(), begin);
     };
     workers_.team->Run(threads, 1, count, paintBand);
     std::swap(kept_, keptSpare_);

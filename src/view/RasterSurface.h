@@ -202,7 +202,8 @@ class RasterSurface : public Surface {
     bool KeepRound(double cx, double cy, double r, Pixel pixel);
     template <class Shape> int MaskOf(int shape, double a, double b, const Shape& outline);
     void Paint() const;
-    void PaintRows(int rowLo, int rowHi) const;
+    // Paints what is kept on rows rowLo .. rowHi into `rows`, those rows of the image.
+    void PaintRows(int rowLo, int rowHi, Pixel* rows) const;
 
     int width_, height_;
     float scaleWidth_;
@@ -236,6 +237,7 @@ class RasterSurface : public Surface {
     mutable Workers workers_;
     mutable std::vector<double> rowWork_; // the balance of the bands, reused
     mutable std::vector<int> bandRows_;
+    mutable std::vector<std::vector<Pixel>> bandImages_; // each band's rows while it is painted
     int drawThreads_ = 0;
     std::vector<MaskEntry> masks_;
     int lastMask_ = -1;
