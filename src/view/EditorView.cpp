@@ -67,6 +67,10 @@ void DrawDesignPoints(const Scene& scene, Surface& pic) {
     }
 }
 
+// Designs with more links than this are drawn afresh every time: their key would take more
+// memory (20 bytes a link, twice) than the copy is worth.
+constexpr int kMostLinksForLayer = 1 << 20;
+
 // The key of the picture's first layer, the grid and the design's links: everything those
 // calls depend on that can change between two pictures. For each link drawn, in order, the
 // bits of its ends' positions and whether it is selected and a muscle.
@@ -149,7 +153,8 @@ void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& poly
     // The grid and the links are the bulk of a large picture and change less often than the
     // rest (hover, point selection, the panel): a surface that kept them from the last picture
     // starts from that copy when they are the same.
-    std::vector<std::uint32_t>* key = pic.LayerKey();
+    std::vector<std::uint32_t>* key =
+        scene.design.LastLink() < kMostLinksForLayer ? pic.LayerKey() : nullptr;
     if (key != nullptr) {
         DesignLinksKey(scene, *key);
     }

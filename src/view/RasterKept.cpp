@@ -15,6 +15,9 @@ constexpr double kParallelPixels = 2e6;
 constexpr int kMaxDrawThreads = 8;
 // Bands per thread, so that a band left to a slow thread is a small part of the picture.
 constexpr int kBandsPerThread = 1;
+// The longest list of kept records that is written in turns with a second one (RasterSurface's
+// keptSpare_): 24 MB.
+constexpr std::size_t kMostKeptInTurns = std::size_t{1} << 20;
 // Masks kept at a time; the views use a handful of ring sizes.
 constexpr std::size_t kMaxMasks = 16;
 static_assert(kMaxMasks < 255, "a kept round names its masks in a byte each");
@@ -219,7 +222,11 @@ void RasterSurface::Paint() const {
         std::copy(rows.begin(), rows.end(), begin);
     };
     workers_.team->Run(threads, 1, count, paintBand);
-    std::swap(kept_, keptSpare_);
+    // Storage in turns only for the pictures of an editor's size: a second list as long as
+    // millions of records would cost more memory than its writes save.
+    if (kept_.size() <= kMostKeptInTurns) {
+        std::swap(kept_, keptSpare_);
+    }
     kept_.clear();
     keptPixels_ = 0;
 }
