@@ -130,3 +130,26 @@ void BM_FrameLargeGrid(benchmark::State& state) {
 BENCHMARK(BM_FrameLargeGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The editor picture of a 100 x 100 grid linked within 1.5 (39,402 short links), one link's
+// selection changing between pictures: the links the surface kept differ in one band.
+void BM_DrawGridSelectingALink(benchmark::State& state) {
+    Scene scene = GridScene(100, 100, 1);
+    SoedinTochkiVRadiuse(scene, 1.5f);
+    RasterSurface pic = MakeSceneViewSurface();
+    RasterSurface grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        scene.design.Links[20000].Selected = second ? kTrue : kFalse;
+        Draw(scene, pic, grafik, polygonScreen);
+        benchmark::DoNotOptimize(pic.ScreenPixels());
+    }
+    state.counters["budget_ms"] = 5;
+}
+BENCHMARK(BM_DrawGridSelectingALink)->Unit(benchmark::kMillisecond);
+
+} // namespace

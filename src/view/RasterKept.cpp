@@ -15,6 +15,13 @@ constexpr double kParallelPixels = 2e6;
 constexpr int kMaxDrawThreads = 8;
 // Bands per thread, so that a band left to a slow thread is a small part of the picture.
 constexpr int kBandsPerThread = 1;
+constexpr int kDamageBandsPerThread = 3;
+// The painting of a damage is chosen when the work planned for it, as pixels and a setup per
+// record, is below this share of the kept records' pixels: it walks stretches of lines that
+// painting everything would not, and plans first.
+constexpr double kDamageShare = 0.5;
+constexpr double kPlanSetup = 40;
+constexpr double kMostDamagedTiles = 0.06;
 // The longest list of kept records that is written in turns with a second one (RasterSurface's
 // keptSpare_): 24 MB.
 constexpr std::size_t kMostKeptInTurns = std::size_t{1} << 20;
@@ -91,6 +98,8 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
         Paint(); // then nothing kept names a mask
         masks_.clear();
         lastMask_ = -1;
+        layerRecordsKept_ = false; // the layer's records name the old masks
+        layerRecords_.clear();
     }
     const std::int32_t ring = pen <= 1
                                   ? MaskOf(1, r + 0.5, 0, raster::ThinRingShape{r + 0.5})
@@ -114,14 +123,11 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
     return true;
 }
 
-void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows) const {
+void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage) const {
     // Buffer index i of the image is rows[i - first] of the band.
     const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
-    for (const Kept& k : kept_) {
-        if (k.Bottom() < rowLo || k.Top() > rowHi) {
-            continue;
-        }
+    const auto paint = [&](const Kept& k, int from, int to) {
         const Pixel pixel = k.pixel;
         const auto fill = [rows, first, stride](Pixel p) {
             return [rows, first, stride, p](int y, int xs, int xe) {
@@ -131,24 +137,124 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows) const {
         };
         switch (k.kind) {
         case Kept::ThinLine:
-            raster::ThinLineRows(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, rowLo, rowHi,
+            raster::ThinLineRows(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, from, to,
                                  [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             break;
         case Kept::WideLine: {
             const double c = raster::StrokeCentre(k.reach);
             raster::CapsuleRows(k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c, k.reach / 2.0, width_,
-                                height_, rowLo, rowHi, fill(pixel));
+                                height_, from, to, fill(pixel));
             break;
         }
         case Kept::Round:
             if (k.FillMask() >= 0) {
                 raster::StampRoundMask(masks_[static_cast<std::size_t>(k.FillMask())].mask, k.x0,
-                                       k.y0, width_, height_, rowLo, rowHi,
+                                       k.y0, width_, height_, from, to,
                                        fill(static_cast<Pixel>(k.y1)));
             }
             raster::StampRoundMask(masks_[static_cast<std::size_t>(k.RingMask())].mask, k.x0, k.y0,
-                                   width_, height_, rowLo, rowHi, fill(pixel));
+                                   width_, height_, from, to, fill(pixel));
             break;
+        }
+    };
+    if (damage == nullptr) {
+        for (const Kept& k : kept_) {
+            if (k.Bottom() >= rowLo && k.Top() <= rowHi) {
+                paint(k, rowLo, rowHi);
+            }
+        }
+        return;
+    }
+    // Only the records planned, in their order, on the rows planned for them; of a line only
+    // the stretches that reach a damaged tile.
+    const auto clean = [damage](std::int64_t xLo, std::int64_t xHi, std::int64_t yLo,
+                                std::int64_t yHi) { return damage->Clean(xLo, xHi, yLo, yHi); };
+    for (const std::vector<std::uint32_t>& list : plannedLists_) {
+        for (const std::uint32_t n : list) {
+            const Plan plan = plans_[n];
+            const int from = std::max(plan.from, rowLo), to = std::min(plan.to, rowHi);
+            if (from > to) {
+                continue;
+            }
+            const Kept& k = kept_[n];
+            if (k.kind == Kept::ThinLine) {
+                const Pixel pixel = k.pixel;
+                raster::ThinLineRowsSkipping(
+                    k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, from, to, clean,
+                    [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
+            } else {
+                paint(k, rowLo, rowHi);
+            }
+        }
+    }
+}
+
+void RasterSurface::PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
+                                const Damage& damage) const {
+    for (std::size_t n = begin; n < end; ++n) {
+        const Kept& k = kept_[n];
+        Plan& plan = plans_[n];
+        plan = {rowHi + 1, rowLo - 1};
+        if (k.Bottom() < rowLo || k.Top() > rowHi) {
+            continue;
+        }
+        if (k.kind != Kept::ThinLine) {
+            const std::int64_t left = k.kind == Kept::Round ? k.x0 : std::min(k.x0, k.x1);
+            const std::int64_t right = k.kind == Kept::Round ? k.x0 : std::max(k.x0, k.x1);
+            const int top = std::max(k.Top(), rowLo), bottom = std::min(k.Bottom(), rowHi);
+            if (!damage.Clean(left - k.reach, right + k.reach, top, bottom)) {
+                plan = {top, bottom};
+            }
+            continue;
+        }
+        // A pixel of the line in row y lies within half a row of the line, so its pixels in
+        // rows r0 .. r1 lie between where the line crosses half a row above r0 and half a row
+        // below r1 (and a pixel more, for the rounding).
+        const int top = std::max(std::min(k.y0, k.y1), rowLo);
+        const int bottom = std::min(std::max(k.y0, k.y1), rowHi);
+        const double left = std::min(k.x0, k.x1), right = std::max(k.x0, k.x1);
+        const bool level = k.y1 == k.y0;
+        const double slope = level ? 0.0 : static_cast<double>(k.x1 - k.x0) / (k.y1 - k.y0);
+        const auto columns = [&](int r0, int r1, std::int64_t& xLo, std::int64_t& xHi) {
+            double lo = left, hi = right;
+            if (!level) {
+                const double xa = k.x0 + (r0 - 0.5 - k.y0) * slope;
+                const double xb = k.x0 + (r1 + 0.5 - k.y0) * slope;
+                lo = std::max(lo, std::min(xa, xb));
+                hi = std::min(hi, std::max(xa, xb));
+            }
+            xLo = static_cast<std::int64_t>(lo) - 2;
+            xHi = static_cast<std::int64_t>(hi) + 2;
+        };
+        std::int64_t xLo = 0, xHi = 0;
+        columns(top, bottom, xLo, xHi);
+        if (damage.Clean(xLo, xHi, top, bottom)) {
+            continue;
+        }
+        // The rows from the first tile row where the line meets a damaged tile to the last.
+        // A tile row is looked at closely only when the line's columns there reach its damaged
+        // columns' extent.
+        constexpr int shift = Damage::kShift;
+        constexpr int tile = 1 << shift;
+        const double step = tile * slope;
+        const double reach = std::abs(step) / 2 + std::abs(slope) + 3;
+        // The line's column at the middle of each tile row, from the first on; a level line
+        // spans its columns in its one row.
+        double middle = k.x0 + ((top >> shift) * tile + tile / 2.0 - 0.5 - k.y0) * slope;
+        for (int ty = top >> shift; ty <= bottom >> shift; ++ty, middle += step) {
+            const double lo = level ? left : std::max(middle - reach, left);
+            const double hi = level ? right : std::min(middle + reach, right);
+            if (hi < damage.rowLeft[static_cast<std::size_t>(ty)] ||
+                lo > damage.rowRight[static_cast<std::size_t>(ty)]) {
+                continue;
+            }
+            const int r0 = std::max(ty << shift, top);
+            const int r1 = std::min((ty << shift) + tile - 1, bottom);
+            columns(r0, r1, xLo, xHi);
+            if (damage.RowMeets(ty, xLo, xHi)) {
+                plan.from = std::min(plan.from, r0);
+                plan.to = r1;
+            }
         }
     }
 }
@@ -157,23 +263,91 @@ void RasterSurface::Paint() const {
     if (kept_.empty()) {
         return;
     }
-    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
-    if (threads <= 1 || keptPixels_ < kParallelPixels) {
-        PaintRows(0, height_ - 1, persistentImage_.data());
-        kept_.clear();
-        keptPixels_ = 0;
+    baseOpen_ = false; // the image holds more than its base now
+    PaintKept(nullptr, nullptr);
+    // Storage in turns only for the pictures of an editor's size: a second list as long as
+    // millions of records would cost more memory than its writes save.
+    if (kept_.size() <= kMostKeptInTurns) {
+        std::swap(kept_, keptSpare_);
+    }
+    kept_.clear();
+    keptPixels_ = 0;
+}
+
+void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer,
+                              std::vector<Pixel>* rows) const {
+    const std::size_t w = static_cast<std::size_t>(width_);
+    Pixel* const image = persistentImage_.data();
+    const auto at = [w](Pixel* pixels, int y) { return pixels + static_cast<std::size_t>(y) * w; };
+    if (damage == nullptr) {
+        if (rows == nullptr) {
+            PaintRows(lo, hi, at(image, lo));
+            return;
+        }
+        rows->assign(at(image, lo), at(image, hi + 1));
+        PaintRows(lo, hi, rows->data());
+        std::copy(rows->begin(), rows->end(), at(image, lo));
         return;
     }
-    if (!workers_.team || workers_.team->size() != threads) {
-        workers_.team = std::make_unique<WorkerPool>(threads);
+    // Only the rows of damaged tiles are painted; the band's other rows are the layer's.
+    const int shift = Damage::kShift;
+    int paintLo = hi + 1, paintHi = lo - 1;
+    for (int ty = lo >> shift; ty <= hi >> shift; ++ty) {
+        if (!damage->Clean(0, width_ - 1, ty << shift, (ty << shift) + (1 << shift) - 1)) {
+            paintLo = std::min(paintLo, std::max(lo, ty << shift));
+            paintHi = std::max(paintHi, std::min(hi, (ty << shift) + (1 << shift) - 1));
+        }
     }
+    for (int y = lo; y <= hi; ++y) {
+        if (y < paintLo || y > paintHi) {
+            std::copy(at(layer, y), at(layer, y + 1), at(image, y));
+        }
+    }
+    if (paintLo > paintHi) {
+        return;
+    }
+    // The rows start as the base (the image holds nothing else yet), and then take each tile
+    // from the painting where it is damaged and from the layer where it is not.
+    rows->assign(at(image, paintLo), at(image, paintHi + 1));
+    PaintRows(paintLo, paintHi, rows->data(), damage);
+    for (int y = paintLo; y <= paintHi; ++y) {
+        const Pixel* painted = rows->data() + static_cast<std::size_t>(y - paintLo) * w;
+        Pixel* const out = at(image, y);
+        Pixel* const kept = at(layer, y);
+        const int ty = y >> shift;
+        for (int tx = 0; tx < damage->tilesX;) {
+            const bool dirty = damage->TileDirty(tx, ty);
+            int end = tx + 1;
+            while (end < damage->tilesX && damage->TileDirty(end, ty) == dirty) {
+                ++end;
+            }
+            const int xs = tx << shift, xe = std::min(end << shift, width_);
+            if (dirty) {
+                std::copy(painted + xs, painted + xe, out + xs);
+                std::copy(painted + xs, painted + xe, kept + xs);
+            } else {
+                std::copy(kept + xs, kept + xe, out + xs);
+            }
+            tx = end;
+        }
+    }
+}
+
+void RasterSurface::BalanceBands(int lo, int hi, int bands, bool planned) const {
     // Bands of about equal work: each call counts, spread over its rows, as its pixels and a
-    // setup per row it reaches in a band.
+    // setup per row it reaches in a band; with plans, over the rows planned for it.
     std::vector<double>& work = rowWork_;
     work.assign(static_cast<std::size_t>(height_) + 1, 0.0);
-    for (const Kept& k : kept_) {
-        const int top = std::clamp(k.Top(), 0, height_),
-                  bottom = std::clamp(k.Bottom(), -1, height_ - 1);
+    for (std::size_t n = 0; n < kept_.size(); ++n) {
+        if (planned && plans_[n].from > plans_[n].to) {
+            continue;
+        }
+        const Kept& k = kept_[n];
+        int top = std::clamp(k.Top(), 0, height_), bottom = std::clamp(k.Bottom(), -1, height_ - 1);
+        if (planned) {
+            top = std::max(top, plans_[n].from);
+            bottom = std::min(bottom, plans_[n].to);
+        }
         if (top > bottom) {
             continue;
         }
@@ -189,44 +363,151 @@ void RasterSurface::Paint() const {
         total += work[static_cast<std::size_t>(y)];
         work[static_cast<std::size_t>(y)] = total; // now the work of row y
     }
-    const int bands = std::min(height_, threads * kBandsPerThread);
     std::vector<int>& firstRows = bandRows_;
-    firstRows.assign(1, 0);
+    firstRows.assign(1, lo);
     double sum = 0, all = 0;
-    for (int y = 0; y < height_; ++y) {
+    for (int y = lo; y <= hi; ++y) {
         all += work[static_cast<std::size_t>(y)];
     }
-    for (int y = 0; y < height_ && static_cast<int>(firstRows.size()) < bands; ++y) {
+    for (int y = lo; y <= hi && static_cast<int>(firstRows.size()) < bands; ++y) {
         sum += work[static_cast<std::size_t>(y)];
-        if (sum * bands >= all * static_cast<double>(firstRows.size()) && y + 1 < height_) {
+        if (sum * bands >= all * static_cast<double>(firstRows.size()) && y < hi) {
             firstRows.push_back(y + 1);
         }
     }
-    firstRows.push_back(height_);
-    // One phase whose pieces are the bands: bands share no pixel, so whichever thread paints
-    // one leaves the same picture.
-    const int bandCount = static_cast<int>(firstRows.size()) - 1;
-    auto count = [&](int) { return bandCount; };
-    // Each band is painted in a buffer of its own and copied back: bands of one image painted
-    // side by side took a third longer on the machine this was measured on than the same bands
-    // in images of their own, and the two copies cost a few hundredths of that.
-    bandImages_.resize(static_cast<std::size_t>(bandCount));
-    auto paintBand = [&](int, int band) {
-        const int lo = firstRows[static_cast<std::size_t>(band)];
-        const int hi = firstRows[static_cast<std::size_t>(band) + 1] - 1;
-        const auto begin = persistentImage_.begin() + static_cast<std::ptrdiff_t>(lo) * width_;
-        const auto end = persistentImage_.begin() + static_cast<std::ptrdiff_t>(hi + 1) * width_;
-        std::vector<Pixel>& rows = bandImages_[static_cast<std::size_t>(band)];
-        rows.assign(begin, end);
-        PaintRows(lo, hi, rows.data());
-        std::copy(rows.begin(), rows.end(), begin);
-    };
-    workers_.team->Run(threads, 1, count, paintBand);
-    // Storage in turns only for the pictures of an editor's size: a second list as long as
-    // millions of records would cost more memory than its writes save.
-    if (kept_.size() <= kMostKeptInTurns) {
-        std::swap(kept_, keptSpare_);
+    firstRows.push_back(hi + 1);
+}
+
+double RasterSurface::PlannedWork(std::size_t begin, std::size_t end,
+                                  std::vector<std::uint32_t>& list) const {
+    double work = 0;
+    list.clear();
+    for (std::size_t n = begin; n < end; ++n) {
+        const Plan plan = plans_[n];
+        if (plan.from > plan.to) {
+            continue;
+        }
+        list.push_back(static_cast<std::uint32_t>(n));
+        const Kept& k = kept_[n];
+        const double rows = plan.to - plan.from + 1.0;
+        if (k.kind == Kept::ThinLine) {
+            const double along = std::max(std::abs(k.x1 - k.x0), std::abs(k.y1 - k.y0)) + 1.0;
+            work += kPlanSetup + along * rows / (std::abs(k.y1 - k.y0) + 1.0);
+        } else {
+            work += kPlanSetup + rows * (2.0 * k.reach + 1);
+        }
     }
-    kept_.clear();
-    keptPixels_ = 0;
+    return work;
+}
+
+bool RasterSurface::PaintKept(const Damage* damage, Pixel* layer) const {
+    // With a damage, the rows of its tiles are painted and the others are the layer's; but
+    // when the records planned for it would cost about as much as painting everything, as
+    // when most lines cross it, everything is painted.
+    int lo = 0, hi = height_ - 1;
+    if (damage != nullptr) {
+        damage->Rows(lo, hi);
+        plans_.resize(kept_.size());
+    }
+    const auto copyLayerRows = [&] {
+        const std::size_t w = static_cast<std::size_t>(width_);
+        const auto row = [w](Pixel* pixels, int y) {
+            return pixels + static_cast<std::size_t>(y) * w;
+        };
+        std::copy(row(layer, 0), row(layer, std::max(lo, 0)), row(persistentImage_.data(), 0));
+        std::copy(row(layer, std::max(hi + 1, 0)), row(layer, height_),
+                  row(persistentImage_.data(), std::max(hi + 1, 0)));
+    };
+    const double worthDamage = keptPixels_ * kDamageShare;
+    // Beyond a few damaged tiles in a hundred, long lines cross most of them: the planning
+    // alone would cost a good part of painting everything.
+    if (damage != nullptr &&
+        damage->dirty > kMostDamagedTiles * damage->tilesX * static_cast<double>(damage->tilesY)) {
+        PaintKept(nullptr, nullptr);
+        return false;
+    }
+    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
+    if (threads <= 1 || keptPixels_ * (hi - lo + 1.0) / height_ < kParallelPixels) {
+        bandImages_.resize(std::max<std::size_t>(bandImages_.size(), 1));
+        if (damage != nullptr) {
+            PlanRecords(0, kept_.size(), lo, hi, *damage);
+            plannedLists_.resize(1);
+            if (PlannedWork(0, kept_.size(), plannedLists_[0]) >= worthDamage) {
+                PaintBand(0, height_ - 1, nullptr, nullptr, nullptr);
+                return false;
+            }
+            copyLayerRows();
+            if (lo <= hi) {
+                PaintBand(lo, hi, damage, layer, &bandImages_[0]);
+            }
+            return true;
+        }
+        PaintBand(lo, hi, nullptr, nullptr, nullptr);
+        return false;
+    }
+    if (!workers_.team || workers_.team->size() != threads) {
+        workers_.team = std::make_unique<WorkerPool>(threads);
+    }
+    // With a damage, a first phase plans the records in pieces of the list, and the member
+    // that finishes it chooses and balances the bands by what was planned; bands share no
+    // pixel, so whichever thread paints one leaves the same picture.
+    const int planPieces = damage != nullptr ? threads * 4 : 0;
+    const std::size_t records = kept_.size();
+    std::vector<double>& planned = plannedWork_;
+    planned.assign(static_cast<std::size_t>(planPieces), 0.0);
+    plannedLists_.resize(static_cast<std::size_t>(planPieces));
+    const Damage* bandDamage = nullptr;
+    if (damage == nullptr) {
+        BalanceBands(lo, hi, threads * kBandsPerThread, false);
+    }
+    auto count = [&](int phase) {
+        if (phase == 0) {
+            return planPieces;
+        }
+        if (damage != nullptr) {
+            double work = 0;
+            for (const double w : planned) {
+                work += w;
+            }
+            if (work < worthDamage) {
+                // The painting of a damage steps short stretches of the lines, which seldom
+                // reach two bands: more bands cost little there and leave less to a thread
+                // that starts late. They split the damaged rows evenly, so that the workers
+                // waiting here are not kept long; the first and the last band copy the rows
+                // above and below from the layer.
+                bandDamage = damage;
+                const int bands = std::min(threads * kDamageBandsPerThread, hi - lo + 1);
+                bandRows_.assign(1, 0);
+                for (int b = 1; b < bands; ++b) {
+                    bandRows_.push_back(
+                        lo + static_cast<int>(static_cast<std::int64_t>(hi - lo + 1) * b / bands));
+                }
+                bandRows_.push_back(height_);
+            } else {
+                BalanceBands(0, height_ - 1, threads * kBandsPerThread, false);
+            }
+        }
+        // Each band is painted in a buffer of its own and copied back: bands of one image
+        // painted side by side took a third longer on the machine this was measured on than
+        // the same bands in images of their own, and the two copies cost a few hundredths of
+        // that.
+        bandImages_.resize(bandRows_.size() - 1);
+        return static_cast<int>(bandRows_.size()) - 1;
+    };
+    auto piece = [&](int phase, int k) {
+        if (phase == 0) {
+            const std::size_t begin = records * static_cast<std::size_t>(k) / planPieces;
+            const std::size_t end = records * (static_cast<std::size_t>(k) + 1) / planPieces;
+            PlanRecords(begin, end, lo, hi, *damage);
+            planned[static_cast<std::size_t>(k)] =
+                PlannedWork(begin, end, plannedLists_[static_cast<std::size_t>(k)]);
+            return;
+        }
+        PaintBand(bandRows_[static_cast<std::size_t>(k)],
+                  bandRows_[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
+                  bandDamage != nullptr ? layer : nullptr,
+                  &bandImages_[static_cast<std::size_t>(k)]);
+    };
+    workers_.team->Run(threads, 2, count, piece);
+    return bandDamage != nullptr;
 }

@@ -117,15 +117,21 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
     return -FloorDiv(-a, b);
 }
 
-// A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
-// pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
-// the steps inside columns 0 .. width - 1 and rows rowLo .. rowHi are visited; the first is
-// found by solving for it, not by stepping, so a line cut into bands of rows covers exactly
-// the pixels the whole line covers. Both ends are within kClipMargin of the buffer (see
-// RoundSegment). Hands plot the buffer index y × width + x of each pixel.
-template <class Plot>
-void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                  bool includeLast, int width, int rowLo, int rowHi, Plot&& plot) {
+// Where a one-pixel line's visible steps begin: steps iLo .. iHi are visited, step iLo being
+// buffer index `index` at major coordinate a and minor coordinate b (x and y, or y and x when
+// the line is steep), with error term rem.
+struct ThinLineSteps {
+    std::int64_t iLo, iHi;
+    std::int64_t index, rem;
+    std::int64_t a, b, sa, sb;
+    std::int64_t stepMajor, stepMinor, twoNa, twoNb;
+    bool steep;
+};
+
+// Solves for the first visible step of the line from pixel (x0, y0) to (x1, y1) within columns
+// 0 .. width - 1 and rows rowLo .. rowHi; false when none is visible.
+inline bool StartThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                          bool includeLast, int width, int rowLo, int rowHi, ThinLineSteps& s) {
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
     // Always step along the increasing major axis, so that a line covers the same pixels in
     // either direction (the rounding of halves would otherwise follow the direction).
@@ -144,7 +150,7 @@ void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     const std::int64_t minorMin = steep ? 0 : rowLo, minorMax = steep ? width - 1 : rowHi;
     const std::int64_t last = includeLast ? na : na - 1;
     if (last < 0) {
-        return;
+        return false;
     }
     const std::int64_t twoNa = 2 * std::max<std::int64_t>(na, 1), twoNb = 2 * nb;
     std::int64_t iLo = includeFirst ? 0 : 1, iHi = last;
@@ -162,11 +168,11 @@ void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
         const std::int64_t kLo = std::max<std::int64_t>(sb > 0 ? minorMin - b0 : b0 - minorMax, 0);
         const std::int64_t kHi = sb > 0 ? minorMax - b0 : b0 - minorMin;
         if (kLo > kHi) {
-            return;
+            return false;
         }
         if (nb == 0) {
             if (kLo > 0) {
-                return;
+                return false;
             }
         } else {
             // offset(i) >= k  <=>  i >= (2k - 1) na / 2nb;  offset(i) <= k  <=>  i < (2k + 1) na /
@@ -175,24 +181,125 @@ void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
             iHi = std::min(iHi, CeilDiv((2 * kHi + 1) * na, 2 * nb) - 1);
         }
         if (iLo > iHi) {
-            return;
+            return false;
         }
         numerator = 2 * iLo * nb + na;
         offset = numerator / twoNa;
     }
-    std::int64_t rem = numerator - offset * twoNa;
-    const std::int64_t a = a0 + sa * iLo, b = b0 + sb * offset;
+    s.iLo = iLo;
+    s.iHi = iHi;
+    s.rem = numerator - offset * twoNa;
+    s.a = a0 + sa * iLo;
+    s.b = b0 + sb * offset;
+    s.sa = sa;
+    s.sb = sb;
     // Step through buffer indices: one major step, and a minor one when the error overflows.
     const std::int64_t majorStride = steep ? width : 1, minorStride = steep ? 1 : width;
-    std::int64_t index = steep ? a * width + b : b * width + a;
-    const std::int64_t stepMajor = sa * majorStride, stepMinor = sb * minorStride;
-    for (std::int64_t i = iLo; i <= iHi; ++i) {
+    s.index = steep ? s.a * width + s.b : s.b * width + s.a;
+    s.stepMajor = sa * majorStride;
+    s.stepMinor = sb * minorStride;
+    s.twoNa = twoNa;
+    s.twoNb = twoNb;
+    s.steep = steep;
+    return true;
+}
+
+// A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
+// pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
+// the steps inside columns 0 .. width - 1 and rows rowLo .. rowHi are visited; the first is
+// found by solving for it, not by stepping, so a line cut into bands of rows covers exactly
+// the pixels the whole line covers. Both ends are within kClipMargin of the buffer (see
+// RoundSegment). Hands plot the buffer index y × width + x of each pixel.
+template <class Plot>
+void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  bool includeLast, int width, int rowLo, int rowHi, Plot&& plot) {
+    ThinLineSteps s;
+    if (!StartThinLine(x0, y0, x1, y1, includeLast, width, rowLo, rowHi, s)) {
+        return;
+    }
+    std::int64_t index = s.index, rem = s.rem;
+    const std::int64_t stepMajor = s.stepMajor, stepMinor = s.stepMinor;
+    const std::int64_t twoNa = s.twoNa, twoNb = s.twoNb;
+    for (std::int64_t i = s.iLo; i <= s.iHi; ++i) {
         plot(static_cast<std::size_t>(index));
         index += stepMajor;
         rem += twoNb;
         if (rem >= twoNa) {
             rem -= twoNa;
             index += stepMinor;
+        }
+    }
+}
+
+// ThinLineRows that may leave out stretches of the line: before a stretch of 64 steps, and
+// then of 8, it asks skip(xLo, xHi, yLo, yHi) about a box that holds every pixel of the
+// stretch, and when skip says so it jumps over the stretch without plotting it. The pixels it
+// plots are those of ThinLineRows. The box's bounds may lie outside the buffer by a pixel.
+template <class Skip, class Plot>
+void ThinLineRowsSkipping(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                          bool includeLast, int width, int rowLo, int rowHi, Skip&& skip,
+                          Plot&& plot) {
+    ThinLineSteps s;
+    if (!StartThinLine(x0, y0, x1, y1, includeLast, width, rowLo, rowHi, s)) {
+        return;
+    }
+    std::int64_t index = s.index, rem = s.rem, a = s.a, b = s.b;
+    const std::int64_t stepMajor = s.stepMajor, stepMinor = s.stepMinor;
+    const std::int64_t twoNa = s.twoNa, twoNb = s.twoNb;
+    // n steps add n × twoNb = q × twoNa + r to the error, so they take q minor steps, or q + 1
+    // when the error left plus r reaches twoNa.
+    constexpr std::int64_t kLong = 64, kShort = 8;
+    const std::int64_t qLong = kLong * twoNb / twoNa, rLong = kLong * twoNb - qLong * twoNa;
+    const std::int64_t qShort = kShort * twoNb / twoNa, rShort = kShort * twoNb - qShort * twoNa;
+    // Whether the box of `steps` steps from here, `minor` of them minor ones, may be skipped.
+    const auto skipped = [&](std::int64_t steps, std::int64_t minor) {
+        const std::int64_t aEnd = a + s.sa * (steps - 1), bEnd = b + s.sb * minor;
+        const std::int64_t aLo = std::min(a, aEnd), aHi = std::max(a, aEnd);
+        const std::int64_t bLo = std::min(b, bEnd), bHi = std::max(b, bEnd);
+        return s.steep ? skip(bLo, bHi, aLo, aHi) : skip(aLo, aHi, bLo, bHi);
+    };
+    // Jumps n steps that take `minor` minor steps, rem + r being the error after them before
+    // the last overflow is taken away.
+    const auto jump = [&](std::int64_t n, std::int64_t minor, std::int64_t remAfter) {
+        index += n * stepMajor + minor * stepMinor;
+        rem = remAfter >= twoNa ? remAfter - twoNa : remAfter;
+        a += s.sa * n;
+        b += s.sb * minor;
+    };
+    std::int64_t i = s.iLo;
+    while (i <= s.iHi) {
+        if (s.iHi - i + 1 >= kLong) {
+            const std::int64_t minor = qLong + (rem + rLong >= twoNa ? 1 : 0);
+            if (skipped(kLong, minor)) {
+                jump(kLong, minor, rem + rLong);
+                i += kLong;
+                continue;
+            }
+        }
+        // Up to 64 steps in stretches of 8, then the long stretch is tried again.
+        for (int k = 0; k < 8 && i <= s.iHi; ++k) {
+            const std::int64_t n = std::min(kShort, s.iHi - i + 1);
+            const std::int64_t minor = qShort + (rem + rShort >= twoNa ? 1 : 0);
+            if (skipped(n, minor)) {
+                if (n < kShort) {
+                    return; // the rest of the line lies in the box
+                }
+                jump(kShort, minor, rem + rShort);
+                i += kShort;
+                continue;
+            }
+            for (std::int64_t j = 0; j < n; ++j) {
+                plot(static_cast<std::size_t>(index));
+                index += stepMajor;
+                rem += twoNb;
+                if (rem >= twoNa) {
+                    rem -= twoNa;
+                    index += stepMinor;
+                }
+            }
+            a += s.sa * n;
+            b += s.sb * minor; // exact when n is kShort; the line ends otherwise
+            i += n;
         }
     }
 }

@@ -13,6 +13,8 @@ constexpr Pixel kInvertMask = 0x00FFFFFF;
 constexpr int kMaxPenWidth = 2048;
 // Keeps every buffer index within 32 bits.
 constexpr int kMaxSide = 16384;
+// The longest list of records a kept layer keeps to compare the next one with: 24 MB.
+constexpr std::size_t kMostKeptWithLayer = std::size_t{1} << 20;
 
 double UnitsToPixels(int pixels, float units) {
     return units > 0 && std::isfinite(units) ? pixels / static_cast<double>(units) : 1.0;
@@ -49,6 +51,7 @@ void RasterSurface::SetPixelsPerUnit(double x, double y) {
     if (x > 0 && y > 0 && std::isfinite(x) && std::isfinite(y)) {
         unitX_ = x;
         unitY_ = y;
+        baseOpen_ = false; // the grid drawn so far is at the old scale
     }
 }
 
@@ -235,6 +238,8 @@ void RasterSurface::Clear() {
     if (persistentOn_) {
         kept_.clear(); // all of it lies under the background now
         keptPixels_ = 0;
+        base_.clear();
+        baseOpen_ = Keeping();
     }
     // A copy of the kept background, which the library's memmove does faster than a fill loop.
     std::copy(background_.begin(), background_.end(), Target().begin());
@@ -265,17 +270,35 @@ bool RasterSurface::RestoreLayer() {
     keptPixels_ = 0;
     std::copy(layer_.begin(), layer_.end(), persistentImage_.begin());
     layerOpen_ = true;
+    baseOpen_ = false;
     Drawn();
     return true;
 }
 
 void RasterSurface::KeepLayer() {
+    // A layer painted from its records over the same background and grid at the same scale is
+    // painted again only where the records changed.
+    const bool changeOnly = layerKept_ && layerRecordsKept_ && baseOpen_ && base_ == layerBase_ &&
+                            unitX_ == layerUnitX_ && unitY_ == layerUnitY_;
     layerKept_ = false;
     if (!layerOpen_) {
         return;
     }
-    Paint();
-    layer_.assign(persistentImage_.begin(), persistentImage_.end());
+    if (!changeOnly || !PaintChange()) {
+        PaintKept(nullptr, nullptr);
+        layer_.assign(persistentImage_.begin(), persistentImage_.end());
+    }
+    // The records go with the layer, and the storage of the layer's old ones to keeping.
+    layerRecordsKept_ = baseOpen_ && kept_.size() <= kMostKeptWithLayer;
+    if (layerRecordsKept_) {
+        std::swap(layerRecords_, kept_);
+        layerBase_ = base_;
+    } else {
+        layerRecords_.clear();
+    }
+    kept_.clear();
+    keptPixels_ = 0;
+    baseOpen_ = false;
     std::swap(layerKey_, nextLayerKey_);
     layerUnitX_ = unitX_;
     layerUnitY_ = unitY_;
@@ -398,9 +421,17 @@ void RasterSurface::GridDots(int columns, int rows) {
     if (columns <= 0 || rows <= 0) {
         return;
     }
+    // Grid dots drawn first after Clear are part of the base a layer's records are painted on.
+    const bool baseGrid = baseOpen_ && persistentOn_ && mode_ == DrawMode::CopyPen && kept_.empty();
     PaintBeforeDrawing();
     const Pixel pixel = ToPixel(foreColor_);
     if (BuildGridCache(columns, rows)) {
+        if (baseGrid) {
+            baseOpen_ = true;
+            base_.insert(base_.end(),
+                         {static_cast<std::uint32_t>(columns), static_cast<std::uint32_t>(rows),
+                          static_cast<std::uint32_t>(PenWidth()), pixel});
+        }
         Pixel* data = Target().data();
         if (mode_ != DrawMode::Invert) {
             for (const std::uint32_t i : grid_.pixels) {

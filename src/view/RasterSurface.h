@@ -152,6 +152,73 @@ class RasterSurface : public Surface {
         // A round's ring mask in the low byte of x1, and its fill's plus one (0: no fill) above.
         int RingMask() const { return x1 & 0xFF; }
         int FillMask() const { return (x1 >> 8) - 1; }
+        // Equal records paint the same pixels, as long as the masks they name are the same.
+        bool operator==(const Kept&) const = default;
+    };
+    // The tiles of 8 × 8 pixels that a change of the kept layer's drawing reaches, and their
+    // counts summed from the top left, so that whether a box meets one takes four reads.
+    struct Damage {
+        static constexpr int kShift = 3;
+        int width = 0, height = 0, tilesX = 0, tilesY = 0;
+        std::vector<std::uint8_t> tiles;
+        std::vector<std::int32_t> sums;     // (tilesY + 1) rows of tilesX + 1
+        std::vector<std::uint64_t> rowBits; // the marked tiles of each tile row, a bit each
+        std::size_t wordsPerRow = 0;
+        // For each tile row, the columns from its first marked tile's first to its last
+        // marked tile's last (an empty range when none is).
+        std::vector<double> rowLeft, rowRight;
+        int dirty = 0;
+
+        void Reset(int pixelWidth, int pixelHeight);
+        // Marks the tiles that pixels xLo .. xHi of rows yLo .. yHi reach (clipped).
+        void Mark(std::int64_t xLo, std::int64_t xHi, std::int64_t yLo, std::int64_t yHi);
+        void Sum();
+        // True when no marked tile holds a pixel of the box (clipped to the buffer).
+        bool Clean(std::int64_t xLo, std::int64_t xHi, std::int64_t yLo, std::int64_t yHi) const {
+            xLo = std::max<std::int64_t>(xLo, 0);
+            yLo = std::max<std::int64_t>(yLo, 0);
+            xHi = std::min<std::int64_t>(xHi, width - 1);
+            yHi = std::min<std::int64_t>(yHi, height - 1);
+            if (xLo > xHi || yLo > yHi) {
+                return true;
+            }
+            const std::size_t stride = static_cast<std::size_t>(tilesX) + 1;
+            const std::size_t x0 = static_cast<std::size_t>(xLo >> kShift);
+            const std::size_t x1 = static_cast<std::size_t>(xHi >> kShift) + 1;
+            const std::size_t y0 = static_cast<std::size_t>(yLo >> kShift) * stride;
+            const std::size_t y1 = (static_cast<std::size_t>(yHi >> kShift) + 1) * stride;
+            return sums[y1 + x1] - sums[y0 + x1] - sums[y1 + x0] + sums[y0 + x0] == 0;
+        }
+        // The rows of the marked tiles, from the first to the last; lo > hi when none is.
+        void Rows(int& lo, int& hi) const;
+        // Whether tile row ty has a marked tile among those holding columns xLo .. xHi.
+        bool RowMeets(int ty, std::int64_t xLo, std::int64_t xHi) const {
+            xLo = std::max<std::int64_t>(xLo, 0);
+            xHi = std::min<std::int64_t>(xHi, width - 1);
+            if (xLo > xHi) {
+                return false;
+            }
+            const std::size_t t0 = static_cast<std::size_t>(xLo >> kShift);
+            const std::size_t t1 = static_cast<std::size_t>(xHi >> kShift);
+            const std::uint64_t* row = rowBits.data() + static_cast<std::size_t>(ty) * wordsPerRow;
+            for (std::size_t w = t0 >> 6; w <= t1 >> 6; ++w) {
+                std::uint64_t bits = row[w];
+                if (w == t0 >> 6) {
+                    bits &= ~std::uint64_t{0} << (t0 & 63);
+                }
+                if (w == t1 >> 6) {
+                    bits &= ~std::uint64_t{0} >> (63 - (t1 & 63));
+                }
+                if (bits != 0) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        bool TileDirty(int tx, int ty) const {
+            return tiles[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
+                         static_cast<std::size_t>(tx)] != 0;
+        }
     };
     struct MaskEntry {
         int shape; // 0 disc, 1 thin ring, 2 thick ring
@@ -195,6 +262,7 @@ class RasterSurface : public Surface {
     void PaintBeforeDrawing() const {
         if (persistentOn_) {
             Paint();
+            baseOpen_ = false;
         }
     }
     void KeepSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel);
@@ -202,8 +270,34 @@ class RasterSurface : public Surface {
     bool KeepRound(double cx, double cy, double r, Pixel pixel);
     template <class Shape> int MaskOf(int shape, double a, double b, const Shape& outline);
     void Paint() const;
-    // Paints what is kept on rows rowLo .. rowHi into `rows`, those rows of the image.
-    void PaintRows(int rowLo, int rowHi, Pixel* rows) const;
+    // Paints kept_ over the persistent image and keeps the list. With a damage, only its tiles
+    // are painted and the others are copied from `layer`, which gets the painted tiles, unless
+    // that would cost about as much as painting everything; true when only the tiles were.
+    bool PaintKept(const Damage* damage, Pixel* layer) const;
+    // The work planned for records begin .. end - 1, as pixels and a setup each; `list` gets
+    // the planned ones in order.
+    double PlannedWork(std::size_t begin, std::size_t end, std::vector<std::uint32_t>& list) const;
+    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_.
+    void BalanceBands(int lo, int hi, int bands, bool planned) const;
+    // The rows of a record that a damage's painting has to step, rowHi + 1 .. rowLo - 1 when
+    // none: those of a line from the first tile row where it may meet a damaged tile to the
+    // last, those of a wide line or round whose box meets one.
+    struct Plan {
+        int from, to;
+    };
+    void PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
+                     const Damage& damage) const;
+    void PaintBand(int lo, int hi, const Damage* damage, Pixel* layer,
+                   std::vector<Pixel>* rows) const;
+    // Paints what is kept on rows rowLo .. rowHi into `rows`, those rows of the image; with a
+    // damage, the pixels outside its tiles may be left unpainted or painted partly.
+    void PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage = nullptr) const;
+
+    // Changes of the kept layer (RasterDamage.cpp). Paints kept_ as the change from the
+    // layer's records to them: only the tiles the records that differ reach are painted.
+    // False, with nothing painted, when so much changed that painting everything is as quick.
+    bool PaintChange();
+    void MarkRecord(const Kept& k, Damage& damage) const;
 
     int width_, height_;
     float scaleWidth_;
@@ -249,6 +343,19 @@ class RasterSurface : public Surface {
     bool layerKept_ = false;
     // Everything since Clear went to the persistent image in DrawMode::CopyPen.
     bool layerOpen_ = false;
+    // The persistent image is the background with base_'s grid dots, drawn in DrawMode::CopyPen
+    // from Clear on, and kept_ is everything drawn over it since.
+    mutable bool baseOpen_ = false;
+    std::vector<std::uint32_t> base_, layerBase_;
+    // The records the layer was painted from over its base, when they are kept.
+    std::vector<Kept> layerRecords_;
+    bool layerRecordsKept_ = false;
+    Damage damage_;
+    std::vector<std::size_t> differing_;      // reused by PaintChange
+    mutable std::vector<Plan> plans_;         // one per kept record while a damage is painted
+    mutable std::vector<double> plannedWork_; // of each piece of the planning
+    // The records each piece of the planning planned, in order.
+    mutable std::vector<std::vector<std::uint32_t>> plannedLists_;
 };
 
 // The scene view PIC: 893 × 649 pixels, 130 × 100 units at exactly kScenePixelsPerUnitX and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -580,5 +581,138 @@ TEST(RasterSurface, KeptDrawingPaintsWhatDrawingAtOnceDoes) {
         EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), expected.begin()).first - shown.begin(),
                   static_cast<std::ptrdiff_t>(shown.size()))
             << threads << " threads";
+    }
+}
+
+// A kept layer whose drawing changed is painted again only where the change reaches. After each
+// change, and after changing back, the picture is the one a fresh surface paints, for changes
+// small and large, on one thread and on several.
+TEST(RasterLayer, AChangedLayerShowsWhatAFreshOneDoes) {
+    struct Shape {
+        float x1, y1, x2, y2;
+        Color color;
+        int pen;
+        bool round;
+    };
+    std::uint32_t seed = 77;
+    const auto next = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
+    };
+    const auto randomShape = [&] {
+        const int kind = static_cast<int>(next(0, 20));
+        Shape s{next(-5, 135),
+                next(-5, 105),
+                next(-5, 135),
+                next(-5, 105),
+                Rgb(static_cast<int>(next(0, 255)), 90, 20),
+                kind == 0 ? 2 : 1,
+                kind == 1};
+        if (kind == 2) { // short
+            s.x2 = s.x1 + next(-2, 2);
+            s.y2 = s.y1 + next(-2, 2);
+        } else if (kind == 3) { // level, with one row of pixels
+            s.y2 = s.y1;
+        } else if (kind == 4) { // upright, with one column
+            s.x2 = s.x1;
+        }
+        return s;
+    };
+    std::vector<Shape> base;
+    for (int k = 0; k < 7000; ++k) {
+        base.push_back(randomShape());
+    }
+    std::uint32_t key = 0;
+    const auto draw = [&](RasterSurface& surface, const std::vector<Shape>& shapes) {
+        *surface.LayerKey() = {++key};
+        surface.RestoreLayer();
+        surface.Clear();
+        surface.SetDrawWidth(1);
+        surface.SetForeColor(kBlack);
+        surface.GridDots(131, 100);
+        for (const Shape& s : shapes) {
+            surface.SetDrawWidth(s.pen);
+            if (s.round) {
+                surface.Circle(s.x1, s.y1, 1, s.color);
+            } else {
+                surface.Line(s.x1, s.y1, s.x2, s.y2, s.color);
+            }
+        }
+        surface.KeepLayer();
+        surface.SetDrawWidth(2);
+        surface.Circle(60, 50, 1, Rgb(0, 160, 0)); // drawing over the layer
+        surface.Refresh();
+        return std::vector<Pixel>(surface.ScreenPixels(),
+                                  surface.ScreenPixels() +
+                                      surface.PixelWidth() * surface.PixelHeight());
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(std::vector<Shape>&)> apply;
+    };
+    const Edit edits[] = {
+        {"one inserted", [&](auto& v) { v.insert(v.begin() + 3000, randomShape()); }},
+        {"one removed", [](auto& v) { v.erase(v.begin() + 10); }},
+        {"an end moved", [](auto& v) { v[4000].x2 += 0.5f; }},
+        {"a colour", [](auto& v) { v[6999].color = kBlue; }},
+        {"a round moved",
+         [](auto& v) {
+             const auto r = std::find_if(v.begin(), v.end(), [](auto& s) { return s.round; });
+             r->x1 += 3;
+         }},
+        {"a wide line", [](auto& v) { v[0].pen = 2; }},
+        {"a long run inserted",
+         [&](auto& v) {
+             std::vector<Shape> run;
+             for (int k = 0; k < 40; ++k) {
+                 run.push_back(randomShape());
+             }
+             v.insert(v.begin() + 500, run.begin(), run.end());
+         }},
+        {"a star of bands",
+         [](auto& v) {
+             for (int k = 100; k < 7000; k += 170) {
+                 Shape band = v[static_cast<std::size_t>(k)];
+                 band.x1 = 65;
+                 band.y1 = 50;
+                 band.pen = 2;
+                 band.color = Rgb(0, 160, 0);
+                 v.insert(v.begin() + k, band);
+             }
+         }},
+        {"two swapped", [](auto& v) { std::swap(v[2000], v[2001]); }},
+        {"appended",
+         [&](auto& v) {
+             for (int k = 0; k < 100; ++k) {
+                 v.push_back(randomShape());
+             }
+         }},
+        {"the last removed", [](auto& v) { v.resize(v.size() - 300); }},
+        {"everything moved",
+         [](auto& v) {
+             for (Shape& s : v) {
+                 s.y1 += 0.2f;
+             }
+         }},
+        {"nothing left", [](auto& v) { v.clear(); }},
+    };
+    for (const int threads : {1, 4}) {
+        RasterSurface kept = MakeSceneViewSurface();
+        kept.SetDrawThreads(threads);
+        draw(kept, base);
+        for (const Edit& edit : edits) {
+            std::vector<Shape> changed = base;
+            edit.apply(changed);
+            for (const std::vector<Shape>* shapes : {&changed, &base}) {
+                RasterSurface fresh = MakeSceneViewSurface();
+                const std::vector<Pixel> expected = draw(fresh, *shapes);
+                const std::vector<Pixel> shown = draw(kept, *shapes);
+                EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), expected.begin()).first -
+                              shown.begin(),
+                          static_cast<std::ptrdiff_t>(shown.size()))
+                    << edit.name << (shapes == &base ? ", changed back" : "") << ", " << threads
+                    << " threads";
+            }
+        }
     }
 }
