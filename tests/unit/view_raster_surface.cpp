@@ -696,23 +696,33 @@ TEST(RasterLayer, AChangedLayerShowsWhatAFreshOneDoes) {
          }},
         {"nothing left", [](auto& v) { v.clear(); }},
     };
+    // Each change once, and the pictures a fresh surface paints of it and of the base.
+    const auto fresh = [&](const std::vector<Shape>& shapes) {
+        RasterSurface surface = MakeSceneViewSurface();
+        return draw(surface, shapes);
+    };
+    std::vector<std::vector<Shape>> changes;
+    std::vector<std::vector<Pixel>> expected;
+    for (const Edit& edit : edits) {
+        changes.push_back(base);
+        edit.apply(changes.back());
+        expected.push_back(fresh(changes.back()));
+    }
+    const std::vector<Pixel> expectedBase = fresh(base);
+    const auto firstDifference = [](const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+        return std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+    };
     for (const int threads : {1, 4}) {
         RasterSurface kept = MakeSceneViewSurface();
         kept.SetDrawThreads(threads);
         draw(kept, base);
-        for (const Edit& edit : edits) {
-            std::vector<Shape> changed = base;
-            edit.apply(changed);
-            for (const std::vector<Shape>* shapes : {&changed, &base}) {
-                RasterSurface fresh = MakeSceneViewSurface();
-                const std::vector<Pixel> expected = draw(fresh, *shapes);
-                const std::vector<Pixel> shown = draw(kept, *shapes);
-                EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), expected.begin()).first -
-                              shown.begin(),
-                          static_cast<std::ptrdiff_t>(shown.size()))
-                    << edit.name << (shapes == &base ? ", changed back" : "") << ", " << threads
-                    << " threads";
-            }
+        for (std::size_t k = 0; k < changes.size(); ++k) {
+            const std::vector<Pixel> shown = draw(kept, changes[k]);
+            EXPECT_EQ(firstDifference(shown, expected[k]), std::ptrdiff_t(shown.size()))
+                << edits[k].name << ", " << threads << " threads";
+            const std::vector<Pixel> back = draw(kept, base);
+            EXPECT_EQ(firstDifference(back, expectedBase), std::ptrdiff_t(back.size()))
+                << edits[k].name << ", changed back, " << threads << " threads";
         }
     }
 }
