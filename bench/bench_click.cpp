@@ -2,7 +2,8 @@
 // the large scene (2,000 points, 40,000 links) the budget is 5 ms, a counter beside the time.
 // A click that selects a point leaves the links as they were when none of its neighbours is
 // selected, and the picture starts from the links it kept; when they are, its links change
-// with it and the whole picture is painted again.
+// with it. Its 40 links run across the whole view and most of the 40,000 others cross them,
+// so the whole picture is painted again.
 
 #include "edit/Pointer.h"
 #include "scene/SceneBuilders.h"

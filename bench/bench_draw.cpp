@@ -53,8 +53,9 @@ void BM_DrawDefaultSceneLinkMode(benchmark::State& state) {
 BENCHMARK(BM_DrawDefaultSceneLinkMode)->Unit(benchmark::kMicrosecond);
 
 // Pictures of the large scene in turns with two states: `change` sets the second. A change
-// that reaches the links paints the whole picture again; one that does not starts from the
-// links the surface kept.
+// that does not reach the links starts from the links the surface kept; one that does paints
+// again the tiles of the picture that the changed lines reach, or the whole picture when most
+// lines cross them.
 void RunLargeScene(benchmark::State& state, void (*change)(Scene&, bool), int drawThreads) {
     Scene scene = RandomLinksScene(2000, 40000, 2026);
     scene.editor.HotPoint = 0;
@@ -88,6 +89,18 @@ void BM_DrawLargeSceneOneThread(benchmark::State& state) {
     RunLargeScene(state, SelectFirstLink, 1);
 }
 BENCHMARK(BM_DrawLargeSceneOneThread)->Unit(benchmark::kMillisecond);
+
+// Every point a little to the right and back: every link changes, and the whole picture is
+// painted again.
+void MoveEveryPoint(Scene& scene, bool on) {
+    for (int k = 0; k <= scene.design.LastPoint(); ++k) {
+        scene.design.Points[k].X += on ? 0.25f : -0.25f;
+    }
+}
+void BM_DrawLargeSceneEveryLinkMoved(benchmark::State& state) {
+    RunLargeScene(state, MoveEveryPoint, 0);
+}
+BENCHMARK(BM_DrawLargeSceneEveryLinkMoved)->Unit(benchmark::kMillisecond);
 
 // The pointer moving from point to point: the links stay as they were.
 void BM_DrawLargeSceneHover(benchmark::State& state) {

@@ -279,12 +279,22 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
     const std::size_t w = static_cast<std::size_t>(width_);
     Pixel* const image = persistentImage_.data();
     const auto at = [w](Pixel* pixels, int y) { return pixels + static_cast<std::size_t>(y) * w; };
+    // The rows a band paints start as the base, which may be still to be put in.
+    const auto start = [&](int from, int to) {
+        if (basePending_) {
+            rows->resize(static_cast<std::size_t>(to - from + 1) * w);
+            BaseRows(from, to, rows->data());
+        } else {
+            rows->assign(at(image, from), at(image, to + 1));
+        }
+    };
     if (damage == nullptr) {
         if (rows == nullptr) {
+            PutBase();
             PaintRows(lo, hi, at(image, lo));
             return;
         }
-        rows->assign(at(image, lo), at(image, hi + 1));
+        start(lo, hi);
         PaintRows(lo, hi, rows->data());
         std::copy(rows->begin(), rows->end(), at(image, lo));
         return;
@@ -308,7 +318,7 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
     }
     // The rows start as the base (the image holds nothing else yet), and then take each tile
     // from the painting where it is damaged and from the layer where it is not.
-    rows->assign(at(image, paintLo), at(image, paintHi + 1));
+    start(paintLo, paintHi);
     PaintRows(paintLo, paintHi, rows->data(), damage);
     for (int y = paintLo; y <= paintHi; ++y) {
         const Pixel* painted = rows->data() + static_cast<std::size_t>(y - paintLo) * w;
@@ -401,6 +411,13 @@ double RasterSurface::PlannedWork(std::size_t begin, std::size_t end,
 }
 
 bool RasterSurface::PaintKept(const Damage* damage, Pixel* layer) const {
+    // Every row of the image is written, the base's among them.
+    const bool painted = PaintKeptRows(damage, layer);
+    basePending_ = false;
+    return painted;
+}
+
+bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     // With a damage, the rows of its tiles are painted and the others are the layer's; but
     // when the records planned for it would cost about as much as painting everything, as
     // when most lines cross it, everything is painted.

@@ -73,6 +73,7 @@ Pixel RasterSurface::ScreenPixel(int x, int y) const {
 
 Pixel RasterSurface::PersistentPixel(int x, int y) const {
     Paint();
+    PutBase();
     return x >= 0 && x < width_ && y >= 0 && y < height_ ? persistentImage_[y * width_ + x] : 0;
 }
 
@@ -240,14 +241,35 @@ void RasterSurface::Clear() {
         keptPixels_ = 0;
         base_.clear();
         baseOpen_ = Keeping();
+        basePending_ = Keeping();
+        gridPending_ = false;
     }
-    // A copy of the kept background, which the library's memmove does faster than a fill loop.
-    std::copy(background_.begin(), background_.end(), Target().begin());
+    if (!(persistentOn_ && basePending_)) {
+        // A copy of the kept background, which the library's memmove does faster than a fill
+        // loop.
+        std::copy(background_.begin(), background_.end(), Target().begin());
+    }
     Drawn();
+}
+
+void RasterSurface::BaseRows(int lo, int hi, Pixel* rows) const {
+    const std::size_t w = static_cast<std::size_t>(width_);
+    const std::size_t first = static_cast<std::size_t>(lo) * w;
+    const std::size_t end = (static_cast<std::size_t>(hi) + 1) * w;
+    std::copy(background_.begin() + static_cast<std::ptrdiff_t>(first),
+              background_.begin() + static_cast<std::ptrdiff_t>(end), rows);
+    if (gridPending_) {
+        const std::vector<std::uint32_t>& dots = grid_.pixels;
+        for (auto i = std::lower_bound(dots.begin(), dots.end(), first);
+             i != dots.end() && *i < end; ++i) {
+            rows[*i - first] = gridPixel_;
+        }
+    }
 }
 
 void RasterSurface::Refresh() {
     Paint();
+    PutBase();
     std::copy(persistentImage_.begin(), persistentImage_.end(), screen_.begin());
     unshown_ = false;
     ++screenVersion_;
@@ -269,6 +291,7 @@ bool RasterSurface::RestoreLayer() {
     kept_.clear(); // all of it lies under the layer now
     keptPixels_ = 0;
     std::copy(layer_.begin(), layer_.end(), persistentImage_.begin());
+    basePending_ = false;
     layerOpen_ = true;
     baseOpen_ = false;
     Drawn();
@@ -423,14 +446,25 @@ void RasterSurface::GridDots(int columns, int rows) {
     }
     // Grid dots drawn first after Clear are part of the base a layer's records are painted on.
     const bool baseGrid = baseOpen_ && persistentOn_ && mode_ == DrawMode::CopyPen && kept_.empty();
-    PaintBeforeDrawing();
     const Pixel pixel = ToPixel(foreColor_);
+    const auto keepInBase = [&] {
+        baseOpen_ = true;
+        base_.insert(base_.end(),
+                     {static_cast<std::uint32_t>(columns), static_cast<std::uint32_t>(rows),
+                      static_cast<std::uint32_t>(PenWidth()), pixel});
+    };
+    // Dots that are part of a base still to be put in wait with it.
+    if (baseGrid && basePending_ && !gridPending_ && BuildGridCache(columns, rows)) {
+        keepInBase();
+        gridPending_ = true;
+        gridPixel_ = pixel;
+        Drawn();
+        return;
+    }
+    PaintBeforeDrawing();
     if (BuildGridCache(columns, rows)) {
         if (baseGrid) {
-            baseOpen_ = true;
-            base_.insert(base_.end(),
-                         {static_cast<std::uint32_t>(columns), static_cast<std::uint32_t>(rows),
-                          static_cast<std::uint32_t>(PenWidth()), pixel});
+            keepInBase();
         }
         Pixel* data = Target().data();
         if (mode_ != DrawMode::Invert) {

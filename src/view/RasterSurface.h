@@ -122,6 +122,7 @@ class RasterSurface : public Surface {
     const Pixel* ScreenPixels() const { return screen_.data(); }
     const Pixel* PersistentPixels() const {
         Paint();
+        PutBase();
         return persistentImage_.data();
     }
     const Pixel* Pixels() const { return ScreenPixels(); }
@@ -262,9 +263,22 @@ class RasterSurface : public Surface {
     void PaintBeforeDrawing() const {
         if (persistentOn_) {
             Paint();
+            PutBase();
             baseOpen_ = false;
         }
     }
+    // Clear in DrawMode::CopyPen leaves the persistent image to be the background, and the grid
+    // dots drawn first after it, until the image is looked at or drawn into: a painting that
+    // covers every row puts them in each band of rows, and one of a kept layer's change only
+    // in the rows it paints.
+    void PutBase() const {
+        if (basePending_) {
+            BaseRows(0, height_ - 1, persistentImage_.data());
+            basePending_ = false;
+        }
+    }
+    // The base's rows lo .. hi into `rows`.
+    void BaseRows(int lo, int hi, Pixel* rows) const;
     void KeepSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel);
     // False when the shape is too wide or too far out for a mask; it is then drawn at once.
     bool KeepRound(double cx, double cy, double r, Pixel pixel);
@@ -274,6 +288,7 @@ class RasterSurface : public Surface {
     // are painted and the others are copied from `layer`, which gets the painted tiles, unless
     // that would cost about as much as painting everything; true when only the tiles were.
     bool PaintKept(const Damage* damage, Pixel* layer) const;
+    bool PaintKeptRows(const Damage* damage, Pixel* layer) const;
     // The work planned for records begin .. end - 1, as pixels and a setup each; `list` gets
     // the planned ones in order.
     double PlannedWork(std::size_t begin, std::size_t end, std::vector<std::uint32_t>& list) const;
@@ -346,6 +361,11 @@ class RasterSurface : public Surface {
     // The persistent image is the background with base_'s grid dots, drawn in DrawMode::CopyPen
     // from Clear on, and kept_ is everything drawn over it since.
     mutable bool baseOpen_ = false;
+    // The persistent image is still to be the background, and the grid dots in gridPixel_ when
+    // gridPending_ (grid_ holds their pixels), as PutBase puts them in.
+    mutable bool basePending_ = false;
+    bool gridPending_ = false;
+    Pixel gridPixel_ = 0;
     std::vector<std::uint32_t> base_, layerBase_;
     // The records the layer was painted from over its base, when they are kept.
     std::vector<Kept> layerRecords_;

@@ -584,6 +584,79 @@ TEST(RasterSurface, KeptDrawingPaintsWhatDrawingAtOnceDoes) {
     }
 }
 
+// After Clear the background and the first grid dots are put in only when the image is
+// needed; whatever comes next, the picture is the one drawing at once gives.
+TEST(RasterSurface, WhatFollowsClearAndTheGridSeesThem) {
+    struct Case {
+        const char* name;
+        void (*then)(RasterSurface&);
+    };
+    const Case cases[] = {
+        {"nothing", [](RasterSurface&) {}},
+        {"a line", [](RasterSurface& s) { s.Line(1, 1, 120, 90, kRed); }},
+        {"a point", [](RasterSurface& s) { s.Point(10.2f, 10.7f); }},
+        {"inverting",
+         [](RasterSurface& s) {
+             s.SetDrawMode(DrawMode::Invert);
+             s.Line(0, 0, 130, 100);
+             s.SetDrawMode(DrawMode::CopyPen);
+         }},
+        {"a polygon",
+         [](RasterSurface& s) {
+             const PixelPoint corners[] = {{10, 10}, {300, 40}, {100, 400}};
+             s.SetFillStyle(FillStyle::Solid);
+             s.Polygon(corners, 3);
+         }},
+        {"a second grid",
+         [](RasterSurface& s) {
+             s.SetForeColor(kBlue);
+             s.GridDots(20, 10);
+         }},
+        {"a grid at another scale",
+         [](RasterSurface& s) {
+             s.SetPixelsPerUnit(3, 3);
+             s.GridDots(131, 100);
+         }},
+        {"a wide circle",
+         [](RasterSurface& s) {
+             s.SetDrawWidth(3);
+             s.Circle(0, 0, 158, Rgb(0, 160, 0)); // too wide for a mask, near a corner
+         }},
+    };
+    const auto picture = [](RasterSurface& s, const Case& c) {
+        s.Clear();
+        s.SetForeColor(kBlack);
+        s.GridDots(131, 100);
+        c.then(s);
+        s.Refresh();
+        return std::vector<Pixel>(s.ScreenPixels(),
+                                  s.ScreenPixels() + s.PixelWidth() * s.PixelHeight());
+    };
+    for (const Case& c : cases) {
+        RasterSurface atOnce = MakeSceneViewSurface();
+        atOnce.SetPersistentDrawing(false);
+        atOnce.Clear();
+        atOnce.SetForeColor(kBlack);
+        atOnce.GridDots(131, 100);
+        c.then(atOnce);
+        const std::vector<Pixel> expected(atOnce.ScreenPixels(),
+                                          atOnce.ScreenPixels() +
+                                              atOnce.PixelWidth() * atOnce.PixelHeight());
+        RasterSurface surface = MakeSceneViewSurface();
+        surface.Line(0, 0, 130, 100, kRed); // drawing under the background
+        EXPECT_EQ(picture(surface, c), expected) << c.name;
+        // Looking at the image first.
+        RasterSurface looked = MakeSceneViewSurface();
+        looked.Clear();
+        looked.SetForeColor(kBlack);
+        looked.GridDots(131, 100);
+        EXPECT_EQ(looked.PersistentPixel(0, 0), ToPixel(kSceneViewBackground)) << c.name;
+        c.then(looked);
+        looked.Refresh();
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), looked.ScreenPixels())) << c.name;
+    }
+}
+
 // A kept layer whose drawing changed is painted again only where the change reaches. After each
 // change, and after changing back, the picture is the one a fresh surface paints, for changes
 // small and large, on one thread and on several.
