@@ -1,6 +1,7 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <sched.h>
 
@@ -13,6 +14,12 @@ constexpr int kSpins = 2000;
 
 constexpr std::uint32_t kJobMask = 0xFFFFFF;
 constexpr int kFinished = 255; // the phase of a finished job's ticket
+
+std::int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -138,6 +145,22 @@ void WorkerPool::Start(int members, int phases, CountFunction count, void* count
     Work(job, 0);
 }
 
+void WorkerPool::Warm(int members, int spinMicroseconds) {
+    members = std::clamp(members, 1, size_);
+    if (members < 2 || spinMicroseconds <= 0) {
+        warmUntil_.store(0);
+        return;
+    }
+    EnsureWorkers(members);
+    warmUntil_.store(SteadyNanoseconds() + std::int64_t{spinMicroseconds} * 1000);
+    // A start without a new job: the workers find the last job finished and wait again,
+    // polling until warmUntil_.
+    for (int member = 1; member < members; ++member) {
+        starts_[member].generation.fetch_add(1);
+    }
+    WakeSleepers();
+}
+
 void WorkerPool::WorkerLoop(int member) {
     std::uint32_t seen = 0;
     for (;;) {
@@ -196,6 +219,15 @@ template <typename Word> void WorkerPool::AwaitChange(const std::atomic<Word>& w
             return;
         }
         Pause();
+    }
+    // Warmed: poll on, looking at the clock now and then.
+    while (warmUntil_.load(std::memory_order_relaxed) > SteadyNanoseconds()) {
+        for (int spin = 0; spin < 64; ++spin) {
+            if (word.load(std::memory_order_acquire) != seen) {
+                return;
+            }
+            Pause();
+        }
     }
     std::unique_lock<std::mutex> lock(mutex_);
     sleepers_.fetch_add(1);

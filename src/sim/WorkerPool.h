@@ -38,6 +38,12 @@ class WorkerPool {
 
     int size() const { return size_; }
 
+    // Starts the first `members` - 1 workers if they are not running and has them poll for the
+    // next job for up to `spinMicroseconds` before they block, so that a job known to come soon
+    // finds them awake: waking a sleeping thread can take longer than a short job. With fewer
+    // than two members or no time, waiting workers block again as usual.
+    void Warm(int members, int spinMicroseconds);
+
     // Runs phases 0 .. phases - 1 in order (at most kMaxPhases), phase p being the pieces
     // piece(p, 0) .. piece(p, count(p) - 1) (at most kMaxPieces), each run once on whichever
     // member claims it. `members` (clamped to 1 .. size()) members take part, the caller one of
@@ -95,6 +101,8 @@ class WorkerPool {
     // The job a worker is woken for; workers that have gone back to sleep ignore older jobs.
     std::atomic<std::uint32_t> job_{0};
     std::atomic<bool> stopping_{false};
+    // Until this steady-clock time (in nanoseconds) waiting workers poll instead of blocking.
+    std::atomic<std::int64_t> warmUntil_{0};
 
     // One start word per worker, each on its own cache line: a job moves on the words of the
     // members it asks for, so the other workers sleep on.

@@ -465,6 +465,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     if (!workers_.team || workers_.team->size() != threads) {
         workers_.team = std::make_unique<WorkerPool>(threads);
     }
+    lastOnThreads_ = true;
     // With a damage, a first phase plans the records in pieces of the list, and the member
     // that finishes it chooses and balances the bands by what was planned; bands share no
     // pixel, so whichever thread paints one leaves the same picture.

@@ -13,6 +13,9 @@ constexpr Pixel kInvertMask = 0x00FFFFFF;
 constexpr int kMaxPenWidth = 2048;
 // Keeps every buffer index within 32 bits.
 constexpr int kMaxSide = 16384;
+// How long the drawing threads poll for a layer's painting: longer than drawing a large
+// design's links takes before it.
+constexpr int kWarmMicroseconds = 4000;
 // The longest list of records a kept layer keeps to compare the next one with: 24 MB.
 constexpr std::size_t kMostKeptWithLayer = std::size_t{1} << 20;
 
@@ -286,6 +289,12 @@ std::vector<std::uint32_t>* RasterSurface::LayerKey() {
 bool RasterSurface::RestoreLayer() {
     if (!layerKept_ || !Keeping() || unitX_ != layerUnitX_ || unitY_ != layerUnitY_ ||
         nextLayerKey_ != layerKey_) {
+        // The layer is painted again next; when the last one took the drawing threads, they
+        // are woken now and kept polling while the caller draws it, since waking them when
+        // its painting starts can take as long as the painting.
+        if (layerKept_ && layerOnThreads_ && workers_.team) {
+            workers_.team->Warm(workers_.team->size(), kWarmMicroseconds);
+        }
         return false;
     }
     kept_.clear(); // all of it lies under the layer now
@@ -307,9 +316,14 @@ void RasterSurface::KeepLayer() {
     if (!layerOpen_) {
         return;
     }
+    lastOnThreads_ = false;
     if (!changeOnly || !PaintChange()) {
         PaintKept(nullptr, nullptr);
         layer_.assign(persistentImage_.begin(), persistentImage_.end());
+    }
+    layerOnThreads_ = lastOnThreads_;
+    if (workers_.team) {
+        workers_.team->Warm(1, 0); // the threads may sleep again
     }
     // The records go with the layer, and the storage of the layer's old ones to keeping.
     layerRecordsKept_ = baseOpen_ && kept_.size() <= kMostKeptWithLayer;

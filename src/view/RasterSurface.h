@@ -366,6 +366,9 @@ class RasterSurface : public Surface {
     mutable bool basePending_ = false;
     bool gridPending_ = false;
     Pixel gridPixel_ = 0;
+    // Whether the last painting, and the kept layer's, took the drawing threads.
+    mutable bool lastOnThreads_ = false;
+    bool layerOnThreads_ = false;
     std::vector<std::uint32_t> base_, layerBase_;
     // The records the layer was painted from over its base, when they are kept.
     std::vector<Kept> layerRecords_;
