@@ -343,21 +343,14 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
     }
 }
 
-void RasterSurface::BalanceBands(int lo, int hi, int bands, bool planned) const {
+void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
     // Bands of about equal work: each call counts, spread over its rows, as its pixels and a
-    // setup per row it reaches in a band; with plans, over the rows planned for it.
+    // setup per row it reaches in a band.
     std::vector<double>& work = rowWork_;
     work.assign(static_cast<std::size_t>(height_) + 1, 0.0);
-    for (std::size_t n = 0; n < kept_.size(); ++n) {
-        if (planned && plans_[n].from > plans_[n].to) {
-            continue;
-        }
-        const Kept& k = kept_[n];
-        int top = std::clamp(k.Top(), 0, height_), bottom = std::clamp(k.Bottom(), -1, height_ - 1);
-        if (planned) {
-            top = std::max(top, plans_[n].from);
-            bottom = std::min(bottom, plans_[n].to);
-        }
+    for (const Kept& k : kept_) {
+        const int top = std::clamp(k.Top(), 0, height_),
+                  bottom = std::clamp(k.Bottom(), -1, height_ - 1);
         if (top > bottom) {
             continue;
         }
@@ -467,8 +460,9 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     }
     lastOnThreads_ = true;
     // With a damage, a first phase plans the records in pieces of the list, and the member
-    // that finishes it chooses and balances the bands by what was planned; bands share no
-    // pixel, so whichever thread paints one leaves the same picture.
+    // that finishes it chooses, by the work planned, between painting the damage and painting
+    // everything, and cuts the bands; bands share no pixel, so whichever thread paints one
+    // leaves the same picture.
     const int planPieces = damage != nullptr ? threads * 4 : 0;
     const std::size_t records = kept_.size();
     std::vector<double>& planned = plannedWork_;
@@ -476,7 +470,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     plannedLists_.resize(static_cast<std::size_t>(planPieces));
     const Damage* bandDamage = nullptr;
     if (damage == nullptr) {
-        BalanceBands(lo, hi, threads * kBandsPerThread, false);
+        BalanceBands(lo, hi, threads * kBandsPerThread);
     }
     auto count = [&](int phase) {
         if (phase == 0) {
@@ -502,7 +496,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
                 }
                 bandRows_.push_back(height_);
             } else {
-                BalanceBands(0, height_ - 1, threads * kBandsPerThread, false);
+                BalanceBands(0, height_ - 1, threads * kBandsPerThread);
             }
         }
         // Each band is painted in a buffer of its own and copied back: bands of one image

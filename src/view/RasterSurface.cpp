@@ -314,6 +314,9 @@ void RasterSurface::KeepLayer() {
                             unitX_ == layerUnitX_ && unitY_ == layerUnitY_;
     layerKept_ = false;
     if (!layerOpen_) {
+        if (workers_.team) {
+            workers_.team->Warm(1, 0);
+        }
         return;
     }
     lastOnThreads_ = false;

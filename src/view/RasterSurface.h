@@ -293,7 +293,7 @@ class RasterSurface : public Surface {
     // the planned ones in order.
     double PlannedWork(std::size_t begin, std::size_t end, std::vector<std::uint32_t>& list) const;
     // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_.
-    void BalanceBands(int lo, int hi, int bands, bool planned) const;
+    void BalanceBands(int lo, int hi, int bands) const;
     // The rows of a record that a damage's painting has to step, rowHi + 1 .. rowLo - 1 when
     // none: those of a line from the first tile row where it may meet a damaged tile to the
     // last, those of a wide line or round whose box meets one.
