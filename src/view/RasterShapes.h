@@ -130,8 +130,9 @@ struct ThinLineSteps {
 
 // Solves for the first visible step of the line from pixel (x0, y0) to (x1, y1) within columns
 // 0 .. width - 1 and rows rowLo .. rowHi; false when none is visible.
-inline bool StartThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                          bool includeLast, int width, int rowLo, int rowHi, ThinLineSteps& s) {
+[[gnu::always_inline]] inline bool StartThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                 std::int64_t y1, bool includeLast, int width,
+                                                 int rowLo, int rowHi, ThinLineSteps& s) {
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
     // Always step along the increasing major axis, so that a line covers the same pixels in
     // either direction (the rounding of halves would otherwise follow the direction).
@@ -210,9 +211,12 @@ inline bool StartThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std
 // found by solving for it, not by stepping, so a line cut into bands of rows covers exactly
 // the pixels the whole line covers. Both ends are within kClipMargin of the buffer (see
 // RoundSegment). Hands plot the buffer index y × width + x of each pixel.
+// Inlined always, so that the sink's state stays in registers: stores of pixels could alias it
+// in a call.
 template <class Plot>
-void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                  bool includeLast, int width, int rowLo, int rowHi, Plot&& plot) {
+[[gnu::always_inline]] inline void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                std::int64_t y1, bool includeLast, int width,
+                                                int rowLo, int rowHi, Plot&& plot) {
     ThinLineSteps s;
     if (!StartThinLine(x0, y0, x1, y1, includeLast, width, rowLo, rowHi, s)) {
         return;
@@ -236,9 +240,9 @@ void ThinLineRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
 // stretch, and when skip says so it jumps over the stretch without plotting it. The pixels it
 // plots are those of ThinLineRows. The box's bounds may lie outside the buffer by a pixel.
 template <class Skip, class Plot>
-void ThinLineRowsSkipping(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                          bool includeLast, int width, int rowLo, int rowHi, Skip&& skip,
-                          Plot&& plot) {
+[[gnu::always_inline]] inline void
+ThinLineRowsSkipping(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                     bool includeLast, int width, int rowLo, int rowHi, Skip&& skip, Plot&& plot) {
     ThinLineSteps s;
     if (!StartThinLine(x0, y0, x1, y1, includeLast, width, rowLo, rowHi, s)) {
         return;
