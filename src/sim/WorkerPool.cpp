@@ -221,7 +221,8 @@ template <typename Word> void WorkerPool::AwaitChange(const std::atomic<Word>& w
         Pause();
     }
     // Warmed: poll on, looking at the clock now and then.
-    while (warmUntil_.load(std::memory_order_relaxed) > SteadyNanoseconds()) {
+    while (warmUntil_.load(std::memory_order_relaxed) != 0 &&
+           warmUntil_.load(std::memory_order_relaxed) > SteadyNanoseconds()) {
         for (int spin = 0; spin < 64; ++spin) {
             if (word.load(std::memory_order_acquire) != seen) {
                 return;

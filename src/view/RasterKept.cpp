@@ -127,7 +127,7 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
     // Buffer index i of the image is rows[i - first] of the band.
     const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
-    const auto paint = [&](const Kept& k, int from, int to) {
+    const auto paint = [&](const Kept& k, int from, int to) __attribute__((always_inline)) {
         const Pixel pixel = k.pixel;
         const auto fill = [rows, first, stride](Pixel p) {
             return [rows, first, stride, p](int y, int xs, int xe) {
