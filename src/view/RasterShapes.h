@@ -205,22 +205,6 @@ struct ThinLineSteps {
     return true;
 }
 
-// Plots n steps of a line from buffer index `index` with error `rem`, and leaves both at the
-// step after them: one major step each, and a minor one when the error overflows.
-template <class Plot>
-[[gnu::always_inline]] inline void PlotSteps(std::int64_t n, const ThinLineSteps& s,
-                                             std::int64_t& index, std::int64_t& rem, Plot& plot) {
-    for (std::int64_t j = 0; j < n; ++j) {
-        plot(static_cast<std::size_t>(index));
-        index += s.stepMajor;
-        rem += s.twoNb;
-        if (rem >= s.twoNa) {
-            rem -= s.twoNa;
-            index += s.stepMinor;
-        }
-    }
-}
-
 // A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
 // pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
 // the steps inside columns 0 .. width - 1 and rows rowLo .. rowHi are visited; the first is
@@ -238,7 +222,17 @@ template <class Plot>
         return;
     }
     std::int64_t index = s.index, rem = s.rem;
-    PlotSteps(s.iHi - s.iLo + 1, s, index, rem, plot);
+    const std::int64_t stepMajor = s.stepMajor, stepMinor = s.stepMinor;
+    const std::int64_t twoNa = s.twoNa, twoNb = s.twoNb;
+    for (std::int64_t i = s.iLo; i <= s.iHi; ++i) {
+        plot(static_cast<std::size_t>(index));
+        index += stepMajor;
+        rem += twoNb;
+        if (rem >= twoNa) {
+            rem -= twoNa;
+            index += stepMinor;
+        }
+    }
 }
 
 // ThinLineRows that may leave out stretches of the line: before a stretch of 64 steps, and
@@ -298,7 +292,15 @@ ThinLineRowsSkipping(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
                 i += kShort;
                 continue;
             }
-            PlotSteps(n, s, index, rem, plot);
+            for (std::int64_t j = 0; j < n; ++j) {
+                plot(static_cast<std::size_t>(index));
+                index += stepMajor;
+                rem += twoNb;
+                if (rem >= twoNa) {
+                    rem -= twoNa;
+                    index += stepMinor;
+                }
+            }
             a += s.sa * n;
             b += s.sb * minor; // exact when n is kShort; the line ends otherwise
             i += n;
