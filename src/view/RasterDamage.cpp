@@ -52,15 +52,11 @@ void RasterSurface::Damage::Sum() {
         }
     }
     dirty = sums.back();
-    wordsPerRow = (static_cast<std::size_t>(tilesX) + 63) / 64;
-    rowBits.assign(wordsPerRow * static_cast<std::size_t>(tilesY), 0);
     rowLeft.assign(static_cast<std::size_t>(tilesY), 1.0);
     rowRight.assign(static_cast<std::size_t>(tilesY), 0.0);
     for (int ty = 0; ty < tilesY; ++ty) {
         for (int tx = 0; tx < tilesX; ++tx) {
             if (TileDirty(tx, ty)) {
-                rowBits[static_cast<std::size_t>(ty) * wordsPerRow + tx / 64] |= std::uint64_t{1}
-                                                                                 << (tx % 64);
                 if (rowLeft[ty] > rowRight[ty]) {
                     rowLeft[ty] = tx << kShift;
                 }

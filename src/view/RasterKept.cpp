@@ -251,7 +251,7 @@ void RasterSurface::PlanRecords(std::size_t begin, std::size_t end, int rowLo, i
             const int r0 = std::max(ty << shift, top);
             const int r1 = std::min((ty << shift) + tile - 1, bottom);
             columns(r0, r1, xLo, xHi);
-            if (damage.RowMeets(ty, xLo, xHi)) {
+            if (!damage.Clean(xLo, xHi, r0, r1)) {
                 plan.from = std::min(plan.from, r0);
                 plan.to = r1;
             }

@@ -162,9 +162,7 @@ class RasterSurface : public Surface {
         static constexpr int kShift = 3;
         int width = 0, height = 0, tilesX = 0, tilesY = 0;
         std::vector<std::uint8_t> tiles;
-        std::vector<std::int32_t> sums;     // (tilesY + 1) rows of tilesX + 1
-        std::vector<std::uint64_t> rowBits; // the marked tiles of each tile row, a bit each
-        std::size_t wordsPerRow = 0;
+        std::vector<std::int32_t> sums; // (tilesY + 1) rows of tilesX + 1
         // For each tile row, the columns from its first marked tile's first to its last
         // marked tile's last (an empty range when none is).
         std::vector<double> rowLeft, rowRight;
@@ -192,30 +190,6 @@ class RasterSurface : public Surface {
         }
         // The rows of the marked tiles, from the first to the last; lo > hi when none is.
         void Rows(int& lo, int& hi) const;
-        // Whether tile row ty has a marked tile among those holding columns xLo .. xHi.
-        bool RowMeets(int ty, std::int64_t xLo, std::int64_t xHi) const {
-            xLo = std::max<std::int64_t>(xLo, 0);
-            xHi = std::min<std::int64_t>(xHi, width - 1);
-            if (xLo > xHi) {
-                return false;
-            }
-            const std::size_t t0 = static_cast<std::size_t>(xLo >> kShift);
-            const std::size_t t1 = static_cast<std::size_t>(xHi >> kShift);
-            const std::uint64_t* row = rowBits.data() + static_cast<std::size_t>(ty) * wordsPerRow;
-            for (std::size_t w = t0 >> 6; w <= t1 >> 6; ++w) {
-                std::uint64_t bits = row[w];
-                if (w == t0 >> 6) {
-                    bits &= ~std::uint64_t{0} << (t0 & 63);
-                }
-                if (w == t1 >> 6) {
-                    bits &= ~std::uint64_t{0} >> (63 - (t1 & 63));
-                }
-                if (bits != 0) {
-                    return true;
-                }
-            }
-            return false;
-        }
         bool TileDirty(int tx, int ty) const {
             return tiles[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
                          static_cast<std::size_t>(tx)] != 0;
