@@ -187,10 +187,7 @@ bool RasterSurface::PaintChange() {
         MarkRecord(index < n ? before[index] : after[~index], damage);
     }
     damage.Sum();
-    // Tiles beyond half of the picture: it is painted whole.
-    if (damage.dirty * 2 > damage.tilesX * damage.tilesY) {
-        return false;
-    }
+    // The painting chooses to paint everything when the damage would cost about as much.
     if (!PaintKept(&damage, layer_.data())) {
         layer_.assign(persistentImage_.begin(), persistentImage_.end());
     }
