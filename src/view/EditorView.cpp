@@ -34,28 +34,35 @@ void MidpointCircle(const Scene& scene, const SceneLink& link, Surface& pic, flo
 }
 
 // The design's links: a selected link shows as a green band under its grey line, and muscles
-// are drawn over them in blue.
+// are drawn over them in blue. They go to the surface as one batch, which a large design's
+// picture takes on several threads.
 void DrawDesignLinks(const Scene& scene, Surface& pic) {
     const int lastLink = scene.design.LastLink();
     pic.SetDrawWidth(1);
+    thread_local std::vector<LineCall> calls; // kept between pictures, as large as the last
+    calls.clear();
+    const auto add = [&](const SceneLink& link, Color color, int width) {
+        const ScenePoint& a = scene.design.Points[link.P1];
+        const ScenePoint& b = scene.design.Points[link.P2];
+        calls.push_back({a.X, a.Y, b.X, b.Y, color, width});
+    };
     for (int k = 0; k <= lastLink; ++k) {
         const SceneLink& link = scene.design.Links[k];
         if (!HasLiveEnds(scene, link)) {
             continue;
         }
         if (link.Selected == kTrue) {
-            pic.SetDrawWidth(2);
-            LinkLine(scene, link, pic, kGreen);
-            pic.SetDrawWidth(1);
+            add(link, kGreen, 2);
         }
-        LinkLine(scene, link, pic, kLinkGrey);
+        add(link, kLinkGrey, 1);
     }
     for (int k = 0; k <= lastLink; ++k) {
         const SceneLink& link = scene.design.Links[k];
         if (link.IsMuscle == kTrue && HasLiveEnds(scene, link)) {
-            LinkLine(scene, link, pic, kBlue);
+            add(link, kBlue, 1);
         }
     }
+    pic.Lines(calls.data(), calls.size());
 }
 
 void DrawDesignPoints(const Scene& scene, Surface& pic) {

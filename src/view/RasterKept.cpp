@@ -11,6 +11,10 @@ namespace {
 // than they save: handing the picture from core to core is slow, and a frame's short links
 // paint faster on one thread.
 constexpr double kParallelPixels = 2e6;
+// Batches of lines at least this long are turned into records on the drawing threads, in at
+// most this many pieces.
+constexpr std::size_t kParallelLineCalls = 8192;
+constexpr std::size_t kLineCallPieces = 64;
 // Threads beyond this add little: the bands are memory-bound.
 constexpr int kMaxDrawThreads = 8;
 // Bands per thread, so that a band left to a slow thread is a small part of the picture.
@@ -48,10 +52,14 @@ void RasterSurface::KeepSegment(double x0, double y0, double x1, double y1, bool
     if (!raster::RoundSegment(x0, y0, x1, y1, width_, height_, ends)) {
         return;
     }
-    // Within kClipMargin of the buffer, so the ends fit 32 bits. Written in place: a record
-    // put together beside the vector and copied in costs more than painting a short line.
-    const int pen = PenWidth();
-    Kept& kept = kept_.emplace_back();
+    // Written in place: a record put together beside the vector and copied in costs more than
+    // painting a short line.
+    keptPixels_ += SegmentRecord(ends, includeLast, pixel, PenWidth(), kept_.emplace_back());
+}
+
+double RasterSurface::SegmentRecord(const std::int64_t ends[4], bool includeLast, Pixel pixel,
+                                    int pen, Kept& kept) const {
+    // Within kClipMargin of the buffer, so the ends fit 32 bits.
     kept.x0 = static_cast<std::int32_t>(ends[0]);
     kept.y0 = static_cast<std::int32_t>(ends[1]);
     kept.x1 = static_cast<std::int32_t>(ends[2]);
@@ -61,7 +69,60 @@ void RasterSurface::KeepSegment(double x0, double y0, double x1, double y1, bool
     kept.kind = pen > 1 ? Kept::WideLine : Kept::ThinLine;
     kept.includeLast = includeLast;
     const double along = std::max(std::abs(ends[2] - ends[0]), std::abs(ends[3] - ends[1]));
-    keptPixels_ += std::min(along, double(width_) + height_) * pen;
+    // A whole number, so that sums of it are exact in any order.
+    return std::min(along, double(width_) + height_) * pen;
+}
+
+void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
+    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
+    if (!Keeping() || count < kParallelLineCalls || threads <= 1) {
+        Surface::Lines(calls, count);
+        return;
+    }
+    if (!workers_.team || workers_.team->size() != threads) {
+        workers_.team = std::make_unique<WorkerPool>(threads);
+    }
+    // Each piece turns its calls into records in place, in the storage its calls would take,
+    // and counts those it kept; the pieces' records are then closed up in order. The records
+    // are those of the calls one by one.
+    const std::size_t first = kept_.size();
+    kept_.resize(first + count);
+    const int pieces = static_cast<int>(std::min<std::size_t>(count / 1024 + 1, kLineCallPieces));
+    std::vector<std::size_t>& keptOf = pieceRecords_;
+    std::vector<double>& pixelsOf = piecePixels_;
+    keptOf.assign(static_cast<std::size_t>(pieces), 0);
+    pixelsOf.assign(static_cast<std::size_t>(pieces), 0.0);
+    const auto begin = [&](int k) { return count * static_cast<std::size_t>(k) / pieces; };
+    auto countOf = [&](int) { return pieces; };
+    auto piece = [&](int, int k) {
+        Kept* const out = kept_.data() + first + begin(k);
+        std::size_t kept = 0;
+        double pixels = 0;
+        for (std::size_t n = begin(k); n < begin(k + 1); ++n) {
+            const LineCall& call = calls[n];
+            std::int64_t ends[4];
+            if (raster::RoundSegment(call.x1 * unitX_, call.y1 * unitY_, call.x2 * unitX_,
+                                     call.y2 * unitY_, width_, height_, ends)) {
+                const int pen = PenOf(call.width);
+                pixels += SegmentRecord(ends, true, ToPixel(call.color), pen, out[kept++]);
+            }
+        }
+        keptOf[static_cast<std::size_t>(k)] = kept;
+        pixelsOf[static_cast<std::size_t>(k)] = pixels;
+    };
+    workers_.team->Run(threads, 1, countOf, piece);
+    std::size_t end = first;
+    for (int k = 0; k < pieces; ++k) {
+        const std::size_t from = first + begin(k), kept = keptOf[static_cast<std::size_t>(k)];
+        if (from != end) {
+            std::copy(kept_.begin() + from, kept_.begin() + from + kept, kept_.begin() + end);
+        }
+        end += kept;
+        keptPixels_ += pixelsOf[static_cast<std::size_t>(k)];
+    }
+    kept_.resize(end);
+    drawWidth_ = calls[count - 1].width;
+    Drawn();
 }
 
 template <class Shape>
@@ -119,6 +180,7 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
     kept.pixel = pixel;
     kept.reach = static_cast<std::uint16_t>(extent);
     kept.kind = Kept::Round;
+    kept.includeLast = false;
     keptPixels_ += 4.0 * extent * extent;
     return true;
 }

@@ -67,7 +67,11 @@ void RasterSurface::SetDrawWidth(int pixels) {
 }
 
 int RasterSurface::PenWidth() const {
-    return std::clamp(drawWidth_, 1, kMaxPenWidth);
+    return PenOf(drawWidth_);
+}
+
+int RasterSurface::PenOf(int drawWidth) {
+    return std::clamp(drawWidth, 1, kMaxPenWidth);
 }
 
 Pixel RasterSurface::ScreenPixel(int x, int y) const {

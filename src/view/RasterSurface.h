@@ -83,6 +83,8 @@ class RasterSurface : public Surface {
     void Point(float x, float y) override;
     void Line(float x1, float y1, float x2, float y2) override;
     void Line(float x1, float y1, float x2, float y2, Color color) override;
+    // A long batch that is kept is turned into records on the drawing threads.
+    void Lines(const LineCall* calls, std::size_t count) override;
     void Circle(float x, float y, float radius) override;
     void Circle(float x, float y, float radius, Color color) override;
     void GridDots(int columns, int rows) override;
@@ -147,6 +149,9 @@ class RasterSurface : public Surface {
         std::uint16_t reach; // a wide line's pen, a round's extent; 0 for a thin line
         Kind kind;
         bool includeLast;
+
+        // Left unset, so that storage for a batch of records costs no writes before its own.
+        Kept() {}
 
         std::int32_t Top() const { return (kind == Round ? y0 : std::min(y0, y1)) - reach; }
         std::int32_t Bottom() const { return (kind == Round ? y0 : std::max(y0, y1)) + reach; }
@@ -219,6 +224,7 @@ class RasterSurface : public Surface {
 
     std::vector<Pixel>& Target() { return persistentOn_ ? persistentImage_ : screen_; }
     int PenWidth() const;
+    static int PenOf(int drawWidth); // the pen a draw width strokes with
     // Starts a new primitive for invert mode, in which each pixel a primitive covers is
     // inverted once however often its parts overlap.
     void NextMark();
@@ -254,6 +260,10 @@ class RasterSurface : public Surface {
     // The base's rows lo .. hi into `rows`.
     void BaseRows(int lo, int hi, Pixel* rows) const;
     void KeepSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel);
+    // Sets `kept` to the line between the rounded ends of a segment that RoundSegment kept, for
+    // pen width `pen`, and returns its pixels as keptPixels_ counts them.
+    double SegmentRecord(const std::int64_t ends[4], bool includeLast, Pixel pixel, int pen,
+                         Kept& kept) const;
     // False when the shape is too wide or too far out for a mask; it is then drawn at once.
     bool KeepRound(double cx, double cy, double r, Pixel pixel);
     template <class Shape> int MaskOf(int shape, double a, double b, const Shape& outline);
@@ -351,6 +361,8 @@ class RasterSurface : public Surface {
     std::vector<std::size_t> differing_;      // reused by PaintChange
     mutable std::vector<Plan> plans_;         // one per kept record while a damage is painted
     mutable std::vector<double> plannedWork_; // of each piece of the planning
+    std::vector<std::size_t> pieceRecords_;   // records kept by each piece of a batch of lines
+    std::vector<double> piecePixels_;         // and their pixels
     // The records each piece of the planning planned, in order.
     mutable std::vector<std::vector<std::uint32_t>> plannedLists_;
 };

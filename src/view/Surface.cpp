@@ -6,6 +6,16 @@
 #include <climits>
 #include <cmath>
 
+void Surface::Lines(const LineCall* calls, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const LineCall& call = calls[k];
+        if (call.width != DrawWidth()) {
+            SetDrawWidth(call.width);
+        }
+        Line(call.x1, call.y1, call.x2, call.y2, call.color);
+    }
+}
+
 std::int32_t RoundToPixel(double value) {
     // Saturates, so that a position thrown far away stays far away; NaN becomes the most
     // negative value, as the processor's own conversion gives.

@@ -5,6 +5,7 @@
 
 #include "scene/Scene.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,13 @@ inline constexpr Color kBlue = 0xFF0000;
 inline constexpr Color kRed = 0x0000FF;
 
 enum class DrawMode { CopyPen = 13, Invert = 6 };
+
+// One line of a batch: its ends in user coordinates, its colour and the draw width it takes.
+struct LineCall {
+    float x1, y1, x2, y2;
+    Color color;
+    int width;
+};
 enum class FillStyle { Solid = 0, Transparent = 1 };
 
 class Surface {
@@ -46,6 +54,9 @@ class Surface {
     virtual void Point(float x, float y) = 0;
     virtual void Line(float x1, float y1, float x2, float y2) = 0;
     virtual void Line(float x1, float y1, float x2, float y2, Color color) = 0;
+    // The lines of a batch in order, each as SetDrawWidth(width) where the width changes and
+    // Line(x1, y1, x2, y2, color); a surface may take a long batch at once.
+    virtual void Lines(const LineCall* calls, std::size_t count);
     virtual void Circle(float x, float y, float radius) = 0; // radius measured along x
     virtual void Circle(float x, float y, float radius, Color color) = 0;
 

@@ -799,3 +799,63 @@ TEST(RasterLayer, AChangedLayerShowsWhatAFreshOneDoes) {
         }
     }
 }
+
+// A long batch of lines, which a surface that keeps its drawing takes on several threads, leaves
+// the pixels of the same lines drawn one by one, on a fresh picture and as a change of a kept
+// layer; lines far outside, whose records are left out, sit where the pieces begin and end.
+TEST(RasterLayer, ABatchOfLinesPaintsWhatTheLinesOneByOneDo) {
+    std::uint32_t seed = 5;
+    const auto next = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
+    };
+    std::vector<LineCall> calls;
+    for (int k = 0; k < 20000; ++k) {
+        const int kind = static_cast<int>(next(0, 10));
+        LineCall call{next(-5, 135),
+                      next(-5, 105),
+                      next(-5, 135),
+                      next(-5, 105),
+                      Rgb(static_cast<int>(next(0, 255)), 90, 20),
+                      kind == 0 ? 2 : 1};
+        if (kind == 1 || k % 1000 == 0 || k % 1000 == 999) {
+            call.x1 = call.x2 = 1e9f; // wholly outside: no record
+        } else if (kind == 2) {
+            call.width = 5;
+        }
+        calls.push_back(call);
+    }
+    std::uint32_t key = 0;
+    const auto draw = [&](RasterSurface& surface, const std::vector<LineCall>& lines, bool batch) {
+        *surface.LayerKey() = {++key};
+        surface.RestoreLayer();
+        surface.Clear();
+        surface.SetDrawWidth(3);
+        surface.GridDots(131, 100);
+        if (batch) {
+            surface.Lines(lines.data(), lines.size());
+        } else {
+            surface.Surface::Lines(lines.data(), lines.size()); // one Line call at a time
+        }
+        EXPECT_EQ(surface.DrawWidth(), lines.back().width);
+        surface.KeepLayer();
+        surface.Refresh();
+        return std::vector<Pixel>(surface.ScreenPixels(),
+                                  surface.ScreenPixels() +
+                                      surface.PixelWidth() * surface.PixelHeight());
+    };
+    std::vector<LineCall> changed = calls;
+    changed[12345].x1 += 4;
+    changed[3000].width = 2;
+    changed.erase(changed.begin() + 17000);
+    RasterSurface oneByOne = MakeSceneViewSurface();
+    const std::vector<Pixel> expected = draw(oneByOne, calls, false);
+    const std::vector<Pixel> expectedChange = draw(oneByOne, changed, false);
+    for (const int threads : {1, 4}) {
+        RasterSurface batched = MakeSceneViewSurface();
+        batched.SetDrawThreads(threads);
+        EXPECT_TRUE(draw(batched, calls, true) == expected) << threads << " threads";
+        EXPECT_TRUE(draw(batched, changed, true) == expectedChange) << threads << " threads";
+        EXPECT_TRUE(draw(batched, calls, true) == expected) << threads << " threads, back";
+    }
+}
