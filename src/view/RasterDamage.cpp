@@ -189,7 +189,7 @@ bool RasterSurface::PaintChange() {
     damage.Sum();
     // The painting chooses to paint everything when the damage would cost about as much.
     if (!PaintKept(&damage, layer_.data())) {
-        layer_.assign(persistentImage_.begin(), persistentImage_.end());
+        CopyImage(persistentImage_.data(), layer_.data());
     }
     return true;
 }

@@ -11,6 +11,9 @@ namespace {
 // than they save: handing the picture from core to core is slow, and a frame's short links
 // paint faster on one thread.
 constexpr double kParallelPixels = 2e6;
+// Threads woken for the picture take much less: the rings of a large design's points, 2,000
+// of them, count 800,000.
+constexpr double kParallelPixelsWarm = 2e5;
 // Batches of lines at least this long are turned into records on the drawing threads, in at
 // most this many pieces.
 constexpr std::size_t kParallelLineCalls = 8192;
@@ -499,7 +502,8 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         return false;
     }
     const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
-    if (threads <= 1 || keptPixels_ * (hi - lo + 1.0) / height_ < kParallelPixels) {
+    const double parallelPixels = threadsWarm_ ? kParallelPixelsWarm : kParallelPixels;
+    if (threads <= 1 || keptPixels_ * (hi - lo + 1.0) / height_ < parallelPixels) {
         bandImages_.resize(std::max<std::size_t>(bandImages_.size(), 1));
         if (damage != nullptr) {
             PlanRecords(0, kept_.size(), lo, hi, *damage);

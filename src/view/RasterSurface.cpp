@@ -277,12 +277,32 @@ void RasterSurface::BaseRows(int lo, int hi, Pixel* rows) const {
 void RasterSurface::Refresh() {
     Paint();
     PutBase();
-    std::copy(persistentImage_.begin(), persistentImage_.end(), screen_.begin());
+    CopyImage(persistentImage_.data(), screen_.data());
+    if (threadsWarm_) {
+        threadsWarm_ = false;
+        workers_.team->Warm(1, 0); // the threads may sleep again
+    }
     unshown_ = false;
     ++screenVersion_;
     if (onRefresh) {
         onRefresh();
     }
+}
+
+void RasterSurface::CopyImage(const Pixel* from, Pixel* to) const {
+    const std::size_t n = persistentImage_.size();
+    if (!threadsWarm_ || workers_.team->size() < 2) {
+        std::copy(from, from + n, to);
+        return;
+    }
+    const int pieces = workers_.team->size();
+    auto count = [pieces](int) { return pieces; };
+    auto piece = [&](int, int k) {
+        const std::size_t begin = n * static_cast<std::size_t>(k) / pieces;
+        const std::size_t end = n * (static_cast<std::size_t>(k) + 1) / pieces;
+        std::copy(from + begin, from + end, to + begin);
+    };
+    workers_.team->Run(pieces, 1, count, piece);
 }
 
 std::vector<std::uint32_t>* RasterSurface::LayerKey() {
@@ -296,8 +316,11 @@ bool RasterSurface::RestoreLayer() {
         // The layer is painted again next; when the last one took the drawing threads, they
         // are woken now and kept polling while the caller draws it, since waking them when
         // its painting starts can take as long as the painting.
+        // They poll until the picture is shown, and take the copies and the drawing after the
+        // layer too.
         if (layerKept_ && layerOnThreads_ && workers_.team) {
             workers_.team->Warm(workers_.team->size(), kWarmMicroseconds);
+            threadsWarm_ = true;
         }
         return false;
     }
@@ -318,20 +341,15 @@ void RasterSurface::KeepLayer() {
                             unitX_ == layerUnitX_ && unitY_ == layerUnitY_;
     layerKept_ = false;
     if (!layerOpen_) {
-        if (workers_.team) {
-            workers_.team->Warm(1, 0);
-        }
         return;
     }
     lastOnThreads_ = false;
     if (!changeOnly || !PaintChange()) {
         PaintKept(nullptr, nullptr);
-        layer_.assign(persistentImage_.begin(), persistentImage_.end());
+        layer_.resize(persistentImage_.size());
+        CopyImage(persistentImage_.data(), layer_.data());
     }
     layerOnThreads_ = lastOnThreads_;
-    if (workers_.team) {
-        workers_.team->Warm(1, 0); // the threads may sleep again
-    }
     // The records go with the layer, and the storage of the layer's old ones to keeping.
     layerRecordsKept_ = baseOpen_ && kept_.size() <= kMostKeptWithLayer;
     if (layerRecordsKept_) {

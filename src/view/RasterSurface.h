@@ -224,6 +224,8 @@ class RasterSurface : public Surface {
 
     std::vector<Pixel>& Target() { return persistentOn_ ? persistentImage_ : screen_; }
     int PenWidth() const;
+    // Copies the image's size of pixels, on the drawing threads while they are warm.
+    void CopyImage(const Pixel* from, Pixel* to) const;
     static int PenOf(int drawWidth); // the pen a draw width strokes with
     // Starts a new primitive for invert mode, in which each pixel a primitive covers is
     // inverted once however often its parts overlap.
@@ -352,6 +354,9 @@ class RasterSurface : public Surface {
     Pixel gridPixel_ = 0;
     // Whether the last painting, and the kept layer's, took the drawing threads.
     mutable bool lastOnThreads_ = false;
+    // Whether the drawing threads were woken for the picture being drawn: they poll until its
+    // Refresh, and take copies of the whole image and smaller paintings than otherwise.
+    bool threadsWarm_ = false;
     bool layerOnThreads_ = false;
     std::vector<std::uint32_t> base_, layerBase_;
     // The records the layer was painted from over its base, when they are kept.
