@@ -23,6 +23,8 @@ constexpr int kMaxDrawThreads = 8;
 // Bands per thread, so that a band left to a slow thread is a small part of the picture.
 constexpr int kBandsPerThread = 1;
 constexpr int kDamageBandsPerThread = 3;
+// The work of starting a record in a band, counted in pixels.
+constexpr double kBandStart = 24;
 // The painting of a damage is chosen when the work planned for it, as pixels and a setup per
 // record, is below this share of the kept records' pixels: it walks stretches of lines that
 // painting everything would not, and plans first.
@@ -410,9 +412,15 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
 
 void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
     // Bands of about equal work: each call counts, spread over its rows, as its pixels and a
-    // setup per row it reaches in a band.
+    // setup per row it reaches in a band, and a start in each band it reaches: at its first row
+    // and at the first row of every later band. Finding where a line enters a band costs about
+    // as much as a few dozen of its pixels, and the middle rows, which most lines cross, would
+    // otherwise go to bands that take longer than the others.
+    const std::size_t h = static_cast<std::size_t>(height_);
     std::vector<double>& work = rowWork_;
-    work.assign(static_cast<std::size_t>(height_) + 1, 0.0);
+    std::vector<double>& entering = rowEntering_; // records that reach a row from above it
+    work.assign(h + 1, 0.0);
+    entering.assign(h + 1, 0.0);
     for (const Kept& k : kept_) {
         const int top = std::clamp(k.Top(), 0, height_),
                   bottom = std::clamp(k.Bottom(), -1, height_ - 1);
@@ -423,27 +431,42 @@ void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
         const double wide = k.kind == Kept::ThinLine
                                 ? std::abs(static_cast<double>(k.x1) - k.x0) / rows
                                 : static_cast<double>(k.reach);
-        work[static_cast<std::size_t>(top)] += 1 + wide;
-        work[static_cast<std::size_t>(bottom) + 1] -= 1 + wide;
+        const std::size_t t = static_cast<std::size_t>(top), b = static_cast<std::size_t>(bottom);
+        work[t] += 1 + wide + kBandStart;
+        work[t + 1] -= kBandStart;
+        work[b + 1] -= 1 + wide;
+        entering[t + 1] += 1;
+        entering[b + 1] -= 1;
     }
-    double total = 0;
-    for (int y = 0; y < height_; ++y) {
-        total += work[static_cast<std::size_t>(y)];
-        work[static_cast<std::size_t>(y)] = total; // now the work of row y
+    double total = 0, reaching = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+        total += work[y];
+        work[y] = total; // now the work of row y
+        reaching += entering[y];
+        entering[y] = reaching * kBandStart; // and the starts of a band that begins at row y
     }
+    // The bands cut by the work of their rows alone, and then again with the starts at the
+    // first rows of those cuts added to the whole.
     std::vector<int>& firstRows = bandRows_;
-    firstRows.assign(1, lo);
-    double sum = 0, all = 0;
+    double all = entering[static_cast<std::size_t>(lo)];
     for (int y = lo; y <= hi; ++y) {
         all += work[static_cast<std::size_t>(y)];
     }
-    for (int y = lo; y <= hi && static_cast<int>(firstRows.size()) < bands; ++y) {
-        sum += work[static_cast<std::size_t>(y)];
-        if (sum * bands >= all * static_cast<double>(firstRows.size()) && y < hi) {
-            firstRows.push_back(y + 1);
+    const auto cut = [&](double whole) {
+        firstRows.assign(1, lo);
+        double sum = entering[static_cast<std::size_t>(lo)], starts = 0;
+        for (int y = lo; y <= hi && static_cast<int>(firstRows.size()) < bands; ++y) {
+            sum += work[static_cast<std::size_t>(y)];
+            if (sum * bands >= whole * static_cast<double>(firstRows.size()) && y < hi) {
+                firstRows.push_back(y + 1);
+                sum += entering[static_cast<std::size_t>(y) + 1];
+                starts += entering[static_cast<std::size_t>(y) + 1];
+            }
         }
-    }
-    firstRows.push_back(hi + 1);
+        firstRows.push_back(hi + 1);
+        return starts;
+    };
+    cut(all + cut(all));
 }
 
 double RasterSurface::PlannedWork(std::size_t begin, std::size_t end,

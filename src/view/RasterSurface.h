@@ -331,6 +331,7 @@ class RasterSurface : public Surface {
     mutable double keptPixels_ = 0; // about the pixels kept_ paints
     mutable Workers workers_;
     mutable std::vector<double> rowWork_; // the balance of the bands, reused
+    mutable std::vector<double> rowEntering_;
     mutable std::vector<int> bandRows_;
     mutable std::vector<std::vector<Pixel>> bandImages_; // each band's rows while it is painted
     int drawThreads_ = 0;
