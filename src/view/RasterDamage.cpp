@@ -134,6 +134,9 @@ bool RasterSurface::PaintChange() {
         differing.push_back(index);
         return differing.size() <= limit;
     };
+    // The looking ahead is bounded too, to about one more pass over the records: when most of
+    // them differ, as when everything moved, each would look the whole way ahead.
+    std::size_t looks = std::max(n, m) + kLookAhead * kLookAhead;
     std::size_t i = 0, j = 0;
     while (i < n && j < m) {
         if (before[i] == after[j]) {
@@ -142,8 +145,8 @@ bool RasterSurface::PaintChange() {
             continue;
         }
         // The nearest record that matches again: a run inserted, or a run left out.
-        std::size_t inserted = 0, removed = 0;
-        for (std::size_t d = 1; d <= kLookAhead; ++d) {
+        std::size_t inserted = 0, removed = 0, d = 1;
+        for (; d <= kLookAhead; ++d) {
             if (j + d < m && before[i] == after[j + d]) {
                 inserted = d;
                 break;
@@ -153,6 +156,11 @@ bool RasterSurface::PaintChange() {
                 break;
             }
         }
+        const std::size_t looked = std::min(d, kLookAhead);
+        if (looked > looks) {
+            return false;
+        }
+        looks -= looked;
         bool within = true;
         if (inserted > 0) {
             for (std::size_t k = 0; k < inserted && within; ++k) {
