@@ -18,8 +18,9 @@ constexpr double kParallelPixelsWarm = 2e5;
 // most this many pieces.
 constexpr std::size_t kParallelLineCalls = 8192;
 constexpr std::size_t kLineCallPieces = 64;
-// Threads beyond this add little: the bands are memory-bound.
-constexpr int kMaxDrawThreads = 8;
+// Threads beyond this add little. On 15 cores a full painting of 40,000 long lines still
+// gains a sixth from 8 threads to 15, now that the bands count the starts of their lines.
+constexpr int kMaxDrawThreads = 16;
 // Bands per thread, so that a band left to a slow thread is a small part of the picture.
 constexpr int kBandsPerThread = 1;
 constexpr int kDamageBandsPerThread = 3;
