@@ -80,9 +80,19 @@ double RasterSurface::SegmentRecord(const std::int64_t ends[4], bool includeLast
 }
 
 void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
-    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
-    if (!Keeping() || count < kParallelLineCalls || threads <= 1) {
+    if (!Keeping() || count == 0) {
         Surface::Lines(calls, count);
+        return;
+    }
+    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
+    if (count < kParallelLineCalls || threads <= 1) {
+        for (std::size_t n = 0; n < count; ++n) {
+            const LineCall& call = calls[n];
+            drawWidth_ = call.width;
+            KeepSegment(call.x1 * unitX_, call.y1 * unitY_, call.x2 * unitX_, call.y2 * unitY_,
+                        true, ToPixel(call.color));
+        }
+        Drawn();
         return;
     }
     if (!workers_.team || workers_.team->size() != threads) {
