@@ -536,7 +536,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         return false;
     }
     const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
-    const double parallelPixels = threadsWarm_ ? kParallelPixelsWarm : kParallelPixels;
+    const double parallelPixels = workers_.Warm() ? kParallelPixelsWarm : kParallelPixels;
     if (threads <= 1 || keptPixels_ * (hi - lo + 1.0) / height_ < parallelPixels) {
         bandImages_.resize(std::max<std::size_t>(bandImages_.size(), 1));
         if (damage != nullptr) {

@@ -278,8 +278,8 @@ void RasterSurface::Refresh() {
     Paint();
     PutBase();
     CopyImage(persistentImage_.data(), screen_.data());
-    if (threadsWarm_) {
-        threadsWarm_ = false;
+    if (workers_.Warm()) {
+        workers_.warm = false;
         workers_.team->Warm(1, 0); // the threads may sleep again
     }
     unshown_ = false;
@@ -291,7 +291,7 @@ void RasterSurface::Refresh() {
 
 void RasterSurface::CopyImage(const Pixel* from, Pixel* to) const {
     const std::size_t n = persistentImage_.size();
-    if (!threadsWarm_ || workers_.team->size() < 2) {
+    if (!workers_.Warm() || workers_.team->size() < 2) {
         std::copy(from, from + n, to);
         return;
     }
@@ -314,13 +314,12 @@ bool RasterSurface::RestoreLayer() {
     if (!layerKept_ || !Keeping() || unitX_ != layerUnitX_ || unitY_ != layerUnitY_ ||
         nextLayerKey_ != layerKey_) {
         // The layer is painted again next; when the last one took the drawing threads, they
-        // are woken now and kept polling while the caller draws it, since waking them when
-        // its painting starts can take as long as the painting.
-        // They poll until the picture is shown, and take the copies and the drawing after the
-        // layer too.
+        // are woken now and kept polling while the caller draws the picture, since waking them
+        // when its painting starts can take as long as the painting. They take the copies and
+        // the drawing over the layer too, until the picture is shown.
         if (layerKept_ && layerOnThreads_ && workers_.team) {
             workers_.team->Warm(workers_.team->size(), kWarmMicroseconds);
-            threadsWarm_ = true;
+            workers_.warm = true;
         }
         return false;
     }

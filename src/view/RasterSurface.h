@@ -208,6 +208,10 @@ class RasterSurface : public Surface {
     // Each copy of a surface starts its own threads when it needs them.
     struct Workers {
         std::unique_ptr<WorkerPool> team;
+        // Whether the team was woken for the picture being drawn: it polls until the picture's
+        // Refresh, and takes copies of the whole image and smaller paintings than otherwise.
+        bool warm = false;
+        bool Warm() const { return warm && team; }
         Workers() = default;
         Workers(const Workers&) {}
         Workers& operator=(const Workers&) { return *this; }
@@ -355,9 +359,6 @@ class RasterSurface : public Surface {
     Pixel gridPixel_ = 0;
     // Whether the last painting, and the kept layer's, took the drawing threads.
     mutable bool lastOnThreads_ = false;
-    // Whether the drawing threads were woken for the picture being drawn: they poll until its
-    // Refresh, and take copies of the whole image and smaller paintings than otherwise.
-    bool threadsWarm_ = false;
     bool layerOnThreads_ = false;
     std::vector<std::uint32_t> base_, layerBase_;
     // The records the layer was painted from over its base, when they are kept.

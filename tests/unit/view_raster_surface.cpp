@@ -858,4 +858,16 @@ TEST(RasterLayer, ABatchOfLinesPaintsWhatTheLinesOneByOneDo) {
         EXPECT_TRUE(draw(batched, changed, true) == expectedChange) << threads << " threads";
         EXPECT_TRUE(draw(batched, calls, true) == expected) << threads << " threads, back";
     }
+    // A copy of a surface whose threads were woken for a picture draws on threads of its own.
+    RasterSurface original = MakeSceneViewSurface();
+    original.SetDrawThreads(4);
+    draw(original, calls, true);
+    *original.LayerKey() = {++key};
+    EXPECT_FALSE(original.RestoreLayer());
+    RasterSurface copy = original;
+    copy.Refresh();
+    EXPECT_TRUE(std::equal(copy.ScreenPixels(), copy.ScreenPixels() + expected.size(),
+                           original.PersistentPixels()));
+    EXPECT_TRUE(draw(copy, changed, true) == expectedChange);
+    EXPECT_TRUE(draw(original, changed, true) == expectedChange);
 }
