@@ -52,6 +52,17 @@ void RasterSurface::SetDrawThreads(int threads) {
     drawThreads_ = std::max(threads, 0);
 }
 
+int RasterSurface::DrawThreads() const {
+    return drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
+}
+
+WorkerPool& RasterSurface::Team(int threads) const {
+    if (!workers_.team || workers_.team->size() != threads) {
+        workers_.team = std::make_unique<WorkerPool>(threads);
+    }
+    return *workers_.team;
+}
+
 void RasterSurface::KeepSegment(double x0, double y0, double x1, double y1, bool includeLast,
                                 Pixel pixel) {
     std::int64_t ends[4];
@@ -84,7 +95,7 @@ void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
         Surface::Lines(calls, count);
         return;
     }
-    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
+    const int threads = DrawThreads();
     if (count < kParallelLineCalls || threads <= 1) {
         for (std::size_t n = 0; n < count; ++n) {
             const LineCall& call = calls[n];
@@ -95,9 +106,7 @@ void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
         Drawn();
         return;
     }
-    if (!workers_.team || workers_.team->size() != threads) {
-        workers_.team = std::make_unique<WorkerPool>(threads);
-    }
+    WorkerPool& team = Team(threads);
     // Each piece turns its calls into records in place, in the storage its calls would take,
     // and counts those it kept; the pieces' records are then closed up in order. The records
     // are those of the calls one by one.
@@ -126,7 +135,7 @@ void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
         keptOf[static_cast<std::size_t>(k)] = kept;
         pixelsOf[static_cast<std::size_t>(k)] = pixels;
     };
-    workers_.team->Run(threads, 1, countOf, piece);
+    team.Run(threads, 1, countOf, piece);
     std::size_t end = first;
     for (int k = 0; k < pieces; ++k) {
         const std::size_t from = first + begin(k), kept = keptOf[static_cast<std::size_t>(k)];
@@ -535,7 +544,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         PaintKept(nullptr, nullptr);
         return false;
     }
-    const int threads = drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
+    const int threads = DrawThreads();
     const double parallelPixels = workers_.Warm() ? kParallelPixelsWarm : kParallelPixels;
     if (threads <= 1 || keptPixels_ * (hi - lo + 1.0) / height_ < parallelPixels) {
         bandImages_.resize(std::max<std::size_t>(bandImages_.size(), 1));
@@ -555,9 +564,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         PaintBand(lo, hi, nullptr, nullptr, nullptr);
         return false;
     }
-    if (!workers_.team || workers_.team->size() != threads) {
-        workers_.team = std::make_unique<WorkerPool>(threads);
-    }
+    WorkerPool& team = Team(threads);
     lastOnThreads_ = true;
     // With a damage, a first phase plans the records in pieces of the list, and the member
     // that finishes it chooses, by the work planned, between painting the damage and painting
@@ -620,6 +627,6 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
                   bandDamage != nullptr ? layer : nullptr,
                   &bandImages_[static_cast<std::size_t>(k)]);
     };
-    workers_.team->Run(threads, 2, count, piece);
+    team.Run(threads, 2, count, piece);
     return bandDamage != nullptr;
 }

@@ -228,6 +228,9 @@ class RasterSurface : public Surface {
 
     std::vector<Pixel>& Target() { return persistentOn_ ? persistentImage_ : screen_; }
     int PenWidth() const;
+    // The threads a painting may take, and the team of that many, started when it is not yet.
+    int DrawThreads() const;
+    WorkerPool& Team(int threads) const;
     // Copies the image's size of pixels, on the drawing threads while they are warm.
     void CopyImage(const Pixel* from, Pixel* to) const;
     static int PenOf(int drawWidth); // the pen a draw width strokes with

@@ -25,6 +25,7 @@ inline constexpr Color kBlue = 0xFF0000;
 inline constexpr Color kRed = 0x0000FF;
 
 enum class DrawMode { CopyPen = 13, Invert = 6 };
+enum class FillStyle { Solid = 0, Transparent = 1 };
 
 // One line of a batch: its ends in user coordinates, its colour and the draw width it takes.
 struct LineCall {
@@ -32,7 +33,6 @@ struct LineCall {
     Color color;
     int width;
 };
-enum class FillStyle { Solid = 0, Transparent = 1 };
 
 class Surface {
   public:
