@@ -25,6 +25,16 @@ std::vector<Pixel> Persistent(const RasterSurface& s) {
     return {s.PersistentPixels(), s.PersistentPixels() + s.PixelWidth() * s.PixelHeight()};
 }
 
+// A fixed sequence of numbers spread evenly over [lo, hi), for random pictures that are the
+// same on every run.
+struct Uniform {
+    std::uint32_t seed;
+    float operator()(double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
+    }
+};
+
 int CountPixels(const RasterSurface& s, Pixel value) {
     int n = 0;
     for (const Pixel p : Persistent(s)) {
@@ -505,16 +515,12 @@ TEST(RasterSurface, FarAndInvalidCoordinatesAreClippedOrIgnored) {
 // sizes than the surface keeps masks for, rings too wide for a mask, fills, far positions, and
 // calls that are never kept (points, polygons, inverting) in between.
 TEST(RasterSurface, KeptDrawingPaintsWhatDrawingAtOnceDoes) {
-    std::uint32_t seed = 2024;
-    const auto next = [&](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
-    };
+    Uniform next{2024u};
     const auto pick = [&](int n) { return static_cast<int>(next(0, n)) % n; };
     const float radii[] = {0, 0.05f, 0.1f, 0.3f, 0.5f, 0.6f, 1,  1.5f, 2,  2.5f, 3,
                            4, 5,     6.5f, 8,    10,   13,   17, 22,   30, 40};
     const auto drawAll = [&](RasterSurface& s) {
-        seed = 2024;
+        next.seed = 2024;
         for (int k = 0; k < 12000; ++k) {
             s.SetDrawWidth(pick(4) == 0 ? 1 + pick(7) : 1);
             s.SetFillStyle(pick(5) == 0 ? FillStyle::Solid : FillStyle::Transparent);
@@ -667,11 +673,7 @@ TEST(RasterLayer, AChangedLayerShowsWhatAFreshOneDoes) {
         int pen;
         bool round;
     };
-    std::uint32_t seed = 77;
-    const auto next = [&](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
-    };
+    Uniform next{77u};
     const auto randomShape = [&] {
         const int kind = static_cast<int>(next(0, 20));
         Shape s{next(-5, 135),
@@ -804,11 +806,7 @@ TEST(RasterLayer, AChangedLayerShowsWhatAFreshOneDoes) {
 // the pixels of the same lines drawn one by one, on a fresh picture and as a change of a kept
 // layer; lines far outside, whose records are left out, sit where the pieces begin and end.
 TEST(RasterLayer, ABatchOfLinesPaintsWhatTheLinesOneByOneDo) {
-    std::uint32_t seed = 5;
-    const auto next = [&](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(lo + (hi - lo) * ((seed >> 8) / 16777216.0));
-    };
+    Uniform next{5u};
     std::vector<LineCall> calls;
     for (int k = 0; k < 20000; ++k) {
         const int kind = static_cast<int>(next(0, 10));
