@@ -210,7 +210,17 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
     return true;
 }
 
-void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage) const {
+void RasterSurface::PrepareLines(std::size_t begin, std::size_t end) const {
+    for (std::size_t n = begin; n < end; ++n) {
+        const Kept& k = kept_[n];
+        if (k.kind == Kept::ThinLine) {
+            raster::PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, lineSetups_[n]);
+        }
+    }
+}
+
+void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage,
+                              std::vector<std::uint32_t>* reaching) const {
     // Buffer index i of the image is rows[i - first] of the band.
     const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
@@ -244,10 +254,37 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
             break;
         }
     };
-    if (damage == nullptr) {
+    if (damage == nullptr && reaching == nullptr) {
         for (const Kept& k : kept_) {
             if (k.Bottom() >= rowLo && k.Top() <= rowHi) {
                 paint(k, rowLo, rowHi);
+            }
+        }
+        return;
+    }
+    if (damage == nullptr) {
+        // The records that reach the rows are listed first, without a branch on each: in a
+        // band of a large picture, whether one does is as good as random.
+        std::vector<std::uint32_t>& list = *reaching;
+        list.resize(kept_.size());
+        std::size_t count = 0;
+        for (std::size_t n = 0; n < kept_.size(); ++n) {
+            list[count] = static_cast<std::uint32_t>(n);
+            count +=
+                static_cast<std::size_t>((kept_[n].Bottom() >= rowLo) & (kept_[n].Top() <= rowHi));
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::uint32_t n = list[c];
+            const Kept& k = kept_[n];
+            if (k.kind != Kept::ThinLine) {
+                paint(k, rowLo, rowHi);
+                continue;
+            }
+            raster::ThinLineSteps steps;
+            if (raster::StartPreparedThinLine(lineSetups_[n], width_, rowLo, rowHi, steps)) {
+                const Pixel pixel = k.pixel;
+                raster::PlotThinLineSteps(
+                    steps, [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             }
         }
         return;
@@ -362,7 +399,8 @@ void RasterSurface::Paint() const {
 }
 
 void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer,
-                              std::vector<Pixel>* rows) const {
+                              std::vector<Pixel>* rows,
+                              std::vector<std::uint32_t>* reaching) const {
     const std::size_t w = static_cast<std::size_t>(width_);
     Pixel* const image = persistentImage_.data();
     const auto at = [w](Pixel* pixels, int y) { return pixels + static_cast<std::size_t>(y) * w; };
@@ -382,7 +420,7 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
             return;
         }
         start(lo, hi);
-        PaintRows(lo, hi, rows->data());
+        PaintRows(lo, hi, rows->data(), nullptr, reaching);
         std::copy(rows->begin(), rows->end(), at(image, lo));
         return;
     }
@@ -579,11 +617,17 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     if (damage == nullptr) {
         BalanceBands(lo, hi, threads * kBandsPerThread);
     }
+    // Painting everything, the thin lines are made ready for their bands first, in pieces.
+    const int preparePieces = threads * 2;
+    lineSetups_.resize(records);
     auto count = [&](int phase) {
         if (phase == 0) {
-            return planPieces;
+            return damage != nullptr ? planPieces : preparePieces;
         }
-        if (damage != nullptr) {
+        if (phase == 1) {
+            if (damage == nullptr) {
+                return 0;
+            }
             double work = 0;
             for (const double w : planned) {
                 work += w;
@@ -605,15 +649,22 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
             } else {
                 BalanceBands(0, height_ - 1, threads * kBandsPerThread);
             }
+            return bandDamage != nullptr ? 0 : preparePieces;
         }
         // Each band is painted in a buffer of its own and copied back: bands of one image
         // painted side by side took a third longer on the machine this was measured on than
         // the same bands in images of their own, and the two copies cost a few hundredths of
         // that.
         bandImages_.resize(bandRows_.size() - 1);
+        bandRecords_.resize(bandRows_.size() - 1);
         return static_cast<int>(bandRows_.size()) - 1;
     };
     auto piece = [&](int phase, int k) {
+        if ((phase == 0 && damage == nullptr) || phase == 1) {
+            PrepareLines(records * static_cast<std::size_t>(k) / preparePieces,
+                         records * (static_cast<std::size_t>(k) + 1) / preparePieces);
+            return;
+        }
         if (phase == 0) {
             const std::size_t begin = records * static_cast<std::size_t>(k) / planPieces;
             const std::size_t end = records * (static_cast<std::size_t>(k) + 1) / planPieces;
@@ -625,8 +676,9 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         PaintBand(bandRows_[static_cast<std::size_t>(k)],
                   bandRows_[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
                   bandDamage != nullptr ? layer : nullptr,
-                  &bandImages_[static_cast<std::size_t>(k)]);
+                  &bandImages_[static_cast<std::size_t>(k)],
+                  bandDamage != nullptr ? nullptr : &bandRecords_[static_cast<std::size_t>(k)]);
     };
-    team.Run(threads, 2, count, piece);
+    team.Run(threads, 3, count, piece);
     return bandDamage != nullptr;
 }

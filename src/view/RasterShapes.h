@@ -205,6 +205,133 @@ struct ThinLineSteps {
     return true;
 }
 
+// Visits the steps that StartThinLine found: one major step each, and a minor one when the
+// error overflows.
+template <class Plot>
+[[gnu::always_inline]] inline void PlotThinLineSteps(const ThinLineSteps& s, Plot&& plot) {
+    std::int64_t index = s.index, rem = s.rem;
+    const std::int64_t stepMajor = s.stepMajor, stepMinor = s.stepMinor;
+    // Whether a step takes a minor step too follows the slope, and for most slopes it is no
+    // pattern a branch predictor learns: it is chosen without a branch.
+    const std::int64_t overflow = s.twoNb - s.twoNa, stepBoth = stepMajor + stepMinor;
+    for (std::int64_t i = s.iLo; i <= s.iHi; ++i) {
+        plot(static_cast<std::size_t>(index));
+        const std::int64_t over = rem + overflow;
+        const std::int64_t none = over >> 63; // all ones when no minor step is taken
+        rem = over + (none & s.twoNa);
+        index += stepBoth - (none & stepMinor);
+    }
+}
+
+// A one-pixel line made ready to be started in many bands of rows: what StartThinLine works
+// out from its ends alone, and the steps within the columns, which are the same in every
+// band. Its values are those of ends within kClipMargin of the buffer, so 32 bits hold them.
+struct ThinLineSetup {
+    std::int32_t a0, b0;         // the first end stepped, major and minor coordinate
+    std::int32_t na, nb;         // how far the line goes along the major and the minor axis
+    std::int32_t stepLo, stepHi; // the steps within the columns; none when stepLo > stepHi
+    std::int32_t sb;             // the minor direction, 1 or -1; the major one is always 1
+    bool steep;
+};
+
+inline void PrepareThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                            bool includeLast, int width, ThinLineSetup& setup) {
+    // As StartThinLine: steps along the increasing major axis.
+    const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+    bool includeFirst = true;
+    if ((steep ? y1 - y0 : x1 - x0) < 0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        includeFirst = includeLast;
+        includeLast = true;
+    }
+    const std::int64_t a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
+    const std::int64_t na = steep ? y1 - y0 : x1 - x0, db = steep ? x1 - x0 : y1 - y0;
+    const std::int64_t nb = std::abs(db), sb = db < 0 ? -1 : 1;
+    std::int64_t lo = includeFirst ? 0 : 1, hi = includeLast ? na : na - 1;
+    if (steep) {
+        // The columns are the minor axis.
+        const std::int64_t kLo = std::max<std::int64_t>(sb > 0 ? -b0 : b0 - (width - 1), 0);
+        const std::int64_t kHi = sb > 0 ? width - 1 - b0 : b0;
+        if (kLo > kHi || (nb == 0 && kLo > 0)) {
+            hi = lo - 1;
+        } else if (nb != 0) {
+            lo = std::max(lo, CeilDiv((2 * kLo - 1) * na, 2 * nb));
+            hi = std::min(hi, CeilDiv((2 * kHi + 1) * na, 2 * nb) - 1);
+        }
+    } else {
+        lo = std::max(lo, -a0);
+        hi = std::min<std::int64_t>(hi, width - 1 - a0);
+    }
+    setup.a0 = static_cast<std::int32_t>(a0);
+    setup.b0 = static_cast<std::int32_t>(b0);
+    setup.na = static_cast<std::int32_t>(na);
+    setup.nb = static_cast<std::int32_t>(nb);
+    // A first step beyond 32 bits, or a last one below, is one of a line with no step within.
+    setup.stepLo = static_cast<std::int32_t>(
+        std::min<std::int64_t>(lo, std::numeric_limits<std::int32_t>::max()));
+    setup.stepHi = static_cast<std::int32_t>(
+        std::max<std::int64_t>(hi, std::numeric_limits<std::int32_t>::min()));
+    setup.sb = static_cast<std::int32_t>(sb);
+    setup.steep = steep;
+}
+
+// The quotient of whole numbers below 2^52 in magnitude, rounded up, and of a non-negative one
+// rounded down. A double's quotient of them is exact, or within less than the distance to the
+// next whole number (which is at least 1 / q), so it rounds to the same whole number.
+inline std::int64_t CeilQuotient(std::int64_t p, std::int64_t q) {
+    const double x = static_cast<double>(p) / static_cast<double>(q);
+    const std::int64_t t = static_cast<std::int64_t>(x); // towards zero
+    return t + (static_cast<double>(t) < x ? 1 : 0);
+}
+inline std::int64_t FloorQuotientOfPositive(std::int64_t p, std::int64_t q) {
+    return static_cast<std::int64_t>(static_cast<double>(p) / static_cast<double>(q));
+}
+
+// StartThinLine for a line made ready by PrepareThinLine: the same steps, found with fewer
+// branches and the divisions of its band only.
+[[gnu::always_inline]] inline bool StartPreparedThinLine(const ThinLineSetup& line, int width,
+                                                         int rowLo, int rowHi, ThinLineSteps& s) {
+    std::int64_t iLo = line.stepLo, iHi = line.stepHi;
+    const std::int64_t na = line.na, nb = line.nb;
+    if (line.steep) {
+        iLo = std::max<std::int64_t>(iLo, rowLo - line.a0);
+        iHi = std::min<std::int64_t>(iHi, rowHi - line.a0);
+    } else {
+        // The rows are the minor axis: offset(i) >= k  <=>  i >= (2k - 1) na / 2nb.
+        const std::int64_t kLo =
+            std::max<std::int64_t>(line.sb > 0 ? rowLo - line.b0 : line.b0 - rowHi, 0);
+        const std::int64_t kHi = line.sb > 0 ? rowHi - line.b0 : line.b0 - rowLo;
+        if (kLo > kHi || (nb == 0 && kLo > 0)) {
+            return false;
+        }
+        if (nb != 0) {
+            iLo = std::max(iLo, CeilQuotient((2 * kLo - 1) * na, 2 * nb));
+            iHi = std::min(iHi, CeilQuotient((2 * kHi + 1) * na, 2 * nb) - 1);
+        }
+    }
+    if (iLo > iHi) {
+        return false;
+    }
+    const std::int64_t twoNa = 2 * std::max<std::int64_t>(na, 1), twoNb = 2 * nb;
+    const std::int64_t numerator = 2 * iLo * nb + na;
+    const std::int64_t offset = FloorQuotientOfPositive(numerator, twoNa);
+    s.iLo = iLo;
+    s.iHi = iHi;
+    s.rem = numerator - offset * twoNa;
+    s.a = line.a0 + iLo;
+    s.b = line.b0 + line.sb * offset;
+    s.sa = 1;
+    s.sb = line.sb;
+    s.index = line.steep ? s.a * width + s.b : s.b * width + s.a;
+    s.stepMajor = line.steep ? width : 1;
+    s.stepMinor = line.steep ? line.sb : line.sb * static_cast<std::int64_t>(width);
+    s.twoNa = twoNa;
+    s.twoNb = twoNb;
+    s.steep = line.steep;
+    return true;
+}
+
 // A one-pixel line from pixel (x0, y0) to (x1, y1), Bresenham's: along the major axis one
 // pixel per step, the minor offset of step i being i × minor / major rounded half up. Only
 // the steps inside columns 0 .. width - 1 and rows rowLo .. rowHi are visited; the first is
@@ -218,20 +345,8 @@ template <class Plot>
                                                 std::int64_t y1, bool includeLast, int width,
                                                 int rowLo, int rowHi, Plot&& plot) {
     ThinLineSteps s;
-    if (!StartThinLine(x0, y0, x1, y1, includeLast, width, rowLo, rowHi, s)) {
-        return;
-    }
-    std::int64_t index = s.index, rem = s.rem;
-    const std::int64_t stepMajor = s.stepMajor, stepMinor = s.stepMinor;
-    const std::int64_t twoNa = s.twoNa, twoNb = s.twoNb;
-    for (std::int64_t i = s.iLo; i <= s.iHi; ++i) {
-        plot(static_cast<std::size_t>(index));
-        index += stepMajor;
-        rem += twoNb;
-        if (rem >= twoNa) {
-            rem -= twoNa;
-            index += stepMinor;
-        }
+    if (StartThinLine(x0, y0, x1, y1, includeLast, width, rowLo, rowHi, s)) {
+        PlotThinLineSteps(s, plot);
     }
 }
 
@@ -255,6 +370,8 @@ ThinLineRowsSkipping(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
     constexpr std::int64_t kLong = 64, kShort = 8;
     const std::int64_t qLong = kLong * twoNb / twoNa, rLong = kLong * twoNb - qLong * twoNa;
     const std::int64_t qShort = kShort * twoNb / twoNa, rShort = kShort * twoNb - qShort * twoNa;
+    // The minor step is chosen without a branch, as in ThinLineRows.
+    const std::int64_t overflow = twoNb - twoNa, stepBoth = stepMajor + stepMinor;
     // Whether the box of `steps` steps from here, `minor` of them minor ones, may be skipped.
     const auto skipped = [&](std::int64_t steps, std::int64_t minor) {
         const std::int64_t aEnd = a + s.sa * (steps - 1), bEnd = b + s.sb * minor;
@@ -294,12 +411,10 @@ ThinLineRowsSkipping(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
             }
             for (std::int64_t j = 0; j < n; ++j) {
                 plot(static_cast<std::size_t>(index));
-                index += stepMajor;
-                rem += twoNb;
-                if (rem >= twoNa) {
-                    rem -= twoNa;
-                    index += stepMinor;
-                }
+                const std::int64_t over = rem + overflow;
+                const std::int64_t none = over >> 63;
+                rem = over + (none & twoNa);
+                index += stepBoth - (none & stepMinor);
             }
             a += s.sa * n;
             b += s.sb * minor; // exact when n is kShort; the line ends otherwise

@@ -295,11 +295,16 @@ class RasterSurface : public Surface {
     };
     void PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
                      const Damage& damage) const;
-    void PaintBand(int lo, int hi, const Damage* damage, Pixel* layer,
-                   std::vector<Pixel>* rows) const;
+    void PaintBand(int lo, int hi, const Damage* damage, Pixel* layer, std::vector<Pixel>* rows,
+                   std::vector<std::uint32_t>* reaching = nullptr) const;
     // Paints what is kept on rows rowLo .. rowHi into `rows`, those rows of the image; with a
-    // damage, the pixels outside its tiles may be left unpainted or painted partly.
-    void PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage = nullptr) const;
+    // damage, the pixels outside its tiles may be left unpainted or painted partly. Without
+    // one, `reaching`, when given, is where the records that reach the rows are listed, and
+    // the thin lines start from lineSetups_, which PrepareLines has filled.
+    void PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage = nullptr,
+                   std::vector<std::uint32_t>* reaching = nullptr) const;
+    // Makes the thin lines among records begin .. end - 1 ready to be started in many bands.
+    void PrepareLines(std::size_t begin, std::size_t end) const;
 
     // Changes of the kept layer (RasterDamage.cpp). Paints kept_ as the change from the
     // layer's records to them: only the tiles the records that differ reach are painted.
@@ -341,6 +346,9 @@ class RasterSurface : public Surface {
     mutable std::vector<double> rowEntering_;
     mutable std::vector<int> bandRows_;
     mutable std::vector<std::vector<Pixel>> bandImages_; // each band's rows while it is painted
+    mutable std::vector<std::vector<std::uint32_t>> bandRecords_; // and the records reaching it
+    // One per kept record while bands on threads paint everything; a thin line's is its setup.
+    mutable std::vector<raster::ThinLineSetup> lineSetups_;
     int drawThreads_ = 0;
     std::vector<MaskEntry> masks_;
     int lastMask_ = -1;

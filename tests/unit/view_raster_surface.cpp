@@ -109,6 +109,49 @@ class Numbers {
     std::uint64_t state_ = 20261222;
 };
 
+// A line made ready once and started in a band finds the steps that starting it from its ends
+// in that band finds: lines far off and near, steep and level, of one pixel, with or without
+// their last pixel, in bands of one row to the whole height.
+TEST(RasterShapes, APreparedLineStartsWhereItsEndsStartIt) {
+    Uniform next{31u};
+    constexpr int kWidth = 893, kHeight = 649;
+    const double spans[] = {4, 60, 1200, 4e6};
+    const int bands[][2] = {{0, 0},     {0, 648},   {3, 3},     {40, 82},
+                            {300, 343}, {647, 648}, {600, 700}, {-5, 2}};
+    int started = 0;
+    for (int n = 0; n < 40000; ++n) {
+        const double span = spans[n % 4];
+        const auto coordinate = [&](int size) {
+            return static_cast<std::int64_t>(std::floor(size / 2.0 + next(-span, span)));
+        };
+        const std::int64_t x0 = coordinate(kWidth), y0 = coordinate(kHeight);
+        const std::int64_t x1 = n % 7 == 0 ? x0 : coordinate(kWidth);
+        const std::int64_t y1 = n % 11 == 0 ? y0 : coordinate(kHeight);
+        const bool includeLast = n % 3 != 0;
+        raster::ThinLineSetup setup;
+        raster::PrepareThinLine(x0, y0, x1, y1, includeLast, kWidth, setup);
+        for (const auto& band : bands) {
+            raster::ThinLineSteps a{}, b{};
+            const bool fromEnds =
+                raster::StartThinLine(x0, y0, x1, y1, includeLast, kWidth, band[0], band[1], a);
+            const bool prepared = raster::StartPreparedThinLine(setup, kWidth, band[0], band[1], b);
+            ASSERT_EQ(fromEnds, prepared) << x0 << "," << y0 << " - " << x1 << "," << y1 << " rows "
+                                          << band[0] << " .. " << band[1];
+            if (!fromEnds) {
+                continue;
+            }
+            ++started;
+            const auto steps = [](const raster::ThinLineSteps& s) {
+                return std::vector<std::int64_t>{s.iLo,       s.iHi,       s.index, s.rem,
+                                                 s.stepMajor, s.stepMinor, s.twoNa, s.twoNb};
+            };
+            ASSERT_EQ(steps(a), steps(b)) << x0 << "," << y0 << " - " << x1 << "," << y1 << " rows "
+                                          << band[0] << " .. " << band[1];
+        }
+    }
+    EXPECT_GT(started, 40000); // the table is not mostly lines that miss every band
+}
+
 TEST(RasterSurface, ClippedThinLinesMatchStepsFromTheirFarEnd) {
     Numbers numbers;
     for (int n = 0; n < 500; ++n) {
