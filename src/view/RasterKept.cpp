@@ -266,7 +266,9 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
         // The records that reach the rows are listed first, without a branch on each: in a
         // band of a large picture, whether one does is as good as random.
         std::vector<std::uint32_t>& list = *reaching;
-        list.resize(kept_.size());
+        // Only grown: the rings painted over the links' layer are a shorter list, and filling
+        // the storage again for the links would cost as much as listing them.
+        list.resize(std::max(list.size(), kept_.size()));
         std::size_t count = 0;
         for (std::size_t n = 0; n < kept_.size(); ++n) {
             list[count] = static_cast<std::uint32_t>(n);
@@ -619,7 +621,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     }
     // Painting everything, the thin lines are made ready for their bands first, in pieces.
     const int preparePieces = threads * 2;
-    lineSetups_.resize(records);
+    lineSetups_.resize(std::max(lineSetups_.size(), records)); // grown only, as a band's list
     auto count = [&](int phase) {
         if (phase == 0) {
             return damage != nullptr ? planPieces : preparePieces;
