@@ -213,6 +213,7 @@ bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
 void RasterSurface::PrepareLines(std::size_t begin, std::size_t end) const {
     for (std::size_t n = begin; n < end; ++n) {
         const Kept& k = kept_[n];
+        recordRows_[n] = {k.Top(), k.Bottom()};
         if (k.kind == Kept::ThinLine) {
             raster::PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, lineSetups_[n]);
         }
@@ -270,10 +271,10 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
         // the storage again for the links would cost as much as listing them.
         list.resize(std::max(list.size(), kept_.size()));
         std::size_t count = 0;
+        const RowSpan* const spans = recordRows_.data();
         for (std::size_t n = 0; n < kept_.size(); ++n) {
             list[count] = static_cast<std::uint32_t>(n);
-            count +=
-                static_cast<std::size_t>((kept_[n].Bottom() >= rowLo) & (kept_[n].Top() <= rowHi));
+            count += static_cast<std::size_t>((spans[n].bottom >= rowLo) & (spans[n].top <= rowHi));
         }
         for (std::size_t c = 0; c < count; ++c) {
             const std::uint32_t n = list[c];
@@ -622,6 +623,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     // Painting everything, the thin lines are made ready for their bands first, in pieces.
     const int preparePieces = threads * 2;
     lineSetups_.resize(std::max(lineSetups_.size(), records)); // grown only, as a band's list
+    recordRows_.resize(std::max(recordRows_.size(), records));
     auto count = [&](int phase) {
         if (phase == 0) {
             return damage != nullptr ? planPieces : preparePieces;

@@ -303,7 +303,8 @@ class RasterSurface : public Surface {
     // the thin lines start from lineSetups_, which PrepareLines has filled.
     void PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage = nullptr,
                    std::vector<std::uint32_t>* reaching = nullptr) const;
-    // Makes the thin lines among records begin .. end - 1 ready to be started in many bands.
+    // Makes records begin .. end - 1 ready to be painted in many bands: their rows, and the
+    // setups of the thin lines among them.
     void PrepareLines(std::size_t begin, std::size_t end) const;
 
     // Changes of the kept layer (RasterDamage.cpp). Paints kept_ as the change from the
@@ -347,8 +348,13 @@ class RasterSurface : public Surface {
     mutable std::vector<int> bandRows_;
     mutable std::vector<std::vector<Pixel>> bandImages_; // each band's rows while it is painted
     mutable std::vector<std::vector<std::uint32_t>> bandRecords_; // and the records reaching it
-    // One per kept record while bands on threads paint everything; a thin line's is its setup.
+    // One per kept record while bands on threads paint everything: a thin line's setup, and
+    // every record's rows, which each band reads in full and more quickly so than the records.
     mutable std::vector<raster::ThinLineSetup> lineSetups_;
+    struct RowSpan {
+        std::int32_t top, bottom;
+    };
+    mutable std::vector<RowSpan> recordRows_;
     int drawThreads_ = 0;
     std::vector<MaskEntry> masks_;
     int lastMask_ = -1;
