@@ -472,17 +472,23 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
 }
 
 void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
+    const std::size_t h = static_cast<std::size_t>(height_);
+    rowWork_.assign(h + 1, 0.0);
+    rowEntering_.assign(h + 1, 0.0);
+    CountRowWork(0, kept_.size(), rowWork_.data(), rowEntering_.data());
+    CutBands(lo, hi, bands);
+}
+
+void RasterSurface::CountRowWork(std::size_t begin, std::size_t end, double* work,
+                                 double* entering) const {
     // Bands of about equal work: each call counts, spread over its rows, as its pixels and a
     // setup per row it reaches in a band, and a start in each band it reaches: at its first row
     // and at the first row of every later band. Finding where a line enters a band costs about
     // as much as a few dozen of its pixels, and the middle rows, which most lines cross, would
-    // otherwise go to bands that take longer than the others.
-    const std::size_t h = static_cast<std::size_t>(height_);
-    std::vector<double>& work = rowWork_;
-    std::vector<double>& entering = rowEntering_; // records that reach a row from above it
-    work.assign(h + 1, 0.0);
-    entering.assign(h + 1, 0.0);
-    for (const Kept& k : kept_) {
+    // otherwise go to bands that take longer than the others. `entering` counts the records
+    // that reach a row from above it.
+    for (std::size_t n = begin; n < end; ++n) {
+        const Kept& k = kept_[n];
         const int top = std::clamp(k.Top(), 0, height_),
                   bottom = std::clamp(k.Bottom(), -1, height_ - 1);
         if (top > bottom) {
@@ -499,6 +505,12 @@ void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
         entering[t + 1] += 1;
         entering[b + 1] -= 1;
     }
+}
+
+void RasterSurface::CutBands(int lo, int hi, int bands) const {
+    const std::size_t h = static_cast<std::size_t>(height_);
+    std::vector<double>& work = rowWork_;
+    std::vector<double>& entering = rowEntering_;
     double total = 0, reaching = 0;
     for (std::size_t y = 0; y < h; ++y) {
         total += work[y];
@@ -617,19 +629,31 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     planned.assign(static_cast<std::size_t>(planPieces), 0.0);
     plannedLists_.resize(static_cast<std::size_t>(planPieces));
     const Damage* bandDamage = nullptr;
-    if (damage == nullptr) {
-        BalanceBands(lo, hi, threads * kBandsPerThread);
-    }
-    // Painting everything, the thin lines are made ready for their bands first, in pieces.
+    // Painting everything, the records are made ready for their bands first, in pieces, and
+    // each piece counts the work of its records on each row for the cut of the bands, which
+    // the member that finishes the pieces makes.
     const int preparePieces = threads * 2;
     lineSetups_.resize(std::max(lineSetups_.size(), records)); // grown only, as a band's list
     recordRows_.resize(std::max(recordRows_.size(), records));
+    const std::size_t h = static_cast<std::size_t>(height_);
+    if (damage == nullptr) {
+        pieceRowWork_.resize(static_cast<std::size_t>(preparePieces));
+    }
     auto count = [&](int phase) {
         if (phase == 0) {
             return damage != nullptr ? planPieces : preparePieces;
         }
         if (phase == 1) {
             if (damage == nullptr) {
+                rowWork_.assign(h + 1, 0.0);
+                rowEntering_.assign(h + 1, 0.0);
+                for (const std::vector<double>& piece : pieceRowWork_) {
+                    for (std::size_t y = 0; y <= h; ++y) {
+                        rowWork_[y] += piece[y];
+                        rowEntering_[y] += piece[h + 1 + y];
+                    }
+                }
+                CutBands(lo, hi, threads * kBandsPerThread);
                 return 0;
             }
             double work = 0;
@@ -665,8 +689,14 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     };
     auto piece = [&](int phase, int k) {
         if ((phase == 0 && damage == nullptr) || phase == 1) {
-            PrepareLines(records * static_cast<std::size_t>(k) / preparePieces,
-                         records * (static_cast<std::size_t>(k) + 1) / preparePieces);
+            const std::size_t begin = records * static_cast<std::size_t>(k) / preparePieces;
+            const std::size_t end = records * (static_cast<std::size_t>(k) + 1) / preparePieces;
+            PrepareLines(begin, end);
+            if (phase == 0) {
+                std::vector<double>& rows = pieceRowWork_[static_cast<std::size_t>(k)];
+                rows.assign(2 * (h + 1), 0.0);
+                CountRowWork(begin, end, rows.data(), rows.data() + h + 1);
+            }
             return;
         }
         if (phase == 0) {

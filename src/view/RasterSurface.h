@@ -285,8 +285,13 @@ class RasterSurface : public Surface {
     // The work planned for records begin .. end - 1, as pixels and a setup each; `list` gets
     // the planned ones in order.
     double PlannedWork(std::size_t begin, std::size_t end, std::vector<std::uint32_t>& list) const;
-    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_.
+    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_: the
+    // work of records begin .. end - 1 is added to each row's in `work` and `entering` (the
+    // changes from row to row, height_ + 1 each), and rowWork_ and rowEntering_, which hold
+    // every record's, are cut.
     void BalanceBands(int lo, int hi, int bands) const;
+    void CountRowWork(std::size_t begin, std::size_t end, double* work, double* entering) const;
+    void CutBands(int lo, int hi, int bands) const;
     // The rows of a record that a damage's painting has to step, rowHi + 1 .. rowLo - 1 when
     // none: those of a line from the first tile row where it may meet a damaged tile to the
     // last, those of a wide line or round whose box meets one.
@@ -345,6 +350,7 @@ class RasterSurface : public Surface {
     mutable Workers workers_;
     mutable std::vector<double> rowWork_; // the balance of the bands, reused
     mutable std::vector<double> rowEntering_;
+    mutable std::vector<std::vector<double>> pieceRowWork_; // each piece's work and entering
     mutable std::vector<int> bandRows_;
     mutable std::vector<std::vector<Pixel>> bandImages_; // each band's rows while it is painted
     mutable std::vector<std::vector<std::uint32_t>> bandRecords_; // and the records reaching it
