@@ -205,6 +205,21 @@ struct ThinLineSteps {
     return true;
 }
 
+// The quotient of whole numbers below 2^52 in magnitude, rounded up, and of a non-negative one
+// rounded down. A double's quotient of them is exact, or within less than the distance to the
+// next whole number (which is at least 1 / q), so it rounds to the same whole number.
+inline std::int64_t CeilQuotient(std::int64_t p, std::int64_t q) {
+    const double x = static_cast<double>(p) / static_cast<double>(q);
+    const std::int64_t t = static_cast<std::int64_t>(x); // towards zero
+    return t + (static_cast<double>(t) < x ? 1 : 0);
+}
+inline std::int64_t FloorQuotientOfPositive(std::int64_t p, std::int64_t q) {
+    return static_cast<std::int64_t>(static_cast<double>(p) / static_cast<double>(q));
+}
+
+// Lines of at least this many steps are stepped in two strides side by side.
+inline constexpr std::int64_t kTwoStrides = 16;
+
 // Visits the steps that StartThinLine found: one major step each, and a minor one when the
 // error overflows.
 template <class Plot>
@@ -214,12 +229,39 @@ template <class Plot>
     // Whether a step takes a minor step too follows the slope, and for most slopes it is no
     // pattern a branch predictor learns: it is chosen without a branch.
     const std::int64_t overflow = s.twoNb - s.twoNa, stepBoth = stepMajor + stepMinor;
-    for (std::int64_t i = s.iLo; i <= s.iHi; ++i) {
-        plot(static_cast<std::size_t>(index));
-        const std::int64_t over = rem + overflow;
+    const auto step = [&](std::int64_t & at, std::int64_t & error) __attribute__((always_inline)) {
+        const std::int64_t over = error + overflow;
         const std::int64_t none = over >> 63; // all ones when no minor step is taken
-        rem = over + (none & s.twoNa);
-        index += stepBoth - (none & stepMinor);
+        error = over + (none & s.twoNa);
+        at += stepBoth - (none & stepMinor);
+    };
+    std::int64_t i = s.iLo;
+    const std::int64_t steps = s.iHi - s.iLo + 1;
+    if (steps >= kTwoStrides) {
+        // The first and the second half of the steps side by side: each step waits for the
+        // error of the one before, and two of them at a time keep the processor busier. The
+        // second half starts where `half` steps take the first: they add half × twoNb to the
+        // error, and a minor step for each twoNa of it (the error stays below twoNa, and twoNb
+        // is at most twoNa). A line plots each pixel once, so the order of its plots does not
+        // matter.
+        const std::int64_t half = steps / 2;
+        const std::int64_t grown = rem + half * s.twoNb;
+        const std::int64_t minors = FloorQuotientOfPositive(grown, s.twoNa);
+        std::int64_t remLater = grown - minors * s.twoNa;
+        std::int64_t indexLater = index + half * stepMajor + minors * stepMinor;
+        for (std::int64_t t = 0; t < half; ++t) {
+            plot(static_cast<std::size_t>(index));
+            plot(static_cast<std::size_t>(indexLater));
+            step(index, rem);
+            step(indexLater, remLater);
+        }
+        index = indexLater;
+        rem = remLater;
+        i += 2 * half;
+    }
+    for (; i <= s.iHi; ++i) {
+        plot(static_cast<std::size_t>(index));
+        step(index, rem);
     }
 }
 
@@ -274,18 +316,6 @@ inline void PrepareThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, s
         std::max<std::int64_t>(hi, std::numeric_limits<std::int32_t>::min()));
     setup.sb = static_cast<std::int32_t>(sb);
     setup.steep = steep;
-}
-
-// The quotient of whole numbers below 2^52 in magnitude, rounded up, and of a non-negative one
-// rounded down. A double's quotient of them is exact, or within less than the distance to the
-// next whole number (which is at least 1 / q), so it rounds to the same whole number.
-inline std::int64_t CeilQuotient(std::int64_t p, std::int64_t q) {
-    const double x = static_cast<double>(p) / static_cast<double>(q);
-    const std::int64_t t = static_cast<std::int64_t>(x); // towards zero
-    return t + (static_cast<double>(t) < x ? 1 : 0);
-}
-inline std::int64_t FloorQuotientOfPositive(std::int64_t p, std::int64_t q) {
-    return static_cast<std::int64_t>(static_cast<double>(p) / static_cast<double>(q));
 }
 
 // StartThinLine for a line made ready by PrepareThinLine: the same steps, found with fewer

@@ -152,16 +152,18 @@ TEST(RasterShapes, APreparedLineStartsWhereItsEndsStartIt) {
     EXPECT_GT(started, 40000); // the table is not mostly lines that miss every band
 }
 
+// On a small buffer most lines are clipped; on a larger one many are long and lie inside.
 TEST(RasterSurface, ClippedThinLinesMatchStepsFromTheirFarEnd) {
     Numbers numbers;
-    for (int n = 0; n < 500; ++n) {
+    for (int n = 0; n < 1000; ++n) {
+        const int width = n < 500 ? 40 : 300, height = n < 500 ? 30 : 220;
         int x1 = numbers.NextInt(-300, 340), y1 = numbers.NextInt(-300, 330);
         int x2 = numbers.NextInt(-300, 340), y2 = numbers.NextInt(-300, 330);
-        RasterSurface s = PixelSurface(40, 30);
+        RasterSurface s = PixelSurface(width, height);
         s.Line(x1, y1, x2, y2);
         // Every step from the end with the lower major coordinate, then only the ones inside
         // the buffer.
-        RasterSurface expected = PixelSurface(40, 30);
+        RasterSurface expected = PixelSurface(width, height);
         const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
         if ((steep ? y2 - y1 : x2 - x1) < 0) {
             std::swap(x1, x2);
@@ -174,7 +176,7 @@ TEST(RasterSurface, ClippedThinLinesMatchStepsFromTheirFarEnd) {
             const int major = i;
             const int dx = steep ? minor : major, dy = steep ? major : minor;
             const int x = x1 + (x2 >= x1 ? dx : -dx), y = y1 + (y2 >= y1 ? dy : -dy);
-            if (x >= 0 && x < 40 && y >= 0 && y < 30) {
+            if (x >= 0 && x < width && y >= 0 && y < height) {
                 expected.Point(x, y);
             }
         }
