@@ -40,11 +40,14 @@ void DrawDesignLinks(const Scene& scene, Surface& pic) {
     const int lastLink = scene.design.LastLink();
     pic.SetDrawWidth(1);
     thread_local std::vector<LineCall> calls; // kept between pictures, as large as the last
-    calls.clear();
+    // At most two calls a link and one more a muscle, written in place: a large design's
+    // batch is written in less time so than call by call.
+    calls.resize(3 * static_cast<std::size_t>(std::max(lastLink + 1, 0)));
+    LineCall* next = calls.data();
     const auto add = [&](const SceneLink& link, Color color, int width) {
         const ScenePoint& a = scene.design.Points[link.P1];
         const ScenePoint& b = scene.design.Points[link.P2];
-        calls.push_back({a.X, a.Y, b.X, b.Y, color, width});
+        *next++ = {a.X, a.Y, b.X, b.Y, color, width};
     };
     for (int k = 0; k <= lastLink; ++k) {
         const SceneLink& link = scene.design.Links[k];
@@ -62,7 +65,7 @@ void DrawDesignLinks(const Scene& scene, Surface& pic) {
             add(link, kBlue, 1);
         }
     }
-    pic.Lines(calls.data(), calls.size());
+    pic.Lines(calls.data(), static_cast<std::size_t>(next - calls.data()));
 }
 
 void DrawDesignPoints(const Scene& scene, Surface& pic) {
@@ -89,7 +92,10 @@ void DesignLinksKey(const Scene& scene, std::vector<std::uint32_t>& key) {
         return;
     }
     const int lastLink = scene.design.LastLink();
-    key.reserve(1 + 5 * static_cast<std::size_t>(std::max(lastLink + 1, 0)));
+    // Written in place, five words a link drawn, and cut to what was written.
+    const std::size_t first = key.size();
+    key.resize(first + 5 * static_cast<std::size_t>(std::max(lastLink + 1, 0)));
+    std::uint32_t* next = key.data() + first;
     for (int k = 0; k <= lastLink; ++k) {
         const SceneLink& link = scene.design.Links[k];
         if (!HasLiveEnds(scene, link)) {
@@ -97,10 +103,14 @@ void DesignLinksKey(const Scene& scene, std::vector<std::uint32_t>& key) {
         }
         const ScenePoint& a = scene.design.Points[link.P1];
         const ScenePoint& b = scene.design.Points[link.P2];
-        key.insert(key.end(),
-                   {bits(a.X), bits(a.Y), bits(b.X), bits(b.Y),
-                    (link.Selected == kTrue ? 1u : 0u) | (link.IsMuscle == kTrue ? 2u : 0u)});
+        next[0] = bits(a.X);
+        next[1] = bits(a.Y);
+        next[2] = bits(b.X);
+        next[3] = bits(b.Y);
+        next[4] = (link.Selected == kTrue ? 1u : 0u) | (link.IsMuscle == kTrue ? 2u : 0u);
+        next += 5;
     }
+    key.resize(static_cast<std::size_t>(next - key.data()));
 }
 
 void DrawHotPointLinks(const Scene& scene, Surface& pic) {
