@@ -128,14 +128,18 @@ struct ThinLineSteps {
     bool steep;
 };
 
-// Solves for the first visible step of the line from pixel (x0, y0) to (x1, y1) within columns
-// 0 .. width - 1 and rows rowLo .. rowHi; false when none is visible.
-[[gnu::always_inline]] inline bool StartThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                                                 std::int64_t y1, bool includeLast, int width,
-                                                 int rowLo, int rowHi, ThinLineSteps& s) {
+// A one-pixel line's ends in the order it is stepped: along the increasing major axis, so that
+// a line covers the same pixels in either direction (the rounding of halves would otherwise
+// follow the direction). Ends swapped so take the last end's inclusion to the first.
+struct SteppedLine {
+    std::int64_t a0, b0; // the first end stepped, major and minor coordinate
+    std::int64_t na, db; // how far the line goes along the major axis (not back) and the minor
+    bool steep, includeFirst, includeLast;
+};
+
+[[gnu::always_inline]] inline SteppedLine
+StepOrder(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool includeLast) {
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
-    // Always step along the increasing major axis, so that a line covers the same pixels in
-    // either direction (the rounding of halves would otherwise follow the direction).
     bool includeFirst = true;
     if ((steep ? y1 - y0 : x1 - x0) < 0) {
         std::swap(x0, x1);
@@ -143,10 +147,25 @@ struct ThinLineSteps {
         includeFirst = includeLast;
         includeLast = true;
     }
-    const std::int64_t a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
-    const std::int64_t da = steep ? y1 - y0 : x1 - x0, db = steep ? x1 - x0 : y1 - y0;
-    const std::int64_t na = std::abs(da), nb = std::abs(db);
-    const std::int64_t sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
+    return {steep ? y0 : x0,
+            steep ? x0 : y0,
+            steep ? y1 - y0 : x1 - x0,
+            steep ? x1 - x0 : y1 - y0,
+            steep,
+            includeFirst,
+            includeLast};
+}
+
+// Solves for the first visible step of the line from pixel (x0, y0) to (x1, y1) within columns
+// 0 .. width - 1 and rows rowLo .. rowHi; false when none is visible.
+[[gnu::always_inline]] inline bool StartThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                 std::int64_t y1, bool includeLast, int width,
+                                                 int rowLo, int rowHi, ThinLineSteps& s) {
+    const SteppedLine line = StepOrder(x0, y0, x1, y1, includeLast);
+    const bool steep = line.steep, includeFirst = line.includeFirst;
+    includeLast = line.includeLast;
+    const std::int64_t a0 = line.a0, b0 = line.b0, na = line.na, nb = std::abs(line.db);
+    const std::int64_t sa = 1, sb = line.db < 0 ? -1 : 1;
     const std::int64_t majorMin = steep ? rowLo : 0, majorMax = steep ? rowHi : width - 1;
     const std::int64_t minorMin = steep ? 0 : rowLo, minorMax = steep ? width - 1 : rowHi;
     const std::int64_t last = includeLast ? na : na - 1;
@@ -278,19 +297,11 @@ struct ThinLineSetup {
 
 inline void PrepareThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                             bool includeLast, int width, ThinLineSetup& setup) {
-    // As StartThinLine: steps along the increasing major axis.
-    const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
-    bool includeFirst = true;
-    if ((steep ? y1 - y0 : x1 - x0) < 0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        includeFirst = includeLast;
-        includeLast = true;
-    }
-    const std::int64_t a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
-    const std::int64_t na = steep ? y1 - y0 : x1 - x0, db = steep ? x1 - x0 : y1 - y0;
-    const std::int64_t nb = std::abs(db), sb = db < 0 ? -1 : 1;
-    std::int64_t lo = includeFirst ? 0 : 1, hi = includeLast ? na : na - 1;
+    const SteppedLine line = StepOrder(x0, y0, x1, y1, includeLast);
+    const bool steep = line.steep;
+    const std::int64_t a0 = line.a0, b0 = line.b0, na = line.na, nb = std::abs(line.db);
+    const std::int64_t sb = line.db < 0 ? -1 : 1;
+    std::int64_t lo = line.includeFirst ? 0 : 1, hi = line.includeLast ? na : na - 1;
     if (steep) {
         // The columns are the minor axis.
         const std::int64_t kLo = std::max<std::int64_t>(sb > 0 ? -b0 : b0 - (width - 1), 0);
