@@ -37,7 +37,10 @@ void RasterSurface::Damage::Mark(std::int64_t xLo, std::int64_t xHi, std::int64_
     }
     for (std::int64_t ty = yLo >> kShift; ty <= yHi >> kShift; ++ty) {
         std::uint8_t* row = tiles.data() + static_cast<std::size_t>(ty) * tilesX;
-        std::fill(row + (xLo >> kShift), row + (xHi >> kShift) + 1, std::uint8_t{1});
+        for (std::int64_t tx = xLo >> kShift; tx <= xHi >> kShift; ++tx) {
+            dirty += row[tx] == 0 ? 1 : 0;
+            row[tx] = 1;
+        }
     }
 }
 
@@ -193,6 +196,9 @@ bool RasterSurface::PaintChange() {
     damage.Reset(width_, height_);
     for (const std::size_t index : differing) {
         MarkRecord(index < n ? before[index] : after[~index], damage);
+        if (damage.TooDirty()) {
+            return false; // everything is painted, and no more need be marked
+        }
     }
     damage.Sum();
     // The painting chooses to paint everything when the damage would cost about as much.

@@ -31,7 +31,6 @@ constexpr double kBandStart = 24;
 // painting everything would not, and plans first.
 constexpr double kDamageShare = 0.5;
 constexpr double kPlanSetup = 40;
-constexpr double kMostDamagedTiles = 0.06;
 // The longest list of kept records that is written in turns with a second one (RasterSurface's
 // keptSpare_): 24 MB.
 constexpr std::size_t kMostKeptInTurns = std::size_t{1} << 20;
@@ -590,10 +589,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
                   row(persistentImage_.data(), std::max(hi + 1, 0)));
     };
     const double worthDamage = keptPixels_ * kDamageShare;
-    // Beyond a few damaged tiles in a hundred, long lines cross most of them: the planning
-    // alone would cost a good part of painting everything.
-    if (damage != nullptr &&
-        damage->dirty > kMostDamagedTiles * damage->tilesX * static_cast<double>(damage->tilesY)) {
+    if (damage != nullptr && damage->TooDirty()) {
         PaintKept(nullptr, nullptr);
         return false;
     }

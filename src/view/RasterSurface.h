@@ -171,7 +171,7 @@ class RasterSurface : public Surface {
         // For each tile row, the columns from its first marked tile's first to its last
         // marked tile's last (an empty range when none is).
         std::vector<double> rowLeft, rowRight;
-        int dirty = 0;
+        int dirty = 0; // the marked tiles, counted as they are marked
 
         void Reset(int pixelWidth, int pixelHeight);
         // Marks the tiles that pixels xLo .. xHi of rows yLo .. yHi reach (clipped).
@@ -195,6 +195,10 @@ class RasterSurface : public Surface {
         }
         // The rows of the marked tiles, from the first to the last; lo > hi when none is.
         void Rows(int& lo, int& hi) const;
+        // Beyond a few marked tiles in a hundred, long lines cross most of them: planning a
+        // painting of them alone would cost a good part of painting everything.
+        static constexpr double kMostDirty = 0.06;
+        bool TooDirty() const { return dirty > kMostDirty * tilesX * static_cast<double>(tilesY); }
         bool TileDirty(int tx, int ty) const {
             return tiles[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
                          static_cast<std::size_t>(tx)] != 0;
