@@ -285,7 +285,7 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
             raster::ThinLineSteps steps;
             if (raster::StartPreparedThinLine(lineSetups_[n], width_, rowLo, rowHi, steps)) {
                 const Pixel pixel = k.pixel;
-                raster::PlotThinLineSteps(
+                raster::PlotThinLineSteps<true>(
                     steps, [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             }
         }

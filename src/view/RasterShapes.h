@@ -240,19 +240,28 @@ inline std::int64_t FloorQuotientOfPositive(std::int64_t p, std::int64_t q) {
 inline constexpr std::int64_t kTwoStrides = 16;
 
 // Visits the steps that StartThinLine found: one major step each, and a minor one when the
-// error overflows.
-template <class Plot>
+// error overflows. Whether a step takes a minor one follows the slope: over a whole line a
+// branch predictor learns much of it, but over the short pieces of lines that bands of rows
+// paint it is as good as random, and there `branchless` chooses it without a branch.
+template <bool branchless = false, class Plot>
 [[gnu::always_inline]] inline void PlotThinLineSteps(const ThinLineSteps& s, Plot&& plot) {
     std::int64_t index = s.index, rem = s.rem;
     const std::int64_t stepMajor = s.stepMajor, stepMinor = s.stepMinor;
-    // Whether a step takes a minor step too follows the slope, and for most slopes it is no
-    // pattern a branch predictor learns: it is chosen without a branch.
     const std::int64_t overflow = s.twoNb - s.twoNa, stepBoth = stepMajor + stepMinor;
     const auto step = [&](std::int64_t & at, std::int64_t & error) __attribute__((always_inline)) {
-        const std::int64_t over = error + overflow;
-        const std::int64_t none = over >> 63; // all ones when no minor step is taken
-        error = over + (none & s.twoNa);
-        at += stepBoth - (none & stepMinor);
+        if constexpr (branchless) {
+            const std::int64_t over = error + overflow;
+            const std::int64_t none = over >> 63; // all ones when no minor step is taken
+            error = over + (none & s.twoNa);
+            at += stepBoth - (none & stepMinor);
+        } else {
+            at += stepMajor;
+            error += s.twoNb;
+            if (error >= s.twoNa) {
+                error -= s.twoNa;
+                at += stepMinor;
+            }
+        }
     };
     std::int64_t i = s.iLo;
     const std::int64_t steps = s.iHi - s.iLo + 1;
