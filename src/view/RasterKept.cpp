@@ -34,6 +34,9 @@ constexpr double kPlanSetup = 40;
 // The longest list of kept records that is written in turns with a second one (RasterSurface's
 // keptSpare_): 24 MB.
 constexpr std::size_t kMostKeptInTurns = std::size_t{1} << 20;
+// The longest list of kept records that is made ready for the bands of a full painting: 40 MB
+// of setups and rows, and 4 MB for each band's list.
+constexpr std::size_t kMostPrepared = std::size_t{1} << 20;
 // Masks kept at a time; the views use a handful of ring sizes.
 constexpr std::size_t kMaxMasks = 16;
 static_assert(kMaxMasks < 255, "a kept round names its masks in a byte each");
@@ -627,13 +630,19 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     const Damage* bandDamage = nullptr;
     // Painting everything, the records are made ready for their bands first, in pieces, and
     // each piece counts the work of its records on each row for the cut of the bands, which
-    // the member that finishes the pieces makes.
-    const int preparePieces = threads * 2;
-    lineSetups_.resize(std::max(lineSetups_.size(), records)); // grown only, as a band's list
-    recordRows_.resize(std::max(recordRows_.size(), records));
+    // the member that finishes the pieces makes. Beyond a million records, what that keeps
+    // would take more memory than it saves time: they are painted as they are.
+    const bool prepared = records <= kMostPrepared;
+    const int preparePieces = prepared ? threads * 2 : 0;
+    if (prepared) {
+        lineSetups_.resize(std::max(lineSetups_.size(), records)); // grown only, as a band's list
+        recordRows_.resize(std::max(recordRows_.size(), records));
+    }
     const std::size_t h = static_cast<std::size_t>(height_);
-    if (damage == nullptr) {
+    if (damage == nullptr && prepared) {
         pieceRowWork_.resize(static_cast<std::size_t>(preparePieces));
+    } else if (damage == nullptr) {
+        BalanceBands(lo, hi, threads * kBandsPerThread);
     }
     auto count = [&](int phase) {
         if (phase == 0) {
@@ -641,6 +650,9 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         }
         if (phase == 1) {
             if (damage == nullptr) {
+                if (!prepared) {
+                    return 0;
+                }
                 rowWork_.assign(h + 1, 0.0);
                 rowEntering_.assign(h + 1, 0.0);
                 for (const std::vector<double>& piece : pieceRowWork_) {
@@ -707,7 +719,8 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
                   bandRows_[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
                   bandDamage != nullptr ? layer : nullptr,
                   &bandImages_[static_cast<std::size_t>(k)],
-                  bandDamage != nullptr ? nullptr : &bandRecords_[static_cast<std::size_t>(k)]);
+                  bandDamage == nullptr && prepared ? &bandRecords_[static_cast<std::size_t>(k)]
+                                                    : nullptr);
     };
     team.Run(threads, 3, count, piece);
     return bandDamage != nullptr;
