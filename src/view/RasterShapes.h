@@ -130,7 +130,8 @@ struct ThinLineSteps {
 
 // A one-pixel line's ends in the order it is stepped: along the increasing major axis, so that
 // a line covers the same pixels in either direction (the rounding of halves would otherwise
-// follow the direction). Ends swapped so take the last end's inclusion to the first.
+// follow the direction). When the ends are swapped, whether the last end is drawn goes with it
+// to the first end stepped.
 struct SteppedLine {
     std::int64_t a0, b0; // the first end stepped, major and minor coordinate
     std::int64_t na, db; // how far the line goes along the major axis (not back) and the minor
