@@ -289,12 +289,12 @@ class RasterSurface : public Surface {
     // The work planned for records begin .. end - 1, as pixels and a setup each; `list` gets
     // the planned ones in order.
     double PlannedWork(std::size_t begin, std::size_t end, std::vector<std::uint32_t>& list) const;
-    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_: the
-    // work of records begin .. end - 1 is added to each row's in `work` and `entering` (the
-    // changes from row to row, height_ + 1 each), and rowWork_ and rowEntering_, which hold
-    // every record's, are cut.
+    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_.
     void BalanceBands(int lo, int hi, int bands) const;
+    // Adds the work of records begin .. end - 1 to `work` and `entering`, height_ + 1 each,
+    // as the changes from each row to the next.
     void CountRowWork(std::size_t begin, std::size_t end, double* work, double* entering) const;
+    // BalanceBands' cut, of the work every record added to rowWork_ and rowEntering_.
     void CutBands(int lo, int hi, int bands) const;
     // The rows of a record that a damage's painting has to step, rowHi + 1 .. rowLo - 1 when
     // none: those of a line from the first tile row where it may meet a damaged tile to the
