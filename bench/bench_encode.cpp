@@ -10,10 +10,10 @@
 #include "scene/Startup.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "view/FrameEncoder.h"
-#include "view/FramePalette.h"
-#include "view/GifWriter.h"
-#include "view/PngWriter.h"
+#include "encode/FrameEncoder.h"
+#include "encode/FramePalette.h"
+#include "encode/GifWriter.h"
+#include "encode/PngWriter.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "sim/Phases.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "view/PngWriter.h"
+#include "encode/PngWriter.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>

@@ -36,7 +36,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The tests whose code runs on threads of its own, under ThreadSanitizer.
 echo "== thread sanitizer build"
 thread_tests=(unit_project_background_load unit_sim_parallel_tick unit_view_raster_surface
-    unit_view_picture_hashes unit_view_png_writer unit_optimize_timing)
+    unit_view_picture_hashes unit_encode_png_writer unit_optimize_timing)
 if [ ! -f build-tsan/build.ninja ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUSVIT_TSAN=ON \
         -DBRUSVIT_GUI=OFF -DBRUSVIT_BENCH=OFF >/dev/null

@@ -1,7 +1,7 @@
 #include "OrderedBatchEvaluator.h"
 
 #include "TimingProblem.h"
-#include "sim/WorkerPool.h"
+#include "base/WorkerPool.h"
 
 #include <algorithm>
 #include <cstddef>

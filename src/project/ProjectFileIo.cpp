@@ -3,7 +3,7 @@
 #include "ProjectFile.h"
 #include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
-#include "scene/SystemErrors.h"
+#include "base/SystemErrors.h"
 
 #include <algorithm>
 #include <atomic>

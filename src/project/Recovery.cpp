@@ -2,7 +2,7 @@
 
 #include "Recovery.h"
 
-#include "scene/SystemErrors.h"
+#include "base/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>

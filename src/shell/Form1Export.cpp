@@ -6,10 +6,10 @@
 #include "ParameterPanel.h"
 
 #include "scene/PlaySwitch.h"
-#include "scene/SystemErrors.h"
+#include "base/SystemErrors.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "view/GifWriter.h"
+#include "encode/GifWriter.h"
 
 #include <QProgressDialog>
 

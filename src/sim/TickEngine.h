@@ -26,7 +26,7 @@
 #include "PaceChooser.h"
 #include "Tick.h"
 #include "VectorKernels.h"
-#include "WorkerPool.h"
+#include "base/WorkerPool.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 // (0xFFRRGGBB per pixel, row-major, stride = width), so that a window can show the screen
 // pixels without copying them, a runner can write them as PNG and tests can read them.
 
-#include "sim/WorkerPool.h"
+#include "base/WorkerPool.h"
 #include "view/RasterShapes.h"
 #include "view/Surface.h"
 

@@ -17,8 +17,8 @@
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
-#include "view/FrameEncoder.h"
-#include "view/GifWriter.h"
+#include "encode/FrameEncoder.h"
+#include "encode/GifWriter.h"
 #include "view/RasterSurface.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "PngWriter.h"
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "FramePalette.h"
 
 #include <png.h>

@@ -2,8 +2,8 @@
 #include "scene/SceneBuilders.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "view/FrameEncoder.h"
-#include "view/PngWriter.h"
+#include "encode/FrameEncoder.h"
+#include "encode/PngWriter.h"
 #include "view/RasterSurface.h"
 
 #include "file_size_limit.h"

@@ -12,7 +12,7 @@
 // that fails or is abandoned half-way leaves no file behind, and memory stays at two frames
 // whatever the length.
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <cstdint>
 #include <string>

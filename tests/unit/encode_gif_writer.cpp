@@ -5,9 +5,9 @@
 #include "scene/SceneBuilders.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "view/FrameDifference.h"
-#include "view/FramePalette.h"
-#include "view/GifWriter.h"
+#include "encode/FrameDifference.h"
+#include "encode/FramePalette.h"
+#include "encode/GifWriter.h"
 #include "view/RasterSurface.h"
 
 #include "file_size_limit.h"
