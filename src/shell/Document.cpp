@@ -149,7 +149,7 @@ std::filesystem::path Document::RecoveryFile() const {
     return recovery_->recoveryFile();
 }
 
-std::optional<std::filesystem::path> Document::LeftRecoveryFile() const {
+std::optional<std::filesystem::path> Document::OrphanedRecoveryFile() const {
     if (!recovery_ || !recovery_->active())
         return std::nullopt;
     const std::vector<std::filesystem::path> found =

@@ -75,7 +75,7 @@ class Document : public QObject {
     std::filesystem::path RecoveryFile() const;
     // The newest recovery file a run that ended without saving left behind; none when there is
     // none or this run keeps no recovery file.
-    std::optional<std::filesystem::path> LeftRecoveryFile() const;
+    std::optional<std::filesystem::path> OrphanedRecoveryFile() const;
     // Writes the recovery file now when anything is unsaved.
     void WriteRecoveryFile();
     // At exit: keeps the unsaved design in the recovery file, or removes the file.

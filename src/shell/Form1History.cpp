@@ -27,7 +27,7 @@ QString Form1::RecoveryFilePath() const {
 }
 
 void Form1::OfferRecovery() {
-    const std::optional<std::filesystem::path> file = document_->LeftRecoveryFile();
+    const std::optional<std::filesystem::path> file = document_->OrphanedRecoveryFile();
     if (!file)
         return;
     if (!messages_.AskYesNo(this, QString::fromUtf8(kProgramCaption),

@@ -189,7 +189,7 @@ class DocumentTest : public QObject {
             left = ended.recoveryFile();
         }
         auto doc = MakeDocument(&folder);
-        QVERIFY(doc->LeftRecoveryFile() == left);
+        QVERIFY(doc->OrphanedRecoveryFile() == left);
 
         const std::string path = folder.filePath("mine.sv2").toStdString();
         doc->Edit([&] { QVERIFY(doc->SaveAs(path).done); });
@@ -200,7 +200,7 @@ class DocumentTest : public QObject {
         QVERIFY(doc->HasUnsavedChanges());
 
         auto without = MakeDocument(nullptr);
-        QVERIFY(!without->LeftRecoveryFile());
+        QVERIFY(!without->OrphanedRecoveryFile());
         QVERIFY(without->RecoveryFile().empty());
     }
 };
