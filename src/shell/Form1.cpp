@@ -1,14 +1,12 @@
 #include "Form1.h"
-#include "AnimationClock.h"
+#include "Document.h"
 #include "Icons.h"
 #include "ParameterPanel.h"
+#include "Player.h"
 #include "SurfaceWidget.h"
 #include "Twips.h"
 
-#include "project/Recovery.h"
-#include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
-#include "sim/Tick.h"
 #include "view/AnimationFrame.h"
 #include "view/EditorView.h"
 
@@ -20,9 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTimer>
-
-#include <cmath>
 
 namespace {
 
@@ -39,16 +34,18 @@ char SystemDecimalSeparator() {
 Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
              const RegistryReader& registry, ProcessLauncher& launcher, QWidget* parent)
     : QMainWindow(parent), fileChooser_(fileChooser), messages_(messages), beeper_(beeper),
-      registry_(registry), launcher_(launcher), pic_(MakeSceneViewSurface()),
-      grafik_(MakeMusclePanelSurface()), marks_(InitialModeMarks()),
+      registry_(registry), launcher_(launcher), document_(std::make_unique<Document>()),
+      pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()), marks_(InitialModeMarks()),
       separator_(SystemDecimalSeparator()) {
     setObjectName("Form1");
-    setWindowTitle(QString::fromUtf8(kProgramCaption));
+    setWindowTitle(document_->caption());
     setWindowIcon(ProgramIcon());
     customPointer_ = ScenePointerCursor();
-    clock_ = new AnimationClock(this);
     panel_ = new ParameterPanel(this);
     panel_->SetDecimalSeparator(separator_);
+    player_ =
+        std::make_unique<Player>(document_->scene(), [this] { return panel_->SubStepSetting(); });
+    player_->SetDecimalSeparator(separator_);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -59,30 +56,33 @@ Form1::Form1(FileChooser& fileChooser, MessageSink& messages, Beeper& beeper,
     qApp->installEventFilter(this);
     LoadSequence();
 
-    recovery_ = std::make_unique<RecoverySession>();
-    recoveryTimer_ = new QTimer(this);
-    recoveryTimer_->setSingleShot(true);
-    QObject::connect(recoveryTimer_, &QTimer::timeout, this, &Form1::WriteRecoveryFile);
-
     adjustSize();
     move(TwipsPoint(60, 630));
 }
 
 Form1::~Form1() {
-    clock_->Stop();
+    player_->StopClock();
     // The views hold the surfaces, which are members: they go first, before the members do.
     delete takeCentralWidget();
 }
 
+Scene& Form1::scene() {
+    return document_->scene();
+}
+
+const CurrentFile& Form1::currentFile() const {
+    return document_->currentFile();
+}
+
 void Form1::LoadSequence() {
-    scene_.display = DisplaySettings{};
+    scene().display = DisplaySettings{};
     StartupRoutine();
 }
 
 void Form1::StartupRoutine() {
     picWidget_->show();
-    RunStartup(scene_, panel_->StartupValues());
-    clock_->Stop();
+    RunStartup(scene(), panel_->StartupValues());
+    player_->StopClock();
     SetFileCommandsEnabled(true);
     Red->setText(QStringLiteral("Play"));
     ToolbarButton(5)->setChecked(true);
@@ -93,12 +93,13 @@ void Form1::StartupRoutine() {
 }
 
 void Form1::Draw() {
-    ::Draw(scene_, pic_, grafik_, polygonScreen_);
+    ::Draw(scene(), pic_, grafik_, polygonScreen_);
 }
 
 void Form1::SetDecimalSeparator(char separator) {
     separator_ = separator;
     panel_->SetDecimalSeparator(separator);
+    player_->SetDecimalSeparator(separator);
 }
 
 void Form1::SetFileCommandsEnabled(bool enabled) {
@@ -113,51 +114,27 @@ void Form1::SetFileCommandsEnabled(bool enabled) {
 
 void Form1::RedClick() {
     Draw();
-    if (scene_.SceneReady != kTrue)
+    if (scene().SceneReady != kTrue)
         return;
-    if (scene_.Editing != kTrue) {
-        StopAnimation(scene_);
-        clock_->Stop();
-        motion_.reset();
-        ShowMotion();
+    if (scene().Editing != kTrue) {
+        player_->Stop();
         SetFileCommandsEnabled(true);
-        ShowPlayState();
         Red->setText(QStringLiteral("Play"));
         Draw();
         UpdateUndoItems();
         return;
     }
-    if (!StartAnimation(scene_, random_, panel_->StiffnessText()))
+    if (!player_->Play(panel_->StiffnessText()))
         return;
-    motion_.emplace(scene_.sim);
-    shownCentreX_ = motion_->Report().startCentreX;
-    shownTick_ = 0;
-    ShowMotion();
-    clock_->Start();
     SetFileCommandsEnabled(false);
-    ShowPlayState();
     UpdateUndoItems();
     Red->setText(QStringLiteral("Редактор"));
     picWidget_->setCursor(customPointer_);
 }
 
-void Form1::TogglePause() {
-    if (scene_.Editing == kTrue)
-        return;
-    if (clock_->IsPaused())
-        clock_->Resume();
-    else
-        clock_->Pause();
-    ShowPlayState();
-}
-
-void Form1::StepOnce() {
-    clock_->Step();
-}
-
 void Form1::ShowPlayState() {
-    const bool paused = clock_->IsPaused();
-    if (scene_.Editing == kTrue)
+    const bool paused = player_->IsPaused();
+    if (scene().Editing == kTrue)
         Label6->setText(QStringLiteral("Режим Редактора"));
     else
         Label6->setText(paused ? QStringLiteral("Пауза") : QStringLiteral("Режим Анимации"));
@@ -165,11 +142,11 @@ void Form1::ShowPlayState() {
 }
 
 void Form1::Redraw() {
-    if (scene_.Editing == kTrue) {
+    if (scene().Editing == kTrue) {
         Draw();
         return;
     }
-    DrawAnimationFrame(scene_, pic_, grafik_, polygonScreen_);
+    DrawAnimationFrame(scene(), pic_, grafik_, polygonScreen_);
     pic_.Refresh();
     grafik_.Refresh();
 }
@@ -178,7 +155,7 @@ bool Form1::PlayKeyPressed(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this)
         return false;
-    if (loading_) {
+    if (document_->IsReading()) {
         // While a file is read the window shows and repaints but takes no input, so nothing
         // changes the design before the new one is in place.
         switch (event->type()) {
@@ -224,74 +201,43 @@ bool Form1::PlayKeyPressed(QObject* watched, QEvent* event) {
             Red->click();
         return true;
     }
-    if (scene_.Editing == kTrue)
+    if (scene().Editing == kTrue)
         return false;
     if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Pause) {
         if (!key->isAutoRepeat())
-            TogglePause();
+            player_->TogglePause();
         return true;
     }
     // The period steps only while paused; otherwise it is typed as usual.
-    if (key->key() == Qt::Key_Period && clock_->IsPaused()) {
-        StepOnce();
+    if (key->key() == Qt::Key_Period && player_->IsPaused()) {
+        player_->Step();
         return true;
     }
     return false;
 }
 
 bool Form1::AnimationTimerActive() const {
-    return clock_->IsRunning();
+    return player_->IsRunning();
 }
 
 bool Form1::AnimationPaused() const {
-    return clock_->IsPaused();
+    return player_->IsPaused();
 }
 
 void Form1::TimerTick() {
-    if (scene_.Editing == kTrue)
-        return;
-    RunTick(scene_.sim, TickInputOf(scene_, panel_->SubStepSetting()));
-    if (motion_) {
-        motion_->AfterTick(scene_.sim);
-        // A few times a second at 64 ticks a second, and after every single tick while paused.
-        if (motion_->Ticks() - shownTick_ >= 16 || clock_->IsPaused())
-            ShowMotion();
-    }
-    Redraw();
-}
-
-void Form1::ShowMotion() {
-    if (!motion_) {
-        motionStatus_->clear();
-        return;
-    }
-    const LocomotionReport report = motion_->Report();
-    const auto number = [this](double value) {
-        QString text = std::isfinite(value) ? QString::number(value, 'f', 1) : QStringLiteral("—");
-        return text.replace(QLatin1Char('.'), QLatin1Char(separator_));
-    };
-    // The speed over the ticks since the line was last shown, at 64 ticks a second.
-    const int ticks = report.ticks - shownTick_;
-    const double speed = ticks > 0 ? (report.endCentreX - shownCentreX_) * 64.0 / ticks : 0.0;
-    if (ticks > 0) {
-        shownCentreX_ = report.endCentreX;
-        shownTick_ = report.ticks;
-    }
-    motionStatus_->setText(
-        QStringLiteral("Пройдено: %1 ед.    Скорость: %2 ед./с")
-            .arg(number(report.ticks > 0 ? report.travelX : 0.0), number(speed)));
+    player_->Tick();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    clock_->Stop();
-    KeepOrRemoveRecoveryFile();
+    player_->StopClock();
+    document_->KeepOrRemoveRecoveryFile();
     QMainWindow::closeEvent(event);
     emit closed();
 }
 
 void Form1::ExitProgram() {
     // Ends at once: no question, nothing saved, every window of the program closed.
-    clock_->Stop();
+    player_->StopClock();
     // The dialogs first: closing one brings this window back, which then closes last.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible())

@@ -1,19 +1,13 @@
 #pragma once
 
 // The main window: the scene view, the parameter panel, the muscle panel, the menus and the
-// toolbar. It owns the scene, the two drawing surfaces, the random sequence and the animation
-// clock, and only wires: every handler hands an event to a core function and mirrors the
-// result onto the widgets.
+// toolbar. The design with its file, history and recovery file is the document's, the running
+// simulation with its clock the player's; the window owns the widgets and the two drawing
+// surfaces and only wires: every handler hands an event to the document, the player or a core
+// function and mirrors the result onto the widgets.
 
 #include "Platform.h"
-#include "edit/ConnectWithinRadius.h"
-#include "edit/DesignHistory.h"
 #include "edit/EditModes.h"
-#include "edit/Pointer.h"
-#include "project/FileCommands.h"
-#include "scene/RandomSequence.h"
-#include "scene/Scene.h"
-#include "sim/LocomotionMetrics.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 
@@ -21,22 +15,24 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-class AnimationClock;
+class CurrentFile;
+class Document;
 class OptimizeDialog;
-class RecoverySession;
 class ParameterPanel;
+class Player;
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 class QToolBar;
 class SurfaceWidget;
+enum class PointerShape;
+struct LoadResult;
+struct Scene;
 struct TimingChoice;
 
 class Form1 : public QMainWindow {
@@ -84,12 +80,12 @@ class Form1 : public QMainWindow {
     char DecimalSeparator() const { return separator_; }
     void SetDecimalSeparator(char separator);
 
-    Scene& scene() { return scene_; }
+    Scene& scene();
     RasterSurface& picSurface() { return pic_; }
     RasterSurface& grafikSurface() { return grafik_; }
     SurfaceWidget* picWidget() const { return picWidget_; }
     SurfaceWidget* grafikWidget() const { return grafikWidget_; }
-    const CurrentFile& currentFile() const { return currentFile_; }
+    const CurrentFile& currentFile() const;
 
   signals:
     // The window has been closed: the program ends.
@@ -111,13 +107,8 @@ class Form1 : public QMainWindow {
     void StartupRoutine();
     void RedClick();
     void SetFileCommandsEnabled(bool enabled);
-    // Pause and the single tick while the mechanism plays.
-    void TogglePause();
-    void StepOnce();
+    // The mode caption and the pause button, after the player's state changed.
     void ShowPlayState();
-    // The status line below the controls: how far the mechanism has gone since Play and how
-    // fast it goes now; empty in the editor.
-    void ShowMotion();
     // Redraws what the views show now: the editor picture, or the frame of the current
     // simulation state (while paused nothing else would).
     void Redraw();
@@ -162,22 +153,10 @@ class Form1 : public QMainWindow {
     // copy of the design headless and writes its frames as an animated GIF (Form1Export.cpp).
     void ExportAnimation();
 
-    // Undo, redo and the recovery file (Form1History.cpp).
-    // Runs `change` as one undoable step: when the design, the current file or the caption
-    // differ afterwards, the history records the step. Nested calls make one step.
-    void Edit(const std::function<void()>& change);
-    void UndoClicked();
-    void RedoClicked();
-    void Restore(const DesignSnapshot& snapshot);
-    DesignSnapshot Snapshot() const;
+    // Undo and redo (Form1History.cpp).
     void UpdateUndoItems();
-    // After every change of the design: the recovery file follows within two seconds.
-    void DesignChanged();
-    // After a save, a load or New: nothing is unsaved, and the recovery file goes.
-    void DesignSaved();
-    void WriteRecoveryFile();
-    // At exit: keeps the unsaved design in the recovery file, or removes the file.
-    void KeepOrRemoveRecoveryFile();
+    // After undo or redo: the bar shows the restored rate, the views the restored design.
+    void ShowRestored();
 
     // File commands (Form1Files.cpp).
     void NewClicked();
@@ -195,29 +174,17 @@ class Form1 : public QMainWindow {
     const RegistryReader& registry_;
     ProcessLauncher& launcher_;
 
-    Scene scene_;
-    RandomSequence random_;
+    std::unique_ptr<Document> document_;
+    std::unique_ptr<Player> player_;
     RasterSurface pic_;
     RasterSurface grafik_;
     PolygonPixels polygonScreen_; // the scene view's cache of the polygon's pixels
     ModeMarks marks_;
-    CurrentFile currentFile_;
     char separator_ = '.';
     QCursor customPointer_;
 
-    AnimationClock* clock_ = nullptr;
     ParameterPanel* panel_ = nullptr;
-    DesignHistory history_;
-    int editDepth_ = 0;
-    bool loading_ = false; // a file is being read: the window takes no input meanwhile
     int loadProgressDelayMs_ = 500;
-    bool changedOutsideHistory_ = false; // the bars' rate and stiffness
-    std::unique_ptr<RecoverySession> recovery_;
-    QTimer* recoveryTimer_ = nullptr;
-    // The run since Play, for the status line, and the centre and tick it last showed.
-    std::optional<LocomotionMetrics> motion_;
-    double shownCentreX_ = 0;
-    int shownTick_ = 0;
 
     // Widgets, named as their objectName.
     QToolBar* Toolbar1 = nullptr;

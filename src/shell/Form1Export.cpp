@@ -1,22 +1,24 @@
 // Файл → Экспорт анимации: the current design played headless with the current bar settings,
 // as the runner plays a file, its frames written as one animated GIF.
 
+#include "Document.h"
 #include "ExportDialog.h"
 #include "Form1.h"
 #include "ParameterPanel.h"
+#include "Player.h"
 
-#include "scene/PlaySwitch.h"
 #include "base/SystemErrors.h"
+#include "encode/GifWriter.h"
+#include "scene/PlaySwitch.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "encode/GifWriter.h"
 
 #include <QProgressDialog>
 
 #include <algorithm>
 
 void Form1::ExportAnimation() {
-    if (scene_.Editing != kTrue || loading_)
+    if (scene().Editing != kTrue || document_->IsReading())
         return;
     ExportDialog ask(this);
     if (ask.exec() != QDialog::Accepted)
@@ -29,8 +31,8 @@ void Form1::ExportAnimation() {
 
     // A copy plays, so the design, the random sequence and everything the window shows stay as
     // they are.
-    Scene run = scene_;
-    RandomSequence random = random_;
+    Scene run = scene();
+    RandomSequence random = player_->random();
     if (!StartAnimation(run, random, panel_->StiffnessText())) {
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Анимацию нельзя записать: в проекте нечему "

@@ -1,3 +1,4 @@
+#include "Document.h"
 #include "Form1.h"
 #include "ParameterPanel.h"
 
@@ -27,12 +28,11 @@ void Form1::ShowCommandMessage(const std::string& message) {
 // Each command is one undoable step; one that leaves nothing unsaved also clears the mark of
 // unsaved changes, and the recovery file goes.
 void Form1::NewClicked() {
-    Edit([this] {
-        const std::string caption = NewCommand(scene_, currentFile_);
+    document_->Edit([this] {
+        document_->New();
         PolygonDeleted();
-        setWindowTitle(QString::fromStdString(caption));
     });
-    DesignSaved();
+    document_->MarkSaved();
 }
 
 void Form1::LoadClicked() {
@@ -74,14 +74,14 @@ std::optional<LoadResult> Form1::ReadProjectInBackground(const std::string& path
         const std::uint64_t all = total.load();
         progress.setValue(all == 0 ? 0 : static_cast<int>(done.load() * 1000 / all));
     });
-    loading_ = true;
+    document_->SetReading(true);
     progress.setValue(0); // shows the dialog now when the delay is 0
     worker->start();
     poll.start(50);
     loop.exec();
     worker->wait();
     delete worker;
-    loading_ = false;
+    document_->SetReading(false);
     // A cancel the read finished before is still a cancel: the user asked for nothing to change.
     if (cancelled)
         return std::nullopt;
@@ -89,40 +89,37 @@ std::optional<LoadResult> Form1::ReadProjectInBackground(const std::string& path
 }
 
 void Form1::LoadFile(const std::string& chosen) {
-    if (!CurrentFile::NamesFile(chosen) || loading_)
+    if (!CurrentFile::NamesFile(chosen) || document_->IsReading())
         return; // the dialog was cancelled, or another file is being read
     std::optional<LoadResult> read = ReadProjectInBackground(chosen);
     if (!read)
         return; // cancelled: nothing to say, nothing changed
     bool loaded = false;
-    Edit([&] {
-        const FileCommandResult result =
-            InstallLoadedFile(scene_, currentFile_, chosen, std::move(*read));
+    document_->Edit([&] {
+        const FileCommandResult result = document_->InstallLoaded(chosen, std::move(*read));
         if (!result.done) {
             // Cancelled or refused: the scene, the rate and the current file are as they were.
             ShowCommandMessage(result.message);
             return;
         }
-        panel_->ShowMuscleRate(scene_.design.MuscleRate);
+        panel_->ShowMuscleRate(scene().design.MuscleRate);
         PolygonDeleted();
-        if (!result.caption.empty())
-            setWindowTitle(QString::fromStdString(result.caption));
         loaded = true;
     });
     if (loaded)
-        DesignSaved();
+        document_->MarkSaved();
 }
 
 void Form1::SaveClicked() {
     // Without a current file Save asks for one, as Save As does: a Save that saved nothing
     // must not look as if it had.
-    if (!currentFile_.isSet()) {
+    if (!document_->currentFile().isSet()) {
         SaveAsClicked();
         return;
     }
     bool saved = false;
-    Edit([&] {
-        const FileCommandResult result = SaveCommand(scene_, currentFile_);
+    document_->Edit([&] {
+        const FileCommandResult result = document_->Save();
         if (!result.done) {
             ShowCommandMessage(result.message);
             return;
@@ -131,23 +128,21 @@ void Form1::SaveClicked() {
         saved = true;
     });
     if (saved)
-        DesignSaved();
+        document_->MarkSaved();
 }
 
 void Form1::SaveAsClicked() {
     const std::string chosen = PathOf(fileChooser_.ChooseFileToSave(this));
     bool saved = false;
-    Edit([&] {
-        const FileCommandResult result = SaveAsCommand(scene_, currentFile_, chosen);
+    document_->Edit([&] {
+        const FileCommandResult result = document_->SaveAs(chosen);
         if (!result.done) {
             ShowCommandMessage(result.message);
             return;
         }
         PolygonDeleted();
-        if (!result.caption.empty())
-            setWindowTitle(QString::fromStdString(result.caption));
         saved = true;
     });
     if (saved)
-        DesignSaved();
+        document_->MarkSaved();
 }

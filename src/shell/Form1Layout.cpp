@@ -1,8 +1,9 @@
-#include "AnimationClock.h"
 #include "DesignedControls.h"
+#include "Document.h"
 #include "Form1.h"
 #include "Icons.h"
 #include "ParameterPanel.h"
+#include "Player.h"
 #include "SurfaceWidget.h"
 #include "Twips.h"
 
@@ -152,13 +153,14 @@ void Form1::BuildMenus() {
     QObject::connect(connect, &QAction::triggered, this, &Form1::OpenConnectDialog);
     QObject::connect(actPolygonMode_, &QAction::triggered, this, &Form1::PolygonModeToggled);
     QObject::connect(actPolygonDelete_, &QAction::triggered, this,
-                     [this] { Edit([this] { PolygonDeleted(); }); });
+                     [this] { document_->Edit([this] { PolygonDeleted(); }); });
     // The search times the design as the editor holds it.
-    QObject::connect(functions, &QMenu::aboutToShow, this,
-                     [this] { actOptimize_->setEnabled(scene_.Editing == kTrue && !loading_); });
+    QObject::connect(functions, &QMenu::aboutToShow, this, [this] {
+        actOptimize_->setEnabled(scene().Editing == kTrue && !document_->IsReading());
+    });
     QObject::connect(actOptimize_, &QAction::triggered, this, &Form1::OpenOptimizeDialog);
-    QObject::connect(actUndo_, &QAction::triggered, this, &Form1::UndoClicked);
-    QObject::connect(actRedo_, &QAction::triggered, this, &Form1::RedoClicked);
+    QObject::connect(actUndo_, &QAction::triggered, this, [this] { document_->Undo(); });
+    QObject::connect(actRedo_, &QAction::triggered, this, [this] { document_->Redo(); });
     QObject::connect(options, &QAction::triggered, this, &Form1::OpenOptionsDialog);
     QObject::connect(about, &QAction::triggered, this, &Form1::OpenAboutDialog);
 }
@@ -216,7 +218,12 @@ QAction* Form1::ToolbarButton(int index) const {
 }
 
 void Form1::ConnectControls() {
-    QObject::connect(clock_, &AnimationClock::ticked, this, &Form1::TimerTick);
+    QObject::connect(document_.get(), &Document::captionChanged, this, &Form1::setWindowTitle);
+    QObject::connect(document_.get(), &Document::historyChanged, this, &Form1::UpdateUndoItems);
+    QObject::connect(document_.get(), &Document::restored, this, &Form1::ShowRestored);
+    QObject::connect(player_.get(), &Player::ticked, this, &Form1::Redraw);
+    QObject::connect(player_.get(), &Player::stateChanged, this, &Form1::ShowPlayState);
+    QObject::connect(player_.get(), &Player::motionChanged, motionStatus_, &QLabel::setText);
 
     // While paused nothing else redraws the frame, so every change shows at once.
     const auto changed = [this](auto apply) {
@@ -227,25 +234,23 @@ void Form1::ConnectControls() {
         };
     };
     QObject::connect(panel_, &ParameterPanel::frictionChanged, this,
-                     changed([this](float friction) { scene_.settings.Friction = friction; }));
+                     changed([this](float friction) { scene().settings.Friction = friction; }));
     // The rate and the stiffness are stored with the design but belong to their bars: no undo
     // step, but unsaved all the same.
     QObject::connect(panel_, &ParameterPanel::stiffnessChanged, this,
                      changed([this](float stiffness) {
-                         SetLinkStiffness(scene_, stiffness);
-                         changedOutsideHistory_ = true;
-                         DesignChanged();
+                         SetLinkStiffness(scene(), stiffness);
+                         document_->ChangedOutsideHistory();
                      }));
     QObject::connect(panel_, &ParameterPanel::muscleRateChanged, this, changed([this](float rate) {
-                         scene_.design.MuscleRate = rate;
-                         changedOutsideHistory_ = true;
-                         DesignChanged();
+                         scene().design.MuscleRate = rate;
+                         document_->ChangedOutsideHistory();
                      }));
     QObject::connect(panel_, &ParameterPanel::gravityChanged, this,
-                     changed([this](float gravity) { scene_.settings.Gravity = gravity; }));
+                     changed([this](float gravity) { scene().settings.Gravity = gravity; }));
     QObject::connect(panel_, &ParameterPanel::linkWidthToggled, this, changed([this] {
-                         scene_.display.PicDrawWidth =
-                             ToggledLinkWidth(scene_.display.PicDrawWidth);
+                         scene().display.PicDrawWidth =
+                             ToggledLinkWidth(scene().display.PicDrawWidth);
                      }));
 
     QObject::connect(Start, &QPushButton::clicked, this, &Form1::StartupRoutine);
@@ -255,9 +260,9 @@ void Form1::ConnectControls() {
         picWidget_, &SurfaceWidget::pointerPressed, this,
         [this](int button, int modifiers, float, float) { PicPressed(button, modifiers); });
     QObject::connect(picWidget_, &SurfaceWidget::pointerReleased, this,
-                     [this] { PointerReleased(scene_); });
+                     [this] { PointerReleased(scene()); });
     QObject::connect(picWidget_, &SurfaceWidget::pointerDoubleClicked, this,
-                     [this] { PointerDoubleClicked(scene_); });
+                     [this] { PointerDoubleClicked(scene()); });
     QObject::connect(grafikWidget_, &SurfaceWidget::pointerPressed, this,
                      [this](int, int, float x, float y) { GrafikPressed(x, y); });
     QObject::connect(grafikWidget_, &SurfaceWidget::pointerMoved, this, [this] { GrafikMoved(); });

@@ -1,9 +1,13 @@
+#include "Document.h"
 #include "Form1.h"
 #include "OptimizeDialog.h"
 #include "ParameterPanel.h"
+#include "Player.h"
 #include "SoedTochk.h"
 #include "frmAbout.h"
 #include "frmOptions.h"
+
+#include "edit/ConnectWithinRadius.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -122,7 +126,7 @@ void Form1::ShowExamples() {
 }
 
 void Form1::EditMenuOpened() {
-    const bool enabled = EditMenuItemsEnabled(scene_);
+    const bool enabled = EditMenuItemsEnabled(scene());
     actPointMode_->setEnabled(enabled);
     actLinkMode_->setEnabled(enabled);
     UpdateUndoItems();
@@ -149,9 +153,9 @@ void Form1::ToolbarClicked(QAction* button) {
         OpenConnectDialog();
         ToolbarButton(8)->setEnabled(false);
     } else if (key == "Pause") {
-        TogglePause();
+        player_->TogglePause();
     } else if (key == "Step") {
-        StepOnce();
+        player_->Step();
     }
 }
 
@@ -165,12 +169,12 @@ void Form1::ApplyModeMarks() {
 }
 
 void Form1::PointModeChosen() {
-    ChoosePointMode(scene_, marks_);
+    ChoosePointMode(scene(), marks_);
     ApplyModeMarks();
 }
 
 void Form1::LinkModeChosen() {
-    ChooseLinkMode(scene_, marks_);
+    ChooseLinkMode(scene(), marks_);
     ApplyModeMarks();
 }
 
@@ -180,12 +184,12 @@ void Form1::SelectionChosen() {
 }
 
 void Form1::PolygonModeToggled() {
-    TogglePolygonMode(scene_, marks_);
+    TogglePolygonMode(scene(), marks_);
     ApplyModeMarks();
 }
 
 void Form1::PolygonDeleted() {
-    DeletePolygon(scene_, marks_);
+    DeletePolygon(scene(), marks_);
     ApplyModeMarks();
     // The picture shows the polygon gone at once, not at the next move over a point.
     Redraw();
@@ -203,7 +207,7 @@ void Form1::OpenConnectDialog() {
 
 void Form1::ConnectWithinRadius(float radius) {
     ConnectOutcome outcome = ConnectOutcome::Connected;
-    Edit([&] { outcome = SoedinTochkiVRadiuse(scene_, radius); });
+    document_->Edit([&] { outcome = SoedinTochkiVRadiuse(scene(), radius); });
     if (outcome != ConnectOutcome::Connected) {
         // The links are kept as they were; say why nothing happened.
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
@@ -216,9 +220,9 @@ void Form1::ConnectWithinRadius(float radius) {
 // back when they close; the timer keeps running meanwhile.
 void Form1::OpenOptionsDialog() {
     (new frmOptions(
-         this, scene_.display,
+         this, scene().display,
          [this](const DisplaySettings& settings) {
-             scene_.display = settings;
+             scene().display = settings;
              if (AnimationPaused())
                  Redraw();
          },
@@ -227,14 +231,14 @@ void Form1::OpenOptionsDialog() {
 }
 
 void Form1::OpenOptimizeDialog() {
-    if (scene_.Editing != kTrue || loading_)
+    if (scene().Editing != kTrue || document_->IsReading())
         return;
     if (optimizeDialog_) {
         optimizeDialog_->raise();
         optimizeDialog_->activateWindow();
         return;
     }
-    if (MuscleLinks(scene_.design).empty()) {
+    if (MuscleLinks(scene().design).empty()) {
         messages_.ShowMessage(
             this, QString::fromUtf8(kProgramCaption),
             QStringLiteral("Подбор мышц настраивает фазы и смещения мышц, а в проекте нет ни "
@@ -246,7 +250,7 @@ void Form1::OpenOptimizeDialog() {
     // responsive but takes no input until the dialog closes, so the design it times stays the
     // one Применить writes into.
     auto* dialog = new OptimizeDialog(
-        scene_, panel_->SubStepSetting(), panel_->StiffnessText(),
+        scene(), panel_->SubStepSetting(), panel_->StiffnessText(),
         [this](const TimingChoice& choice) { ApplyTiming(choice); }, this);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
@@ -255,10 +259,12 @@ void Form1::OpenOptimizeDialog() {
 }
 
 void Form1::ApplyTiming(const TimingChoice& choice) {
-    if (scene_.Editing != kTrue || loading_ || MuscleLinks(scene_.design) != choice.muscles)
+    if (scene().Editing != kTrue || document_->IsReading() ||
+        MuscleLinks(scene().design) != choice.muscles)
         return;
-    Edit([&] { ApplyVariables(scene_.design, choice.muscles, choice.rateToo, choice.best); });
-    panel_->ShowMuscleRate(scene_.design.MuscleRate);
+    Design& design = scene().design;
+    document_->Edit([&] { ApplyVariables(design, choice.muscles, choice.rateToo, choice.best); });
+    panel_->ShowMuscleRate(design.MuscleRate);
     Draw();
 }
 

@@ -1,3 +1,4 @@
+#include "Document.h"
 #include "Form1.h"
 #include "Icons.h"
 #include "SurfaceWidget.h"
@@ -13,7 +14,7 @@ void Form1::SetPicPointer(PointerShape shape) {
 }
 
 void Form1::PicMoved(float x, float y) {
-    const PointerMoveResult result = PointerMoved(scene_, x, y);
+    const PointerMoveResult result = PointerMoved(scene(), x, y);
     SetPicPointer(result.shape);
     if (result.redraw)
         Draw();
@@ -32,7 +33,7 @@ void Form1::DrawRubberBand(float fromX, float fromY, float toX, float toY) {
 
 void Form1::PicPressed(int button, int modifiers) {
     PressResult result;
-    Edit([&] { result = PointerPressed(scene_, button, modifiers); });
+    document_->Edit([&] { result = PointerPressed(scene(), button, modifiers); });
     if (result.beep)
         beeper_.Beep();
     if (result.redraw)
@@ -43,12 +44,12 @@ void Form1::PicPressed(int button, int modifiers) {
 
 void Form1::GrafikPressed(float x, float y) {
     bool redraw = false;
-    Edit([&] { redraw = MusclePanelPressed(scene_, x, y); });
+    document_->Edit([&] { redraw = MusclePanelPressed(scene(), x, y); });
     if (redraw)
         Draw();
 }
 
 void Form1::GrafikMoved() {
-    if (MusclePanelMoved(scene_))
+    if (MusclePanelMoved(scene()))
         Draw();
 }

@@ -3,6 +3,8 @@
 
 #include "form1_support.h"
 
+#include "edit/Pointer.h"
+
 #include <QSignalSpy>
 
 namespace {

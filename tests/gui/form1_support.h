@@ -3,6 +3,7 @@
 // Shared pieces of the main window's GUI tests: fakes for the desktop services, a shown window
 // built on them, and helpers that click the scene view at scene coordinates.
 
+#include "project/FileCommands.h"
 #include "shell/Form1.h"
 #include "shell/Platform.h"
 #include "shell/SurfaceWidget.h"

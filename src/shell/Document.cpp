@@ -1,0 +1,177 @@
+#include "Document.h"
+
+#include "project/ProjectFile.h"
+#include "project/Recovery.h"
+
+#include <unistd.h>
+
+namespace {
+
+// The recovery file follows a change within this time, and is written at most this often.
+constexpr int kRecoveryDelayMs = 2000;
+
+} // namespace
+
+Document::Document(QObject* parent) : Document(std::make_unique<RecoverySession>(), parent) {}
+
+Document::Document(std::unique_ptr<RecoverySession> recovery, QObject* parent)
+    : QObject(parent), caption_(QString::fromUtf8(kProgramCaption)),
+      recovery_(std::move(recovery)) {
+    recoveryTimer_.setSingleShot(true);
+    QObject::connect(&recoveryTimer_, &QTimer::timeout, this, &Document::WriteRecoveryFile);
+}
+
+Document::~Document() = default;
+
+DesignSnapshot Document::Snapshot() const {
+    return {scene_.design, currentFile_.path(), caption_.toStdString()};
+}
+
+void Document::Edit(const std::function<void()>& change) {
+    // A key shortcut may still reach a command while a file is being read.
+    if (reading_)
+        return;
+    if (editDepth_ > 0) {
+        change();
+        return;
+    }
+    DesignSnapshot before = Snapshot();
+    ++editDepth_;
+    change();
+    --editDepth_;
+    DesignSnapshot after = Snapshot();
+    if (SameSnapshot(before, after))
+        return;
+    history_.Record(std::move(before), std::move(after));
+    emit historyChanged();
+    DesignChanged();
+}
+
+bool Document::Undo() {
+    if (scene_.Editing != kTrue || reading_)
+        return false;
+    const auto snapshot = history_.Undo();
+    if (snapshot)
+        Restore(*snapshot);
+    return snapshot != nullptr;
+}
+
+bool Document::Redo() {
+    if (scene_.Editing != kTrue || reading_)
+        return false;
+    const auto snapshot = history_.Redo();
+    if (snapshot)
+        Restore(*snapshot);
+    return snapshot != nullptr;
+}
+
+bool Document::CanUndo() const {
+    return scene_.Editing == kTrue && history_.CanUndo();
+}
+
+bool Document::CanRedo() const {
+    return scene_.Editing == kTrue && history_.CanRedo();
+}
+
+void Document::Restore(const DesignSnapshot& snapshot) {
+    scene_.design = snapshot.design;
+    currentFile_.set(snapshot.filePath);
+    SetCaption(QString::fromStdString(snapshot.caption));
+    // The hover, the choice and an open chain may name records the restored design lacks.
+    ResetAfterLoad(scene_);
+    emit restored();
+    emit historyChanged();
+    DesignChanged();
+}
+
+void Document::SetCaption(const QString& caption) {
+    caption_ = caption;
+    emit captionChanged(caption_);
+}
+
+void Document::New() {
+    SetCaption(QString::fromStdString(NewCommand(scene_, currentFile_)));
+}
+
+FileCommandResult Document::InstallLoaded(const std::string& chosen, LoadResult loaded) {
+    FileCommandResult result = InstallLoadedFile(scene_, currentFile_, chosen, std::move(loaded));
+    if (result.done && !result.caption.empty())
+        SetCaption(QString::fromStdString(result.caption));
+    return result;
+}
+
+FileCommandResult Document::Save() {
+    return SaveCommand(scene_, currentFile_);
+}
+
+FileCommandResult Document::SaveAs(const std::string& chosen) {
+    FileCommandResult result = SaveAsCommand(scene_, currentFile_, chosen);
+    if (result.done && !result.caption.empty())
+        SetCaption(QString::fromStdString(result.caption));
+    return result;
+}
+
+void Document::InstallRecovered(ProjectDesign design) {
+    InstallDesign(scene_, std::move(design));
+    ResetAfterLoad(scene_);
+    currentFile_.forget();
+}
+
+bool Document::HasUnsavedChanges() const {
+    return changedOutsideHistory_ || !history_.IsClean();
+}
+
+void Document::ChangedOutsideHistory() {
+    changedOutsideHistory_ = true;
+    DesignChanged();
+}
+
+void Document::DesignChanged() {
+    if (!HasUnsavedChanges()) {
+        MarkSaved();
+        return;
+    }
+    if (!recoveryTimer_.isActive())
+        recoveryTimer_.start(kRecoveryDelayMs);
+}
+
+void Document::MarkSaved() {
+    history_.MarkClean();
+    changedOutsideHistory_ = false;
+    recoveryTimer_.stop();
+    if (recovery_)
+        recovery_->Remove();
+}
+
+std::filesystem::path Document::RecoveryFile() const {
+    if (!recovery_ || !recovery_->active())
+        return {};
+    return recovery_->recoveryFile();
+}
+
+std::optional<std::filesystem::path> Document::OrphanedRecoveryFile() const {
+    if (!recovery_ || !recovery_->active())
+        return std::nullopt;
+    const std::vector<std::filesystem::path> found =
+        OrphanedRecoveryFiles(recovery_->recoveryFile().parent_path(), ::getpid());
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+void Document::WriteRecoveryFile() {
+    // A recovery file that cannot be written costs nothing of the design itself; the user is
+    // not interrupted for it.
+    if (recovery_ && HasUnsavedChanges())
+        recovery_->Write(scene_);
+}
+
+void Document::KeepOrRemoveRecoveryFile() {
+    recoveryTimer_.stop();
+    if (!recovery_)
+        return;
+    if (HasUnsavedChanges())
+        recovery_->Write(scene_);
+    else
+        recovery_->Remove();
+}
