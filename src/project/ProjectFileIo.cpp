@@ -1,15 +1,13 @@
-// Reading and atomically replacing project files on a POSIX file system.
+// Reading project files on a POSIX file system, and replacing them atomically.
 
 #include "ProjectFile.h"
 #include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
+#include "base/AtomicFile.h"
 #include "base/SystemErrors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,12 +32,6 @@ class FileDescriptor {
         }
     }
     int get() const { return fd_; }
-    // Closes now, so that a failing close can be reported; 0 or an errno value.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
 
   private:
     int fd_;
@@ -85,48 +77,12 @@ class FileSource : public RecordSource {
     std::vector<std::uint8_t> buffer_;
 };
 
-int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
 SaveResult SaveFailure(const std::string& path, const std::string& reason) {
     return {false, "Не удалось сохранить проект «" + path + "»: " + reason + "."};
 }
 
 SaveResult SaveFailure(const std::string& path, int error) {
     return SaveFailure(path, ErrorReason(error, Action::Save));
-}
-
-// A symbolic link is replaced through, so the link itself stays.
-std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -195,62 +151,10 @@ SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
         return SaveFailure(path, "в проекте больше связей, чем вмещает файл");
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);
-    const std::string target = ResolveTarget(path);
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return SaveFailure(path, EISDIR);
-    }
-
-    // A file the user made read-only stays protected, although the rename could replace it.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
-        return SaveFailure(path, errno);
-    }
-
-    // The temporary file lives in the target's folder, so the rename stays on one file system;
-    // its name is short, so a target name near the length limit still gets one.
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(target);
-    const std::string stem = target.substr(0, target.find_last_of('/') + 1) + ".brusvit-save-" +
-                             std::to_string(::getpid()) + "-";
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + std::to_string(counter++) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        return SaveFailure(path, errno);
-    }
-    FileDescriptor file(fd);
-    if (exists) {
-        // Keep the permissions of the file being replaced; failing that, the default ones do.
-        (void)::fchmod(fd, existing.st_mode & 07777);
-    }
-
-    int error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        error = file.close();
-    }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return SaveFailure(path, error);
-    }
-
-    // Make the rename itself durable; the new file is complete either way.
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) {
-        (void)::fsync(directory.get());
+    AtomicFile file;
+    if (!file.Open(path, AtomicFile::Durability::Durable) ||
+        !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        return SaveFailure(path, file.Error());
     }
     return {true, {}};
 }
