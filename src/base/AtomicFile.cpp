@@ -39,8 +39,7 @@ std::string FolderOf(const std::string& path) {
 } // namespace
 
 bool AtomicFile::OpenFailed(int error) {
-    error_ = error;
-    reason_ = std::strerror(error);
+    failure_ = Failure{std::strerror(error), error};
     temporary_.clear();
     return false;
 }
@@ -49,8 +48,7 @@ bool AtomicFile::Open(const std::string& target, Durability durability) {
     Discard();
     target_ = target;
     durability_ = durability;
-    reason_.clear();
-    error_ = 0;
+    failure_.reset();
     if (target.empty()) {
         return OpenFailed(ENOENT);
     }
@@ -91,14 +89,13 @@ bool AtomicFile::Open(const std::string& target, Durability durability) {
 }
 
 void AtomicFile::Fail(int error) {
-    if (error_ == 0) {
-        error_ = error;
-        reason_ = std::strerror(error);
+    if (!failure_) {
+        failure_ = Failure{std::strerror(error), error};
     }
 }
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
-    if (fd_ < 0 || error_ != 0) {
+    if (fd_ < 0 || failure_) {
         return false;
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -120,13 +117,13 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 
 bool AtomicFile::Commit() {
     if (fd_ < 0) {
-        if (reason_.empty()) {
-            reason_ = "the file is not open";
+        if (!failure_) {
+            failure_ = Failure{"the file is not open"};
         }
         return false;
     }
     const bool durable = durability_ == Durability::Durable;
-    if (error_ == 0 && durable && ::fsync(fd_) != 0) {
+    if (!failure_ && durable && ::fsync(fd_) != 0) {
         Fail(errno);
     }
     // Close reports a late failure too, synced or not.
@@ -134,10 +131,10 @@ bool AtomicFile::Commit() {
         Fail(errno);
     }
     fd_ = -1;
-    if (error_ == 0 && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    if (!failure_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
         Fail(errno);
     }
-    if (error_ != 0) {
+    if (failure_) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
         return false;

@@ -9,7 +9,10 @@
 // user cannot write (one made read-only) is refused before anything is made; the new file keeps
 // the permissions of the file it replaces. Only how hard it is flushed is the caller's choice.
 
+#include "Failure.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 class AtomicFile {
@@ -43,20 +46,19 @@ class AtomicFile {
     bool IsOpen() const { return fd_ >= 0; }
     // The target as Open was given it (not the file a link there names).
     const std::string& Target() const { return target_; }
-    // Why the last Open, Write or Commit failed: the system's message.
-    const std::string& Reason() const { return reason_; }
-    // Its errno value, 0 when the failure was not the system's.
-    int Error() const { return error_; }
+    // Why the last Open, Write or Commit failed, none while all went well: the errno value and
+    // the system's own message for it (strerror), as the runner prints it; SystemFailure gives
+    // the program's reason for the same error.
+    const std::optional<Failure>& LastFailure() const { return failure_; }
 
   private:
     bool OpenFailed(int error);
     void Fail(int error);
 
     int fd_ = -1;
-    int error_ = 0; // the first errno of a failed write
+    std::optional<Failure> failure_; // the first, when writes go on failing
     Durability durability_ = Durability::Quick;
     std::string target_;
     std::string destination_; // the file the rename replaces: the target, a link resolved
     std::string temporary_;
-    std::string reason_;
 };

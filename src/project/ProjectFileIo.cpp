@@ -4,7 +4,6 @@
 #include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
 #include "base/AtomicFile.h"
-#include "base/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-enum class Action { Load, Save };
-
-// The reasons shown for the system errors a user can meet with project files.
-std::string ErrorReason(int error, Action action = Action::Load) {
-    return SystemErrorText(error, action == Action::Save);
-}
 
 class FileDescriptor {
   public:
@@ -77,19 +69,17 @@ class FileSource : public RecordSource {
     std::vector<std::uint8_t> buffer_;
 };
 
-SaveResult SaveFailure(const std::string& path, const std::string& reason) {
-    return {false, "Не удалось сохранить проект «" + path + "»: " + reason + "."};
+// "Не удалось сохранить проект «path»: why." with why's error.
+Failure SaveFailure(const std::string& path, const Failure& why) {
+    return {"Не удалось сохранить проект «" + path + "»: " + why.reason + ".", why.error};
 }
 
-SaveResult SaveFailure(const std::string& path, int error) {
-    return SaveFailure(path, ErrorReason(error, Action::Save));
+// A file is made on every save, so a missing name means a missing folder.
+Failure SaveFailure(const std::string& path, int error) {
+    return SaveFailure(path, SystemFailure(error, true));
 }
 
 } // namespace
-
-std::string ReadErrorReason(int error) {
-    return ErrorReason(error, Action::Load);
-}
 
 LoadResult LoadProjectFile(const std::string& path) {
     return LoadProjectFile(path, {});
@@ -97,31 +87,31 @@ LoadResult LoadProjectFile(const std::string& path) {
 
 LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress) {
     LoadResult result;
-    const auto fail = [&](const std::string& reason) {
-        result.message = LoadFailureMessage(path, reason);
+    const auto fail = [&](const Failure& why) {
+        result.failure = LoadFailure(path, why);
         return std::move(result);
     };
     // Without O_NONBLOCK opening a named pipe waits for a writer, and a terminal could become
     // the program's own; the file's type is known only once it is open.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        return fail(ErrorReason(errno));
+        return fail(SystemFailure(errno));
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        return fail(ErrorReason(errno));
+        return fail(SystemFailure(errno));
     }
     if (S_ISDIR(info.st_mode)) {
-        return fail(ErrorReason(EISDIR));
+        return fail(SystemFailure(EISDIR));
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail("это не обычный файл");
+        return fail({"это не обычный файл"});
     }
     // A regular file never waits; reading it plainly keeps any file system from answering
     // "try again".
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return fail(ErrorReason(errno));
+        return fail(SystemFailure(errno));
     }
     (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -130,12 +120,12 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
     std::uint8_t header[kHeaderSlots * kSlotBytes];
     std::size_t got = 0;
     if (const int error = ReadUpTo(file.get(), header, sizeof header, got); error != 0) {
-        return fail(ErrorReason(error));
+        return fail(SystemFailure(error));
     }
     SlotReader headerReader({header, got});
     const HeaderCheck check = CheckProjectHeader(headerReader);
-    if (!check.ok) {
-        return fail(check.reason);
+    if (!check) {
+        return fail(*check.failure);
     }
     FileSource source(file.get());
     const std::uint64_t size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -145,16 +135,16 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
 
 SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
     if (path.empty()) {
-        return SaveFailure(path, ENOENT);
+        return {SaveFailure(path, ENOENT)};
     }
     if (scene.design.Links.count() > kMaxProjectLinks) {
-        return SaveFailure(path, "в проекте больше связей, чем вмещает файл");
+        return {SaveFailure(path, {"в проекте больше связей, чем вмещает файл"})};
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);
     AtomicFile file;
     if (!file.Open(path, AtomicFile::Durability::Durable) ||
         !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
-        return SaveFailure(path, file.Error());
+        return {SaveFailure(path, file.LastFailure()->error)};
     }
-    return {true, {}};
+    return {};
 }

@@ -187,7 +187,8 @@ class Form1 : public QMainWindow {
     std::optional<LoadResult> ReadProjectInBackground(const std::string& path);
     void SaveClicked();
     void SaveAsClicked();
-    void ShowCommandMessage(const std::string& message);
+    // Shows the failure's reason in a message box; nothing without one.
+    void ShowCommandMessage(const std::optional<Failure>& failure);
 
     FileChooser& fileChooser_;
     MessageSink& messages_;

@@ -18,10 +18,10 @@ std::string PathOf(const std::optional<QString>& chosen) {
 
 } // namespace
 
-void Form1::ShowCommandMessage(const std::string& message) {
-    if (!message.empty())
+void Form1::ShowCommandMessage(const std::optional<Failure>& failure) {
+    if (failure && !failure->reason.empty())
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
-                              QString::fromStdString(message));
+                              QString::fromStdString(failure->reason));
 }
 
 // Each command is one undoable step; one that leaves nothing unsaved also clears the mark of
@@ -100,7 +100,7 @@ void Form1::LoadFile(const std::string& chosen) {
             InstallLoadedFile(scene_, currentFile_, chosen, std::move(*read));
         if (!result.done) {
             // Cancelled or refused: the scene, the rate and the current file are as they were.
-            ShowCommandMessage(result.message);
+            ShowCommandMessage(result.failure);
             return;
         }
         panel_->ShowMuscleRate(scene_.design.MuscleRate);
@@ -124,7 +124,7 @@ void Form1::SaveClicked() {
     Edit([&] {
         const FileCommandResult result = SaveCommand(scene_, currentFile_);
         if (!result.done) {
-            ShowCommandMessage(result.message);
+            ShowCommandMessage(result.failure);
             return;
         }
         PolygonDeleted();
@@ -140,7 +140,7 @@ void Form1::SaveAsClicked() {
     Edit([&] {
         const FileCommandResult result = SaveAsCommand(scene_, currentFile_, chosen);
         if (!result.done) {
-            ShowCommandMessage(result.message);
+            ShowCommandMessage(result.failure);
             return;
         }
         PolygonDeleted();
