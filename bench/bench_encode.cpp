@@ -5,15 +5,15 @@
 // a frame; times are per frame.
 
 #include "edit/ConnectWithinRadius.h"
+#include "encode/FrameEncoder.h"
+#include "encode/FramePalette.h"
+#include "encode/GifWriter.h"
+#include "encode/PngWriter.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "encode/FrameEncoder.h"
-#include "encode/FramePalette.h"
-#include "encode/GifWriter.h"
-#include "encode/PngWriter.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>
@@ -154,8 +154,8 @@ void BM_GifFirstFrame(benchmark::State& state) {
     const std::string path = folder.File("first.gif");
     GifWriter gif;
     for (auto _ : state) {
-        if (!gif.Open(path, frame.width, frame.height).ok ||
-            !gif.AddFrame(frame.pixels.data(), 2).ok || !gif.Finish().ok) {
+        if (!gif.Open(path, frame.width, frame.height).ok() ||
+            !gif.AddFrame(frame.pixels.data(), 2).ok() || !gif.Finish().ok()) {
             state.SkipWithError("cannot write the animation");
             break;
         }
@@ -184,11 +184,12 @@ void BM_GifNextFrame(benchmark::State& state) {
     std::uintmax_t firstBytes = 0, laterBytes = 0;
     std::int64_t laterFrames = 0;
     auto begin = [&] {
-        return gif.Open(path, width, height).ok && gif.AddFrame(sequence[0]->pixels.data(), 2).ok;
+        return gif.Open(path, width, height).ok() &&
+               gif.AddFrame(sequence[0]->pixels.data(), 2).ok();
     };
     auto end = [&] {
         const int later = gif.FrameCount() - 1;
-        if (!gif.Finish().ok) {
+        if (!gif.Finish().ok()) {
             return false;
         }
         std::error_code error;
@@ -215,7 +216,7 @@ void BM_GifNextFrame(benchmark::State& state) {
             ok = end() && begin();
             state.ResumeTiming();
         }
-        ok = ok && gif.AddFrame(sequence[gif.FrameCount() % 2]->pixels.data(), 2).ok;
+        ok = ok && gif.AddFrame(sequence[gif.FrameCount() % 2]->pixels.data(), 2).ok();
     }
     if (ok && gif.FrameCount() > 1) {
         end();
@@ -250,7 +251,7 @@ void BM_RunnerPngFrames(benchmark::State& state) {
             encoder.Submit(pic.ScreenPixels(), pic.PixelWidth(), pic.PixelHeight(),
                            {.pngPath = folder.File("frame-" + std::to_string(i) + ".png")});
         }
-        if (!encoder.Finish().ok) {
+        if (!encoder.Finish().ok()) {
             state.SkipWithError("cannot write a frame");
             break;
         }

@@ -34,7 +34,7 @@ Scene Walker() {
     Scene scene;
     RunStartup(scene, StartupParameters{});
     LoadResult loaded = LoadProjectFile(std::string(BRUSVIT_EXAMPLES_DIR) + "/walker.sv2");
-    if (loaded.ok) {
+    if (loaded.ok()) {
         InstallDesign(scene, std::move(loaded.design));
     }
     return scene;

@@ -116,8 +116,8 @@ void BM_ParseProject(benchmark::State& state) {
     const auto image = SerializeProject(LargeScene());
     for (auto _ : state) {
         LoadResult loaded = ParseProject(image, "bench.sv2");
-        if (!loaded.ok) {
-            state.SkipWithError(loaded.message.c_str());
+        if (!loaded.ok()) {
+            state.SkipWithError(loaded.failure->reason.c_str());
             break;
         }
         benchmark::DoNotOptimize(loaded.design.Links.count());
@@ -133,8 +133,8 @@ void BM_SaveProjectFile(benchmark::State& state) {
     const std::string path = BenchFile();
     for (auto _ : state) {
         const SaveResult saved = SaveProjectFile(path, scene);
-        if (!saved.ok) {
-            state.SkipWithError(saved.message.c_str());
+        if (!saved.ok()) {
+            state.SkipWithError(saved.failure->reason.c_str());
             break;
         }
     }
@@ -148,15 +148,15 @@ BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadProjectFile(benchmark::State& state) {
     const Scene& scene = LargeScene();
     const std::string path = BenchFile();
-    if (!SaveProjectFile(path, scene).ok) {
+    if (!SaveProjectFile(path, scene).ok()) {
         state.SkipWithError("cannot write the benchmark file");
         return;
     }
     Scene target;
     for (auto _ : state) {
         LoadResult loaded = LoadProjectFile(path);
-        if (!loaded.ok) {
-            state.SkipWithError(loaded.message.c_str());
+        if (!loaded.ok()) {
+            state.SkipWithError(loaded.failure->reason.c_str());
             break;
         }
         InstallDesign(target, std::move(loaded.design));
@@ -252,8 +252,8 @@ void BM_LoadLargeFile(benchmark::State& state) {
         const std::int64_t residentBefore = StatusKilobytes("VmRSS");
         {
             LoadResult loaded = LoadProjectFile(path);
-            if (!loaded.ok) {
-                state.SkipWithError(loaded.message.c_str());
+            if (!loaded.ok()) {
+                state.SkipWithError(loaded.failure->reason.c_str());
                 break;
             }
             benchmark::DoNotOptimize(loaded.design.Links.count());

@@ -6,13 +6,13 @@
 // tick against the plain one is bench_tick's.
 
 #include "edit/ConnectWithinRadius.h"
+#include "encode/PngWriter.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Phases.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "encode/PngWriter.h"
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>
@@ -201,8 +201,10 @@ bool RunnerFrame(const Scene& scene, RasterSurface& pic, RasterSurface& grafik,
     pic.Refresh();
     const PngWriteResult written =
         WritePngFile(path, pic.ScreenPixels(), pic.PixelWidth(), pic.PixelHeight());
-    message = written.reason;
-    return written.ok;
+    if (!written) {
+        message = written.failure->reason;
+    }
+    return written.ok();
 }
 
 void BM_WindowFrame(benchmark::State& state) {

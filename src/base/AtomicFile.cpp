@@ -2,46 +2,100 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-bool AtomicFile::Open(const std::string& target) {
+namespace {
+
+// A symbolic link is replaced through, so the link itself stays; a dangling one is replaced.
+std::string ResolveTarget(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
+// The folder part of `path` with its slash, empty for a name in the working folder.
+std::string FolderPrefix(const std::string& path) {
+    return path.substr(0, path.find_last_of('/') + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string prefix = FolderPrefix(path);
+    if (prefix.empty()) {
+        return ".";
+    }
+    return prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+} // namespace
+
+bool AtomicFile::OpenFailed(int error) {
+    failure_ = Failure{std::strerror(error), error};
+    temporary_.clear();
+    return false;
+}
+
+bool AtomicFile::Open(const std::string& target, Durability durability) {
     Discard();
     target_ = target;
-    reason_.clear();
-    error_ = 0;
-    // The temporary file is the target's name with ".tmp-PID-N" appended: in the target's folder,
-    // so the rename stays on one file system, and not ending in the target's extension, so
-    // nothing that reads the finished files takes it for one. The process id and the counter
-    // keep concurrent writers apart.
+    durability_ = durability;
+    failure_.reset();
+    if (target.empty()) {
+        return OpenFailed(ENOENT);
+    }
+    destination_ = ResolveTarget(target);
+
+    struct stat existing {};
+    const bool exists = ::stat(destination_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return OpenFailed(EISDIR);
+    }
+    // A file the user made read-only stays protected, although the rename could replace it.
+    if (exists && ::access(destination_.c_str(), W_OK) != 0) {
+        return OpenFailed(errno);
+    }
+
+    // The temporary file lives in the target's folder, so the rename stays on one file system.
+    // Its name is short, so a target name near the length limit still gets one, hidden, and ends
+    // in ".tmp", so nothing that reads the finished files takes it for one. The process id and
+    // the counter keep concurrent writers apart.
     static std::atomic<unsigned> counter{0};
-    const std::string stem = target + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string stem =
+        FolderPrefix(destination_) + ".brusvit-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = stem + std::to_string(counter++);
+        temporary_ = stem + std::to_string(counter++) + ".tmp";
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) {
             break;
         }
     }
     if (fd_ < 0) {
-        error_ = errno;
-        reason_ = std::strerror(error_);
-        temporary_.clear();
-        return false;
+        return OpenFailed(errno);
+    }
+    if (exists) {
+        // Keep the permissions of the file being replaced; failing that, the default ones do.
+        (void)::fchmod(fd_, existing.st_mode & 07777);
     }
     return true;
 }
 
 void AtomicFile::Fail(int error) {
-    if (error_ == 0) {
-        error_ = error;
-        reason_ = std::strerror(error);
+    if (!failure_) {
+        failure_ = Failure{std::strerror(error), error};
     }
 }
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
-    if (fd_ < 0 || error_ != 0) {
+    if (fd_ < 0 || failure_) {
         return false;
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -63,26 +117,38 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 
 bool AtomicFile::Commit() {
     if (fd_ < 0) {
-        if (reason_.empty()) {
-            reason_ = "the file is not open";
+        if (!failure_) {
+            failure_ = Failure{"the file is not open"};
         }
         return false;
     }
-    // Not synced: what is written here (frames, animations) is cheap to write again; close still
-    // reports a late failure.
+    const bool durable = durability_ == Durability::Durable;
+    if (!failure_ && durable && ::fsync(fd_) != 0) {
+        Fail(errno);
+    }
+    // Close reports a late failure too, synced or not.
     if (::close(fd_) != 0) {
         Fail(errno);
     }
     fd_ = -1;
-    if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!failure_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
         Fail(errno);
     }
-    if (error_ != 0) {
+    if (failure_) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
         return false;
     }
     temporary_.clear();
+    if (durable) {
+        // Make the rename itself durable; the new file is complete either way.
+        const int folder =
+            ::open(FolderOf(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            (void)::fsync(folder);
+            ::close(folder);
+        }
+    }
     return true;
 }
 

@@ -3,20 +3,37 @@
 // A file that replaces its target only once it is complete. The bytes go to a temporary file
 // beside the target; Commit renames it over the target, Discard (or destruction without a
 // Commit) removes it, so the target is always either the whole new file or what it was before.
+//
+// Every file the program writes goes through it, with one set of rules: a symbolic link is
+// written through, so the link stays and the file it names is replaced; a folder or a file the
+// user cannot write (one made read-only) is refused before anything is made; the new file keeps
+// the permissions of the file it replaces. Only how hard it is flushed is the caller's choice.
+
+#include "Failure.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 class AtomicFile {
   public:
+    enum class Durability {
+        // Closed and renamed: a power cut soon after may lose the new file. For what is cheap to
+        // write again (frames, animations), where a flush per file would cost more than it saves.
+        Quick,
+        // Flushed to the disk before the rename, and the folder flushed after it, so the new file
+        // survives a power cut once Commit returns. For the user's designs.
+        Durable,
+    };
+
     AtomicFile() = default;
     ~AtomicFile() { Discard(); }
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file for `target`; false, with the reason, when it cannot be made.
-    // A file still open is discarded first.
-    bool Open(const std::string& target);
+    // Creates the temporary file for `target`; false, with the reason, when the target is
+    // refused or the file cannot be made. A file still open is discarded first.
+    bool Open(const std::string& target, Durability durability = Durability::Quick);
     // Appends the bytes; false once any write has failed (a full disk, a size limit), with the
     // reason kept. Writes after a failure do nothing.
     bool Write(const void* data, std::size_t size);
@@ -27,18 +44,21 @@ class AtomicFile {
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The target as Open was given it (not the file a link there names).
     const std::string& Target() const { return target_; }
-    // Why the last Open, Write or Commit failed: the system's message.
-    const std::string& Reason() const { return reason_; }
-    // Its errno value, 0 when the failure was not the system's.
-    int Error() const { return error_; }
+    // Why the last Open, Write or Commit failed, none while all went well: the errno value and
+    // the system's own message for it (strerror), as the runner prints it; SystemFailure gives
+    // the program's reason for the same error.
+    const std::optional<Failure>& LastFailure() const { return failure_; }
 
   private:
+    bool OpenFailed(int error);
     void Fail(int error);
 
     int fd_ = -1;
-    int error_ = 0; // the first errno of a failed write
+    std::optional<Failure> failure_; // the first, when writes go on failing
+    Durability durability_ = Durability::Quick;
     std::string target_;
+    std::string destination_; // the file the rename replaces: the target, a link resolved
     std::string temporary_;
-    std::string reason_;
 };

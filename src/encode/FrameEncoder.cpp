@@ -64,11 +64,12 @@ FrameEncodeResult FrameEncoder::Finish() {
 }
 
 bool FrameEncoder::Commit(Job& job, const std::vector<std::uint8_t>& png,
-                          FrameEncodeResult& failure) {
+                          FrameEncodeResult& failed) {
     if (!job.outputs.pngPath.empty()) {
         const PngWriteResult written = WritePngBytes(job.outputs.pngPath, png);
-        if (!written.ok) {
-            failure = {false, job.outputs.pngPath, written.reason};
+        if (!written) {
+            failed.failure = written.failure;
+            failed.path = job.outputs.pngPath;
             return false;
         }
     }
@@ -78,12 +79,13 @@ bool FrameEncoder::Commit(Job& job, const std::vector<std::uint8_t>& png,
         GifWriteResult added;
         if (job.width != gif->Width() || job.height != gif->Height()) {
             gif->Abandon();
-            added = {false, "a frame of another size than the animation's"};
+            added = {Failure{"a frame of another size than the animation's"}};
         } else {
             added = gif->AddFrame(job.image.data(), job.outputs.gifDelay);
         }
-        if (!added.ok) {
-            failure = {false, target, added.reason};
+        if (!added) {
+            failed.failure = added.failure;
+            failed.path = target;
             return false;
         }
     }

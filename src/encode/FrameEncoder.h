@@ -11,6 +11,7 @@
 // stays bounded however long the run is; a caller faster than the encoders waits in Submit.
 
 #include "GifWriter.h"
+#include "base/Failure.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,10 +27,9 @@ struct FrameOutputs {
     int gifDelay = 1;         // its delay there, in hundredths of a second
 };
 
-struct FrameEncodeResult {
-    bool ok = true;
-    std::string path;   // the file that could not be written
-    std::string reason; // why
+// The first failure of the frames, if any, and the file that could not be written.
+struct FrameEncodeResult : Outcome {
+    std::string path;
 };
 
 class FrameEncoder {
@@ -59,8 +59,8 @@ class FrameEncoder {
     };
 
     void Work();
-    // Writes what the job makes, in its turn; false with the failure filled in.
-    static bool Commit(Job& job, const std::vector<std::uint8_t>& png, FrameEncodeResult& failure);
+    // Writes what the job makes, in its turn; false with `failed` filled in.
+    static bool Commit(Job& job, const std::vector<std::uint8_t>& png, FrameEncodeResult& failed);
 
     std::mutex mutex_;
     std::condition_variable queued_;   // a job is waiting, or the encoder stops

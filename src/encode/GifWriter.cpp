@@ -73,14 +73,14 @@ bool GifWriter::Flush() {
 }
 
 GifWriteResult GifWriter::Failed(std::string reason) {
-    const int error = file_.Error();
+    const int error = file_.LastFailure() ? file_.LastFailure()->error : 0;
     Abandon();
-    return {false, std::move(reason), error};
+    return {Failure{std::move(reason), error}};
 }
 
 std::string GifWriter::GifReason() const {
-    if (!file_.Reason().empty()) {
-        return file_.Reason();
+    if (file_.LastFailure()) {
+        return file_.LastFailure()->reason;
     }
     return gif_ != nullptr ? GifErrorString(gif_->Error) : "the animation is not open";
 }
@@ -89,11 +89,11 @@ GifWriteResult GifWriter::Open(const std::string& path, int width, int height) {
     Abandon();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPixels) {
-        return {false, "a GIF cannot hold a frame of " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels"};
+        return {Failure{"a GIF cannot hold a frame of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels"}};
     }
     if (!file_.Open(path)) {
-        return {false, file_.Reason(), file_.Error()};
+        return {file_.LastFailure()};
     }
     int error = 0;
     gif_ = EGifOpen(this, WriteOut, &error);
@@ -110,7 +110,7 @@ GifWriteResult GifWriter::Open(const std::string& path, int width, int height) {
     } catch (const std::bad_alloc&) {
         return Failed("out of memory");
     }
-    return {true, {}};
+    return {};
 }
 
 bool GifWriter::PutFrame(const std::uint32_t* pixels, int delay) {
@@ -193,7 +193,7 @@ bool GifWriter::PutFrame(const std::uint32_t* pixels, int delay) {
 
 GifWriteResult GifWriter::AddFrame(const std::uint32_t* pixels, int delay) {
     if (gif_ == nullptr) {
-        return {false, "the animation is not open"};
+        return {Failure{"the animation is not open"}};
     }
     if (pixels == nullptr) {
         return Failed("no frame to add");
@@ -208,12 +208,12 @@ GifWriteResult GifWriter::AddFrame(const std::uint32_t* pixels, int delay) {
         return Failed(GifReason());
     }
     ++frames_;
-    return {true, {}};
+    return {};
 }
 
 GifWriteResult GifWriter::Finish() {
     if (gif_ == nullptr) {
-        return {false, "the animation is not open"};
+        return {Failure{"the animation is not open"}};
     }
     if (frames_ == 0) {
         return Failed("the animation has no frame");
@@ -223,13 +223,13 @@ GifWriteResult GifWriter::Finish() {
     const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
     if (!closed) {
-        return Failed(file_.Reason().empty() ? GifErrorString(error) : file_.Reason());
+        return Failed(file_.LastFailure() ? file_.LastFailure()->reason : GifErrorString(error));
     }
     if (!Flush() || !file_.Commit()) {
-        return Failed(file_.Reason());
+        return Failed(file_.LastFailure().value_or(Failure{}).reason);
     }
     shown_ = {};
-    return {true, {}};
+    return {};
 }
 
 void GifWriter::Abandon() {

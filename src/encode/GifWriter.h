@@ -13,6 +13,7 @@
 // whatever the length.
 
 #include "base/AtomicFile.h"
+#include "base/Failure.h"
 
 #include <cstdint>
 #include <string>
@@ -20,11 +21,9 @@
 
 struct GifFileType;
 
-struct GifWriteResult {
-    bool ok = false;
-    std::string reason; // why the animation was not written
-    int error = 0;      // the errno value behind it, when the system refused a write
-};
+// Why the animation was not written, with the errno value behind it when the system refused a
+// write.
+using GifWriteResult = Outcome;
 
 class GifWriter {
   public:
@@ -61,6 +60,7 @@ class GifWriter {
   private:
     static int WriteOut(GifFileType* gif, const std::uint8_t* data, int size);
     bool Flush();
+    // Abandons the animation; the failure carries the file's errno, if a write failed.
     GifWriteResult Failed(std::string reason);
     // The reason of a giflib call that failed: the file's, when a write failed, else giflib's.
     std::string GifReason() const;

@@ -1,7 +1,7 @@
 #include "PngWriter.h"
 
-#include "base/AtomicFile.h"
 #include "FramePalette.h"
+#include "base/AtomicFile.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -161,13 +161,13 @@ std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int 
 
 PngWriteResult WritePngBytes(const std::string& path, const std::vector<std::uint8_t>& png) {
     if (png.empty()) {
-        return {false, "the image cannot be encoded"};
+        return {Failure{"the image cannot be encoded"}};
     }
     AtomicFile file;
     if (!file.Open(path) || !file.Write(png.data(), png.size()) || !file.Commit()) {
-        return {false, file.Reason()};
+        return {file.LastFailure()};
     }
-    return {true, {}};
+    return {};
 }
 
 PngWriteResult WritePngFile(const std::string& path, const std::uint32_t* pixels, int width,

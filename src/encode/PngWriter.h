@@ -5,6 +5,8 @@
 // with a palette of exactly its colours at 1, 2, 4 or 8 bits a pixel; any other as 8-bit RGB.
 // Either way it decodes to exactly the pixels given (without alpha).
 
+#include "base/Failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,10 +15,8 @@
 // The PNG file of the image; empty when the size is not positive or too large for one file.
 std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height);
 
-struct PngWriteResult {
-    bool ok = false;
-    std::string reason; // why the file was not written
-};
+// Why the file was not written, when it was not.
+using PngWriteResult = Outcome;
 
 // Writes EncodePng's bytes to a temporary file beside `path` and renames it to `path` once it is
 // complete, so `path` is either the whole new file or what it was before; a failed write removes

@@ -43,7 +43,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
     TimingSearchResult result;
     const std::vector<int> muscles = MuscleLinks(base.design);
     if (muscles.empty()) {
-        result.message = "the design has no muscles to time";
+        result.failure = Failure{"the design has no muscles to time"};
         return result;
     }
     try {
@@ -95,10 +95,8 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
             goOn = report(generation);
         }
         result.stopped = !goOn;
-        result.ok = true;
     } catch (const std::exception& error) {
-        result.ok = false;
-        result.message = std::string("the search failed: ") + error.what();
+        result.failure = Failure{std::string("the search failed: ") + error.what()};
     }
     return result;
 }

@@ -12,6 +12,7 @@
 // The first population holds the design's own timing, so the best found never scores below it.
 
 #include "TimingRun.h"
+#include "base/Failure.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,9 +57,8 @@ struct GenerationReport {
 // Called after every generation; returning false stops the search there.
 using GenerationCallback = std::function<bool(const GenerationReport&)>;
 
-struct TimingSearchResult {
-    bool ok = false;
-    std::string message;      // why the search could not run
+// Its failure says why the search could not run.
+struct TimingSearchResult : Outcome {
     std::vector<double> best; // the best vector found (VariablesOf's layout)
     double bestScore = kWorstScore;
     double startScore = kWorstScore; // the design's own timing

@@ -48,8 +48,8 @@ FileCommandResult LoadCommand(Scene& scene, CurrentFile& current, const std::str
 
 FileCommandResult InstallLoadedFile(Scene& scene, CurrentFile& current, const std::string& chosen,
                                     LoadResult loaded) {
-    if (!loaded.ok) {
-        return {false, {}, std::move(loaded.message)};
+    if (!loaded) {
+        return {false, {}, std::move(loaded.failure)};
     }
     InstallDesign(scene, std::move(loaded.design));
     ResetAfterLoad(scene);
@@ -62,8 +62,8 @@ FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current) {
         return {};
     }
     SaveResult saved = SaveProjectFile(current.path(), scene);
-    if (!saved.ok) {
-        return {false, {}, std::move(saved.message)};
+    if (!saved) {
+        return {false, {}, std::move(saved.failure)};
     }
     return {true, {}, {}};
 }
@@ -74,8 +74,8 @@ FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
         return {};
     }
     SaveResult saved = SaveProjectFile(chosen, scene);
-    if (!saved.ok) {
-        return {false, {}, std::move(saved.message)};
+    if (!saved) {
+        return {false, {}, std::move(saved.failure)};
     }
     current.set(chosen);
     return {true, CaptionForFile(current.title()), {}};

@@ -7,6 +7,7 @@
 #include "ProjectFile.h"
 #include "scene/Scene.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,9 @@ struct FileCommandResult {
     // The command did its work; the window then applies the steps listed with each command.
     bool done = false;
     std::string caption; // the new caption, empty to keep the old one
-    std::string message; // Russian text for a message box, empty when there is nothing to say
+    // Why it was not done, Russian, for a message box; none when there is nothing to say (the
+    // dialog was cancelled).
+    std::optional<Failure> failure;
 };
 
 // New: both arrays rebuilt empty, SelectedLink, HotPoint, HotLink -1, Holding false.

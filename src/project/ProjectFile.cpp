@@ -189,7 +189,7 @@ LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t availab
     // Checked before the arrays are allocated, so their size is bounded by the file's.
     const std::uint64_t total = ProjectFileBytes(header.lastPoint, header.lastLink);
     if (available < total) {
-        result.message = LoadFailureMessage(displayName, CutShort(available, total));
+        result.failure = LoadFailure(displayName, {CutShort(available, total)});
         return result;
     }
     // The design is made here and handed over only when every record is read and checked, so
@@ -200,7 +200,7 @@ LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t availab
         design.Points.rebuild(header.lastPoint);
         design.Links.rebuild(header.lastLink);
     } catch (const std::bad_alloc&) {
-        result.message = LoadFailureMessage(displayName, ReadErrorReason(ENOMEM));
+        result.failure = LoadFailure(displayName, SystemFailure(ENOMEM));
         return result;
     }
 
@@ -216,36 +216,35 @@ LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t availab
                 return CheckLink(bytes, j, header.lastPoint, link, reason);
             });
     }
-    std::string reason;
+    Failure why;
     switch (stop) {
     case Stop::Complete:
-        result.ok = true;
         result.design = std::move(design);
         return result;
     case Stop::Refused:
-        reason = reading.reason;
+        why.reason = reading.reason;
         break;
     case Stop::Cut:
-        reason = CutShort(reading.done, total);
+        why.reason = CutShort(reading.done, total);
         break;
     case Stop::ReadFailed:
-        reason = ReadErrorReason(reading.error);
+        why = SystemFailure(reading.error);
         break;
     case Stop::Cancelled:
         result.cancelled = true;
-        reason = "загрузка отменена";
+        why.reason = "загрузка отменена";
         break;
     }
-    result.message = LoadFailureMessage(displayName, reason);
+    result.failure = LoadFailure(displayName, why);
     return result;
 }
 
 LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& displayName) {
     SlotReader reader(bytes);
     const HeaderCheck check = CheckProjectHeader(reader);
-    if (!check.ok) {
+    if (!check) {
         LoadResult result;
-        result.message = LoadFailureMessage(displayName, check.reason);
+        result.failure = LoadFailure(displayName, *check.failure);
         return result;
     }
     ImageSource source(bytes.subspan(kHeaderSlots * kSlotBytes));

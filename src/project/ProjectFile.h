@@ -9,6 +9,7 @@
 // a damaged file never touches the live scene. It reads the records in chunks straight into the
 // design's arrays, so a load needs little more memory than the design it makes.
 
+#include "base/Failure.h"
 #include "scene/Scene.h"
 
 #include <cstddef>
@@ -62,9 +63,9 @@ struct ProjectDesign {
     float MuscleRate = 0;
 };
 
-struct LoadResult {
-    bool ok = false;
-    std::string message; // Russian, names the file and the reason; empty on success
+// A refused load's failure reason is Russian and names the file; the system error is there when
+// reading failed.
+struct LoadResult : Outcome {
     ProjectDesign design;
     bool cancelled = false; // the progress callback stopped the load
 };
@@ -73,10 +74,8 @@ struct LoadResult {
 // returning false stops the load.
 using LoadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
-struct SaveResult {
-    bool ok = false;
-    std::string message; // Russian, names the file and the reason; empty on success
-};
+// A failed save's reason is Russian and names the file, as for a load.
+using SaveResult = Outcome;
 
 // Reads a whole file image. `displayName` only goes into the message.
 LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& displayName);

@@ -1,27 +1,17 @@
-// Reading and atomically replacing project files on a POSIX file system.
+// Reading project files on a POSIX file system, and replacing them atomically.
 
 #include "ProjectFile.h"
 #include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
-#include "base/SystemErrors.h"
+#include "base/AtomicFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-enum class Action { Load, Save };
-
-// The reasons shown for the system errors a user can meet with project files.
-std::string ErrorReason(int error, Action action = Action::Load) {
-    return SystemErrorText(error, action == Action::Save);
-}
 
 class FileDescriptor {
   public:
@@ -34,12 +24,6 @@ class FileDescriptor {
         }
     }
     int get() const { return fd_; }
-    // Closes now, so that a failing close can be reported; 0 or an errno value.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
 
   private:
     int fd_;
@@ -85,55 +69,17 @@ class FileSource : public RecordSource {
     std::vector<std::uint8_t> buffer_;
 };
 
-int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
+// "Не удалось сохранить проект «path»: why." with why's error.
+Failure SaveFailure(const std::string& path, const Failure& why) {
+    return {"Не удалось сохранить проект «" + path + "»: " + why.reason + ".", why.error};
 }
 
-SaveResult SaveFailure(const std::string& path, const std::string& reason) {
-    return {false, "Не удалось сохранить проект «" + path + "»: " + reason + "."};
-}
-
-SaveResult SaveFailure(const std::string& path, int error) {
-    return SaveFailure(path, ErrorReason(error, Action::Save));
-}
-
-// A symbolic link is replaced through, so the link itself stays.
-std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
+// A file is made on every save, so a missing name means a missing folder.
+Failure SaveFailure(const std::string& path, int error) {
+    return SaveFailure(path, SystemFailure(error, true));
 }
 
 } // namespace
-
-std::string ReadErrorReason(int error) {
-    return ErrorReason(error, Action::Load);
-}
 
 LoadResult LoadProjectFile(const std::string& path) {
     return LoadProjectFile(path, {});
@@ -141,31 +87,31 @@ LoadResult LoadProjectFile(const std::string& path) {
 
 LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress) {
     LoadResult result;
-    const auto fail = [&](const std::string& reason) {
-        result.message = LoadFailureMessage(path, reason);
+    const auto fail = [&](const Failure& why) {
+        result.failure = LoadFailure(path, why);
         return std::move(result);
     };
     // Without O_NONBLOCK opening a named pipe waits for a writer, and a terminal could become
     // the program's own; the file's type is known only once it is open.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        return fail(ErrorReason(errno));
+        return fail(SystemFailure(errno));
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        return fail(ErrorReason(errno));
+        return fail(SystemFailure(errno));
     }
     if (S_ISDIR(info.st_mode)) {
-        return fail(ErrorReason(EISDIR));
+        return fail(SystemFailure(EISDIR));
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail("это не обычный файл");
+        return fail({"это не обычный файл"});
     }
     // A regular file never waits; reading it plainly keeps any file system from answering
     // "try again".
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return fail(ErrorReason(errno));
+        return fail(SystemFailure(errno));
     }
     (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -174,12 +120,12 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
     std::uint8_t header[kHeaderSlots * kSlotBytes];
     std::size_t got = 0;
     if (const int error = ReadUpTo(file.get(), header, sizeof header, got); error != 0) {
-        return fail(ErrorReason(error));
+        return fail(SystemFailure(error));
     }
     SlotReader headerReader({header, got});
     const HeaderCheck check = CheckProjectHeader(headerReader);
-    if (!check.ok) {
-        return fail(check.reason);
+    if (!check) {
+        return fail(*check.failure);
     }
     FileSource source(file.get());
     const std::uint64_t size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -189,68 +135,16 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
 
 SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
     if (path.empty()) {
-        return SaveFailure(path, ENOENT);
+        return {SaveFailure(path, ENOENT)};
     }
     if (scene.design.Links.count() > kMaxProjectLinks) {
-        return SaveFailure(path, "в проекте больше связей, чем вмещает файл");
+        return {SaveFailure(path, {"в проекте больше связей, чем вмещает файл"})};
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);
-    const std::string target = ResolveTarget(path);
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return SaveFailure(path, EISDIR);
+    AtomicFile file;
+    if (!file.Open(path, AtomicFile::Durability::Durable) ||
+        !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        return {SaveFailure(path, file.LastFailure()->error)};
     }
-
-    // A file the user made read-only stays protected, although the rename could replace it.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
-        return SaveFailure(path, errno);
-    }
-
-    // The temporary file lives in the target's folder, so the rename stays on one file system;
-    // its name is short, so a target name near the length limit still gets one.
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(target);
-    const std::string stem = target.substr(0, target.find_last_of('/') + 1) + ".brusvit-save-" +
-                             std::to_string(::getpid()) + "-";
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + std::to_string(counter++) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        return SaveFailure(path, errno);
-    }
-    FileDescriptor file(fd);
-    if (exists) {
-        // Keep the permissions of the file being replaced; failing that, the default ones do.
-        (void)::fchmod(fd, existing.st_mode & 07777);
-    }
-
-    int error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        error = file.close();
-    }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return SaveFailure(path, error);
-    }
-
-    // Make the rename itself durable; the new file is complete either way.
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) {
-        (void)::fsync(directory.get());
-    }
-    return {true, {}};
+    return {};
 }

@@ -27,6 +27,3 @@ class RecordSource {
 LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t available,
                               RecordSource& source, const std::string& displayName,
                               const LoadProgress& progress);
-
-// The reason shown for an errno value met while reading a project file.
-std::string ReadErrorReason(int error);

@@ -41,38 +41,39 @@ bool CheckUpperIndex(float value, int maximum, const char* what, int& upper, std
 
 HeaderCheck CheckProjectHeader(SlotReader& reader) {
     HeaderCheck check;
+    const auto refuse = [&](std::string reason) {
+        check.failure = Failure{std::move(reason)};
+        return check;
+    };
     const float lastPoint = reader.single(1);
     const float lastLink = reader.single(2);
     const float rate = reader.single(3);
     if (reader.failed()) {
-        check.reason = "файл слишком короткий: " + std::to_string(reader.size()) +
-                       " байт, а один только заголовок занимает " +
-                       std::to_string(kHeaderSlots * kSlotBytes);
-        return check;
+        return refuse("файл слишком короткий: " + std::to_string(reader.size()) +
+                      " байт, а один только заголовок занимает " +
+                      std::to_string(kHeaderSlots * kSlotBytes));
     }
     ProjectHeader& header = check.header;
+    std::string reason;
     // Link endpoints are 16-bit, so no file can use more than 32768 points.
     if (!CheckUpperIndex(lastPoint, kMaxPoints - 1, "номер последней точки", header.lastPoint,
-                         check.reason) ||
+                         reason) ||
         !CheckUpperIndex(lastLink, kMaxProjectLinks - 1, "номер последней связи", header.lastLink,
-                         check.reason)) {
-        return check;
+                         reason)) {
+        return refuse(std::move(reason));
     }
     if (!std::isfinite(rate)) {
-        check.reason = "скорость мышц записана не числом (" + ShortestText(rate, ',') + ")";
-        return check;
+        return refuse("скорость мышц записана не числом (" + ShortestText(rate, ',') + ")");
     }
     const double bar = RateBarPosition(rate);
     if (bar < 0 || bar > 200) {
-        check.reason = "скорость мышц " + ShortestText(rate, ',') +
-                       " не помещается на ползунок (допустимо от -0,05 до 0,05)";
-        return check;
+        return refuse("скорость мышц " + ShortestText(rate, ',') +
+                      " не помещается на ползунок (допустимо от -0,05 до 0,05)");
     }
     header.muscleRate = rate;
-    check.ok = true;
     return check;
 }
 
-std::string LoadFailureMessage(const std::string& name, const std::string& reason) {
-    return "Не удалось открыть проект «" + name + "»: " + reason + ".";
+Failure LoadFailure(const std::string& name, const Failure& why) {
+    return {"Не удалось открыть проект «" + name + "»: " + why.reason + ".", why.error};
 }

@@ -3,6 +3,7 @@
 // The three header slots of a project file and the checks that need nothing but them.
 
 #include "ProjectSlots.h"
+#include "base/Failure.h"
 
 #include <cstddef>
 #include <string>
@@ -13,9 +14,8 @@ struct ProjectHeader {
     float muscleRate = 0;
 };
 
-struct HeaderCheck {
-    bool ok = false;
-    std::string reason; // Russian, when not ok
+// A refused header's failure reason is Russian, without the file's name.
+struct HeaderCheck : Outcome {
     ProjectHeader header;
 };
 
@@ -23,5 +23,5 @@ struct HeaderCheck {
 // ProjectFileBytes(lastPoint, lastLink).
 HeaderCheck CheckProjectHeader(SlotReader& reader);
 
-// The message of a refused load: "Не удалось открыть проект «name»: reason."
-std::string LoadFailureMessage(const std::string& name, const std::string& reason);
+// The failure of a refused load: "Не удалось открыть проект «name»: why." with why's error.
+Failure LoadFailure(const std::string& name, const Failure& why);

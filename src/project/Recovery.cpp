@@ -337,7 +337,7 @@ RecoverySession::~RecoverySession() {
 
 SaveResult RecoverySession::Write(const Scene& scene) {
     if (!active()) {
-        return {false, {}};
+        return {Failure{}};
     }
     const std::string name = recoveryFile_.filename().string();
     struct stat info {};

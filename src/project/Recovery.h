@@ -68,9 +68,9 @@ class RecoverySession {
     // Saves the design to the recovery file through SaveProjectFile, so that the file is always
     // either the previous whole design or the new one. Anything but a regular file or folder
     // found under the recovery file's name (a symbolic link planted there) is deleted first, so
-    // that the save never writes through it to a file outside the folder. On failure the message
-    // is SaveProjectFile's; an inactive session writes nothing and returns not ok with an empty
-    // message, its reason having been given by message().
+    // that the save never writes through it to a file outside the folder. On failure the failure
+    // is SaveProjectFile's; an inactive session writes nothing and fails with an empty reason,
+    // its reason having been given by message().
     SaveResult Write(const Scene& scene);
 
     // Deletes the recovery file, keeping the lock; a later Write makes it again. True when no

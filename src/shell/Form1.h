@@ -7,6 +7,7 @@
 // function and mirrors the result onto the widgets.
 
 #include "Platform.h"
+#include "base/Failure.h"
 #include "edit/EditModes.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
@@ -166,7 +167,8 @@ class Form1 : public QMainWindow {
     std::optional<LoadResult> ReadProjectInBackground(const std::string& path);
     void SaveClicked();
     void SaveAsClicked();
-    void ShowCommandMessage(const std::string& message);
+    // Shows the failure's reason in a message box; nothing without one.
+    void ShowCommandMessage(const std::optional<Failure>& failure);
 
     FileChooser& fileChooser_;
     MessageSink& messages_;

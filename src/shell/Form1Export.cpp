@@ -63,9 +63,9 @@ void Form1::ExportAnimation() {
         const int step = tick == ticks ? every : std::min(ticks - tick, every - tick % every);
         return gif.AddFrame(pic.ScreenPixels(), GifDelayForTicks(step));
     };
-    if (result.ok)
+    if (result)
         result = frame(0);
-    for (int tick = 1; tick <= ticks && result.ok; ++tick) {
+    for (int tick = 1; tick <= ticks && result; ++tick) {
         RunTick(run.sim, TickInputOf(run, setting));
         if (tick % every == 0 || tick == ticks)
             result = frame(tick);
@@ -77,13 +77,14 @@ void Form1::ExportAnimation() {
             }
         }
     }
-    if (result.ok)
+    if (result)
         result = gif.Finish();
     progress.close();
-    if (!result.ok) {
+    if (!result) {
         gif.Abandon();
-        const std::string reason = result.error != 0 ? SystemErrorText(result.error, true)
-                                                     : std::string("ошибка записи GIF");
+        const int error = result.failure->error;
+        const std::string reason =
+            error != 0 ? SystemErrorText(error, true) : std::string("ошибка записи GIF");
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Не удалось записать анимацию %1: %2.")
                                   .arg(*chosen, QString::fromStdString(reason)));

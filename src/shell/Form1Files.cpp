@@ -19,10 +19,10 @@ std::string PathOf(const std::optional<QString>& chosen) {
 
 } // namespace
 
-void Form1::ShowCommandMessage(const std::string& message) {
-    if (!message.empty())
+void Form1::ShowCommandMessage(const std::optional<Failure>& failure) {
+    if (failure && !failure->reason.empty())
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
-                              QString::fromStdString(message));
+                              QString::fromStdString(failure->reason));
 }
 
 // Each command is one undoable step; one that leaves nothing unsaved also clears the mark of
@@ -99,7 +99,7 @@ void Form1::LoadFile(const std::string& chosen) {
         const FileCommandResult result = document_->InstallLoaded(chosen, std::move(*read));
         if (!result.done) {
             // Cancelled or refused: the scene, the rate and the current file are as they were.
-            ShowCommandMessage(result.message);
+            ShowCommandMessage(result.failure);
             return;
         }
         panel_->ShowMuscleRate(scene().design.MuscleRate);
@@ -121,7 +121,7 @@ void Form1::SaveClicked() {
     document_->Edit([&] {
         const FileCommandResult result = document_->Save();
         if (!result.done) {
-            ShowCommandMessage(result.message);
+            ShowCommandMessage(result.failure);
             return;
         }
         PolygonDeleted();
@@ -137,7 +137,7 @@ void Form1::SaveAsClicked() {
     document_->Edit([&] {
         const FileCommandResult result = document_->SaveAs(chosen);
         if (!result.done) {
-            ShowCommandMessage(result.message);
+            ShowCommandMessage(result.failure);
             return;
         }
         PolygonDeleted();

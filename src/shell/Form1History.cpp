@@ -36,8 +36,8 @@ void Form1::OfferRecovery() {
         return;
     }
     LoadResult loaded = LoadProjectFile(file->string());
-    if (!loaded.ok) {
-        ShowCommandMessage(loaded.message);
+    if (!loaded) {
+        ShowCommandMessage(loaded.failure);
         RemoveRecoveryFile(*file);
         return;
     }

@@ -247,11 +247,11 @@ void OptimizeDialog::Start() {
                                        report.mean);
                 return !stop_.load();
             });
-            if (result.ok && !result.best.empty())
+            if (result && !result.best.empty())
                 bestRun = PlayCandidate(base_, options.run, muscles_, result.best);
         } catch (const std::exception& error) {
             result = {};
-            result.message = error.what();
+            result.failure = Failure{error.what()};
         }
         result_ = std::move(result);
         bestRun_ = bestRun;
@@ -293,9 +293,9 @@ void OptimizeDialog::SearchEnded() {
     start_->setText(QStringLiteral("Начать"));
     start_->setEnabled(true);
     SetInputsEnabled(true);
-    if (!result_.ok) {
-        status_->setText(
-            QStringLiteral("Подбор не удался: %1").arg(QString::fromStdString(result_.message)));
+    if (!result_) {
+        status_->setText(QStringLiteral("Подбор не удался: %1")
+                             .arg(QString::fromStdString(result_.failure->reason)));
         return;
     }
     progress_->setValue(
@@ -312,7 +312,7 @@ void OptimizeDialog::SearchEnded() {
 }
 
 void OptimizeDialog::ApplyBest() {
-    if (Searching() || !result_.ok || result_.best.empty())
+    if (Searching() || !result_ || result_.best.empty())
         return;
     StopReplay();
     apply_({muscles_, running_.run.rateToo, result_.best});
@@ -345,7 +345,7 @@ void OptimizeDialog::PreviewOrStop() {
 }
 
 void OptimizeDialog::StartReplay() {
-    if (Searching() || !result_.ok || result_.best.empty())
+    if (Searching() || !result_ || result_.best.empty())
         return;
     replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, result_.best);
     previewPanel_->show();

@@ -55,8 +55,8 @@ void PlayAndCheck(const ProjectDesign& design) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LoadResult loaded = ParseProject({data, size}, "fuzz.sv2");
-    if (!loaded.ok) {
-        if (loaded.message.empty()) {
+    if (!loaded.ok()) {
+        if (loaded.failure->reason.empty()) {
             __builtin_trap();
         }
         return 0;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     const LoadResult again = ParseProject(written, "fuzz.sv2");
-    if (!again.ok) {
+    if (!again.ok()) {
         __builtin_trap();
     }
     return 0;

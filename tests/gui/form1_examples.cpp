@@ -67,7 +67,7 @@ class Form1ExamplesTest : public QObject {
             const QString path = item->data().toString();
             QCOMPARE(QFileInfo(path).absolutePath(),
                      QFileInfo(h.form().ExampleFolder()).absoluteFilePath());
-            QVERIFY2(LoadProjectFile(path.toStdString()).ok, qPrintable(path));
+            QVERIFY2(LoadProjectFile(path.toStdString()).ok(), qPrintable(path));
         }
     }
 

@@ -151,7 +151,7 @@ class Form1FilesTest : public QObject {
         Scene design;
         RunStartup(design, StartupParameters{});
         design.design.MuscleRate = 0.0123f; // 24.6 steps of the bar: not a whole step
-        QVERIFY(SaveProjectFile(path.toStdString(), design).ok);
+        QVERIFY(SaveProjectFile(path.toStdString(), design).ok());
         for (int start : {100, 75}) { // the bar moves, or already stands where the rate rounds
             Harness h;
             h.bar("ScrollBar3")->setValue(start);
@@ -225,7 +225,7 @@ class Form1FilesTest : public QObject {
     void fileNamedAtStartOpens() {
         QTemporaryDir dir;
         const QString good = dir.filePath("walker.sv2");
-        QVERIFY(SaveProjectFile(good.toStdString(), WalkerScene()).ok);
+        QVERIFY(SaveProjectFile(good.toStdString(), WalkerScene()).ok());
         const QString bad = dir.filePath("bad.sv2");
         WriteBytes(bad, QByteArray(10, '\x7f'));
 
@@ -255,7 +255,7 @@ class Form1FilesTest : public QObject {
         QFETCH(bool, cancel);
         QTemporaryDir dir;
         const QString path = dir.filePath("walker.sv2");
-        QVERIFY(SaveProjectFile(path.toStdString(), WalkerScene()).ok);
+        QVERIFY(SaveProjectFile(path.toStdString(), WalkerScene()).ok());
         Harness h;
         h.form().SetLoadProgressDelay(0);
         const Harness::DesignCopy before = h.Design();
@@ -313,7 +313,7 @@ class Form1FilesTest : public QObject {
 
         h.action("СохранитьПроект")->trigger();
         const LoadResult saved = LoadProjectFile(path.toStdString());
-        QVERIFY(saved.ok);
+        QVERIFY(saved.ok());
         QCOMPARE(saved.design.Points.count(), 18);
         for (int i = 0; i <= 17; ++i) {
             QCOMPARE(saved.design.Points[i].X,

@@ -62,7 +62,7 @@ class Form1UndoTest : public QObject {
     void everyChangeUndoesAndRedoesToTheSameBytes() {
         QTemporaryDir dir;
         const QString walker = dir.filePath("walker.sv2");
-        QVERIFY(SaveProjectFile(walker.toStdString(), WalkerScene()).ok);
+        QVERIFY(SaveProjectFile(walker.toStdString(), WalkerScene()).ok());
         const auto linkMode = [](Harness& h) { h.ClickToolbar(6); };
         const auto chooseLink = [](Harness& h) {
             h.ClickToolbar(6);
@@ -202,7 +202,7 @@ class Form1UndoTest : public QObject {
         QVERIFY(h.form().HasUnsavedChanges());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recovery), 5000);
         const LoadResult kept = LoadProjectFile(recovery.toStdString());
-        QVERIFY(kept.ok);
+        QVERIFY(kept.ok());
         QCOMPARE(static_cast<int>(kept.design.Points.count()), 19);
 
         // Saved: nothing is unsaved, the file goes; undone back to the saved state likewise.
@@ -237,7 +237,7 @@ class Form1UndoTest : public QObject {
             // A run with another process id writes its design and ends without removing it.
             RecoverySession ended(RecoveryFolderFromEnvironment(), 999999);
             QVERIFY(ended.active());
-            QVERIFY(ended.Write(WalkerScene()).ok);
+            QVERIFY(ended.Write(WalkerScene()).ok());
             left = ended.recoveryFile().string();
         }
         Harness h;

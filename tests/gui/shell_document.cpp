@@ -33,7 +33,7 @@ std::unique_ptr<Document> MakeDocument(const QTemporaryDir* folder) {
 
 int PointsIn(const std::filesystem::path& file) {
     const LoadResult loaded = LoadProjectFile(file.string());
-    return loaded.ok ? static_cast<int>(loaded.design.Points.count()) : -1;
+    return loaded.ok() ? static_cast<int>(loaded.design.Points.count()) : -1;
 }
 
 } // namespace
@@ -105,14 +105,14 @@ class DocumentTest : public QObject {
     void aLoadInstallsTheFileAndARefusedOneChangesNothing() {
         QTemporaryDir dir;
         const std::string walker = dir.filePath("walker.sv2").toStdString();
-        QVERIFY(SaveProjectFile(walker, WalkerScene()).ok);
+        QVERIFY(SaveProjectFile(walker, WalkerScene()).ok());
         auto doc = MakeDocument(nullptr);
 
         const std::string missing = dir.filePath("missing.sv2").toStdString();
         FileCommandResult refused{};
         doc->Edit([&] { refused = doc->InstallLoaded(missing, LoadProjectFile(missing)); });
         QVERIFY(!refused.done);
-        QVERIFY(!refused.message.empty());
+        QVERIFY(refused.failure && !refused.failure->reason.empty());
         QVERIFY(!doc->CanUndo());
         QCOMPARE(doc->caption(), QStringLiteral("Брусвит"));
 
@@ -185,7 +185,7 @@ class DocumentTest : public QObject {
         std::filesystem::path left;
         {
             RecoverySession ended(std::filesystem::path(folder.path().toStdString()), 999999);
-            QVERIFY(ended.Write(WalkerScene()).ok);
+            QVERIFY(ended.Write(WalkerScene()).ok());
             left = ended.recoveryFile();
         }
         auto doc = MakeDocument(&folder);

@@ -1,15 +1,16 @@
 // Animated GIF output: what a viewer shows, frame by frame, read back with giflib; the changed
 // rectangles, the delays and the loop; the palette; and files that fail or are abandoned.
 
+#include "encode/FrameDifference.h"
+#include "encode/FramePalette.h"
+#include "encode/GifWriter.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "encode/FrameDifference.h"
-#include "encode/FramePalette.h"
-#include "encode/GifWriter.h"
 #include "view/RasterSurface.h"
 
+#include "failure_reason.h"
 #include "file_size_limit.h"
 
 #include <gif_lib.h>
@@ -162,11 +163,11 @@ TEST_F(GifWriterTest, DefaultSceneOver64TicksDecodesToItsFrames) {
     };
     const std::string path = Path("default.gif");
     GifWriter gif;
-    ASSERT_TRUE(gif.Open(path, 893, 649).ok);
+    ASSERT_TRUE(gif.Open(path, 893, 649).ok());
     play([&](int tick, const RasterSurface& pic) {
-        ASSERT_TRUE(gif.AddFrame(pic.ScreenPixels(), GifDelayForTicks(1)).ok) << tick;
+        ASSERT_TRUE(gif.AddFrame(pic.ScreenPixels(), GifDelayForTicks(1)).ok()) << tick;
     });
-    ASSERT_TRUE(gif.Finish().ok);
+    ASSERT_TRUE(gif.Finish().ok());
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"default.gif"});
 
     GifPlayer player(path);
@@ -254,12 +255,12 @@ TEST_F(GifWriterTest, SmallAnimationStoresChangedRectanglesWithTheirDelays) {
 
     const std::string path = Path("small.gif");
     GifWriter gif;
-    ASSERT_TRUE(gif.Open(path, 4, 3).ok);
+    ASSERT_TRUE(gif.Open(path, 4, 3).ok());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        ASSERT_TRUE(gif.AddFrame(frames[i].data(), delays[i]).ok) << i;
+        ASSERT_TRUE(gif.AddFrame(frames[i].data(), delays[i]).ok()) << i;
     }
     EXPECT_EQ(gif.FrameCount(), 4);
-    ASSERT_TRUE(gif.Finish().ok);
+    ASSERT_TRUE(gif.Finish().ok());
     GifPlayer player(path);
     ASSERT_TRUE(player.ok());
     ASSERT_EQ(player.frames(), 4);
@@ -333,49 +334,49 @@ TEST_F(GifWriterTest, FailedOrAbandonedAnimationLeavesNoFile) {
         FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         GifWriter gif;
-        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok);
+        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok());
         GifWriteResult result = gif.AddFrame(flat.data(), 5);
-        for (int i = 0; i < 3 && result.ok; ++i) {
+        for (int i = 0; i < 3 && result.ok(); ++i) {
             result = gif.AddFrame((i % 2 == 0 ? noise : flat).data(), 5);
         }
-        if (result.ok) {
+        if (result.ok()) {
             result = gif.Finish();
         }
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result.reason.empty());
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(ReasonOf(result.failure).empty());
         EXPECT_FALSE(gif.IsOpen());
-        EXPECT_FALSE(gif.AddFrame(flat.data(), 5).ok);
+        EXPECT_FALSE(gif.AddFrame(flat.data(), 5).ok());
     }
     EXPECT_EQ(Names(folder_), onlyTheOld);
     EXPECT_EQ(ReadFile(path), "the old file");
 
     {
         GifWriter gif;
-        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok);
-        ASSERT_TRUE(gif.AddFrame(noise.data(), 5).ok);
-        ASSERT_TRUE(gif.AddFrame(flat.data(), 5).ok);
+        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok());
+        ASSERT_TRUE(gif.AddFrame(noise.data(), 5).ok());
+        ASSERT_TRUE(gif.AddFrame(flat.data(), 5).ok());
         EXPECT_EQ(Names(folder_).size(), 2u); // the temporary file beside the old one
         gif.Abandon();
         EXPECT_FALSE(gif.IsOpen());
         EXPECT_EQ(Names(folder_), onlyTheOld);
-        EXPECT_FALSE(gif.Finish().ok);
+        EXPECT_FALSE(gif.Finish().ok());
         // Opened again after the abandon, it works as new; dropped unfinished, it abandons.
-        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok);
-        ASSERT_TRUE(gif.AddFrame(flat.data(), 5).ok);
+        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok());
+        ASSERT_TRUE(gif.AddFrame(flat.data(), 5).ok());
     }
     EXPECT_EQ(Names(folder_), onlyTheOld);
     {
         GifWriter gif;
-        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok);
-        EXPECT_FALSE(gif.Finish().ok); // no frame
+        ASSERT_TRUE(gif.Open(path, kSide, kSide).ok());
+        EXPECT_FALSE(gif.Finish().ok()); // no frame
     }
     EXPECT_EQ(Names(folder_), onlyTheOld);
     EXPECT_EQ(ReadFile(path), "the old file");
 
     GifWriter gif;
-    EXPECT_FALSE(gif.Open(Path("missing/out.gif"), kSide, kSide).ok);
-    EXPECT_FALSE(gif.Open(path, 0, 10).ok);
-    EXPECT_FALSE(gif.Open(path, 65536, 1).ok);
+    EXPECT_FALSE(gif.Open(Path("missing/out.gif"), kSide, kSide).ok());
+    EXPECT_FALSE(gif.Open(path, 0, 10).ok());
+    EXPECT_FALSE(gif.Open(path, 65536, 1).ok());
     EXPECT_EQ(Names(folder_), onlyTheOld);
 }
 

@@ -1,11 +1,12 @@
+#include "encode/FrameEncoder.h"
+#include "encode/PngWriter.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
-#include "encode/FrameEncoder.h"
-#include "encode/PngWriter.h"
 #include "view/RasterSurface.h"
 
+#include "failure_reason.h"
 #include "file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -199,13 +200,13 @@ TEST(PngWriter, RefusesWhatCannotBeAnImage) {
     EXPECT_TRUE(EncodePng(&pixel, 1, -3).empty());
     EXPECT_TRUE(EncodePng(nullptr, 1, 1).empty());
     EXPECT_TRUE(EncodePng(&pixel, 1 << 20, 1 << 20).empty()); // refused before reading
-    EXPECT_FALSE(WritePngFile("/nonexistent-directory/frame.png", &pixel, 1, 1).ok);
+    EXPECT_FALSE(WritePngFile("/nonexistent-directory/frame.png", &pixel, 1, 1).ok());
 }
 
 TEST(PngWriter, WritesTheEncodedBytes) {
     const std::uint32_t pixels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     const std::string path = testing::TempDir() + "png_writer_test.png";
-    ASSERT_TRUE(WritePngFile(path, pixels, 2, 2).ok);
+    ASSERT_TRUE(WritePngFile(path, pixels, 2, 2).ok());
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes, EncodePng(pixels, 2, 2));
@@ -221,7 +222,7 @@ TEST(PngWriter, FailedWriteKeepsTheOldFile) {
     fs::create_directories(folder);
     const std::string path = (folder / "frame.png").string();
     const std::uint32_t small[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
-    ASSERT_TRUE(WritePngFile(path, small, 2, 2).ok);
+    ASSERT_TRUE(WritePngFile(path, small, 2, 2).ok());
     const std::vector<std::uint32_t> large = Noise(256 * 256); // 197 kB as a file
 
     rlimit saved{};
@@ -234,8 +235,8 @@ TEST(PngWriter, FailedWriteKeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, handler);
 
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(ReasonOf(result.failure).empty());
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes, EncodePng(small, 2, 2));
@@ -244,6 +245,58 @@ TEST(PngWriter, FailedWriteKeepsTheOldFile) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"frame.png"});
+    fs::remove_all(folder);
+}
+
+// A frame replaces its target by the rules every file of the program follows: the permissions
+// of the file it replaces stay, a symbolic link stays and its file is replaced, a read-only file
+// or a folder is refused and left as it was, and a name near the length limit still gets its
+// temporary file.
+TEST(PngWriter, ReplacesATargetAsEveryFileIsReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("png_writer_target_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::uint32_t pixels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const std::vector<std::uint8_t> png = EncodePng(pixels, 2, 2);
+    const std::vector<std::uint8_t> old(10, 7);
+    auto put = [&](const std::string& name, mode_t mode) {
+        std::ofstream((folder / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(old.data()),
+                   static_cast<std::streamsize>(old.size()));
+        fs::permissions(folder / name, static_cast<fs::perms>(mode));
+    };
+    auto mode = [&](const std::string& name) {
+        return static_cast<unsigned>(fs::status(folder / name).permissions()) & 0777u;
+    };
+
+    put("private.png", 0600);
+    ASSERT_TRUE(WritePngBytes((folder / "private.png").string(), png).ok());
+    EXPECT_EQ(ReadFile((folder / "private.png").string()), png);
+    EXPECT_EQ(mode("private.png"), 0600u);
+
+    put("real.png", 0644);
+    fs::create_symlink(folder / "real.png", folder / "link.png");
+    ASSERT_TRUE(WritePngBytes((folder / "link.png").string(), png).ok());
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    EXPECT_EQ(ReadFile((folder / "real.png").string()), png);
+
+    const std::string longName = std::string(251, 'x') + ".png"; // 255 bytes, the most a name has
+    ASSERT_TRUE(WritePngBytes((folder / longName).string(), png).ok());
+    EXPECT_EQ(ReadFile((folder / longName).string()), png);
+
+    fs::create_directory(folder / "folder.png");
+    EXPECT_FALSE(WritePngBytes((folder / "folder.png").string(), png).ok());
+    EXPECT_TRUE(fs::is_empty(folder / "folder.png"));
+    std::set<std::string> expected{"private.png", "real.png", "link.png", longName, "folder.png"};
+    if (::geteuid() != 0) { // root may write any file
+        put("locked.png", 0444);
+        EXPECT_FALSE(WritePngBytes((folder / "locked.png").string(), png).ok());
+        EXPECT_EQ(ReadFile((folder / "locked.png").string()), old);
+        expected.insert("locked.png");
+    }
+    const std::vector<std::string> names = Names(folder);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected); // no temporary file
     fs::remove_all(folder);
 }
 
@@ -297,10 +350,10 @@ TEST(FrameEncoder, WritesFramesInOrderAndStopsAtTheFirstFailure) {
         }
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Names(folder), expected) << label;
-        EXPECT_EQ(result.ok, !c.limited) << label;
+        EXPECT_EQ(result.ok(), !c.limited) << label;
         if (c.limited) {
             EXPECT_EQ(result.path, (folder / name(kNoisy)).string()) << label;
-            EXPECT_FALSE(result.reason.empty()) << label;
+            EXPECT_FALSE(ReasonOf(result.failure).empty()) << label;
         }
         fs::remove_all(folder);
     }

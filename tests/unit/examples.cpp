@@ -116,7 +116,7 @@ TEST(Examples, EachReachesTheMetricItsReadmeLineStates) {
     for (const Claim& claim : kClaims) {
         SCOPED_TRACE(std::string(claim.file) + " " + claim.key);
         const fs::path file = fs::path(BRUSVIT_EXAMPLES_DIR) / claim.file;
-        ASSERT_TRUE(LoadProjectFile(file.string()).ok);
+        ASSERT_TRUE(LoadProjectFile(file.string()).ok());
         const std::string json = Metrics(file, claim.ticks);
         ASSERT_FALSE(json.empty()) << "the run failed";
         EXPECT_EQ(Value(json, "ticks"), std::to_string(claim.ticks));

@@ -1,6 +1,7 @@
 // The muscle-timing optimiser: the wall rule of a run's score, a search that improves on the
 // design's own timing, and the same best bits for every thread count.
 
+#include "failure_reason.h"
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
@@ -104,7 +105,7 @@ TEST(OptimizeTiming, FindsBetterTimingThanTheDesignsOwnAndTheBestReplays) {
         reports.push_back(report);
         return true;
     });
-    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_TRUE(result.ok()) << ReasonOf(result.failure);
     EXPECT_GT(result.bestScore, result.startScore);
     ASSERT_EQ(reports.size(), 8u); // the first population and seven generations of eight
     for (std::size_t g = 0; g < reports.size(); ++g) {
@@ -143,7 +144,7 @@ TEST(OptimizeTiming, SameSeedGivesTheSameBitsForEveryThreadCount) {
         for (const int threads : {1, 3, 8}) { // 8 threads for a batch of 8: one each
             options.threads = threads;
             const TimingSearchResult result = OptimizeTiming(scene, options);
-            ASSERT_TRUE(result.ok) << result.message;
+            ASSERT_TRUE(result.ok()) << ReasonOf(result.failure);
             bests.push_back(Bits(result.best));
             scores.push_back(result.bestScore);
         }
@@ -161,8 +162,8 @@ TEST(OptimizeTiming, RefusesADesignWithoutMuscles) {
     Scene scene;
     RunStartup(scene, StartupParameters{});
     const TimingSearchResult result = OptimizeTiming(scene, TimingSearchOptions{});
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.message.empty());
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(ReasonOf(result.failure).empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // under ThreadSanitizer, which sees any state the loads would share.
 
 #include "edit/ConnectWithinRadius.h"
+#include "failure_reason.h"
 #include "project/ProjectFile.h"
 #include "scene/SceneBuilders.h"
 
@@ -35,7 +36,7 @@ class BackgroundLoad : public ::testing::Test {
         Scene scene = GridScene(side, side, 1);
         EXPECT_EQ(SoedinTochkiVRadiuse(scene, 1.5f), ConnectOutcome::Connected);
         const std::string path = (dir_ / name).string();
-        EXPECT_TRUE(SaveProjectFile(path, scene).ok);
+        EXPECT_TRUE(SaveProjectFile(path, scene).ok());
         return path;
     }
 
@@ -63,8 +64,8 @@ TEST_F(BackgroundLoad, TwoLoadsAtOnceGiveWhatOneGivesAlone) {
     std::thread second([&] { fromB = LoadProjectFile(b, count); });
     first.join();
     second.join();
-    ASSERT_TRUE(fromA.ok) << fromA.message;
-    ASSERT_TRUE(fromB.ok) << fromB.message;
+    ASSERT_TRUE(fromA.ok()) << ReasonOf(fromA.failure);
+    ASSERT_TRUE(fromB.ok()) << ReasonOf(fromB.failure);
     EXPECT_EQ(BytesOf(std::move(fromA)), aloneA);
     EXPECT_EQ(BytesOf(std::move(fromB)), aloneB);
     EXPECT_GE(reports.load(), 2);
@@ -89,8 +90,9 @@ TEST_F(BackgroundLoad, AStopFromAnotherThreadEndsTheLoad) {
         std::this_thread::yield();
     stop = true;
     worker.join();
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.message.find("загрузка отменена"), std::string::npos) << result.message;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(ReasonOf(result.failure).find("загрузка отменена"), std::string::npos)
+        << ReasonOf(result.failure);
     EXPECT_EQ(result.design.Points.count(), 0);
 }
 

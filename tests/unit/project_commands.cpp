@@ -1,3 +1,4 @@
+#include "failure_reason.h"
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"
 #include "project_test_files.h"
@@ -68,13 +69,13 @@ TEST(LoadCommand, InstallsAValidFileAndNamesItInTheCaption) {
     saved.design.Links.rebuild(0);
     saved.design.Links[0].P1 = 1;
     saved.design.MuscleRate = -0.02f;
-    ASSERT_TRUE(SaveProjectFile(path, saved).ok);
+    ASSERT_TRUE(SaveProjectFile(path, saved).ok());
 
     Scene scene = BusyScene();
     CurrentFile current("/somewhere/old.sv2");
     const FileCommandResult result = LoadCommand(scene, current, path);
     EXPECT_TRUE(result.done);
-    EXPECT_TRUE(result.message.empty());
+    EXPECT_TRUE(ReasonOf(result.failure).empty());
     EXPECT_EQ(result.caption, "пара.sv2 - Брусвит");
     EXPECT_EQ(current.path(), path);
     EXPECT_EQ(SerializeProject(scene), SerializeProject(saved)); // two points and one link
@@ -103,7 +104,8 @@ TEST(LoadCommand, ACancelledDialogOrARefusedFileChangesNothing) {
         const FileCommandResult result = LoadCommand(scene, current, c.chosen);
         EXPECT_FALSE(result.done) << c.chosen;
         EXPECT_TRUE(result.caption.empty()) << c.chosen;
-        EXPECT_EQ(result.message.empty(), !c.message) << c.chosen << ": " << result.message;
+        EXPECT_EQ(ReasonOf(result.failure).empty(), !c.message)
+            << c.chosen << ": " << ReasonOf(result.failure);
         EXPECT_EQ(SerializeProject(scene), before) << c.chosen;
         EXPECT_EQ(scene.editor.SelectedLink, 4) << c.chosen;
         EXPECT_EQ(scene.editor.Holding, kTrue) << c.chosen;
@@ -118,17 +120,17 @@ TEST(SaveCommands, SaveAsChoosesTheFileThatSaveThenWrites) {
     CurrentFile current;
 
     EXPECT_FALSE(SaveCommand(scene, current).done); // no current file: nothing, silently
-    EXPECT_TRUE(SaveCommand(scene, current).message.empty());
+    EXPECT_TRUE(ReasonOf(SaveCommand(scene, current).failure).empty());
 
     FileCommandResult result = SaveAsCommand(scene, current, path);
-    ASSERT_TRUE(result.done) << result.message;
+    ASSERT_TRUE(result.done) << ReasonOf(result.failure);
     EXPECT_EQ(result.caption, "ходок.sv2 - Брусвит");
     EXPECT_EQ(current.path(), path);
     EXPECT_EQ(ReadBytes(path), SerializeProject(scene));
 
     scene.design.Points[0].X = 99.5f;
     result = SaveCommand(scene, current);
-    EXPECT_TRUE(result.done) << result.message;
+    EXPECT_TRUE(result.done) << ReasonOf(result.failure);
     EXPECT_TRUE(result.caption.empty()); // Save keeps the caption
     EXPECT_EQ(ReadBytes(path), SerializeProject(scene));
 
@@ -145,12 +147,12 @@ TEST(SaveCommands, CancelOrFailureKeepsTheCurrentFile) {
         const FileCommandResult result = SaveAsCommand(scene, current, chosen);
         EXPECT_FALSE(result.done) << chosen;
         EXPECT_TRUE(result.caption.empty()) << chosen;
-        EXPECT_EQ(result.message.empty(), chosen.size() <= 4) << chosen;
+        EXPECT_EQ(ReasonOf(result.failure).empty(), chosen.size() <= 4) << chosen;
         EXPECT_EQ(current.path(), folder.file("kept.sv2")) << chosen;
     }
     const FileCommandResult failed = SaveCommand(scene, CurrentFile("/no/such/folder/x.sv2"));
     EXPECT_FALSE(failed.done);
-    EXPECT_NE(failed.message.find("«/no/such/folder/x.sv2»"), std::string::npos);
+    EXPECT_NE(ReasonOf(failed.failure).find("«/no/such/folder/x.sv2»"), std::string::npos);
 }
 
 } // namespace

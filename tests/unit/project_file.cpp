@@ -1,3 +1,4 @@
+#include "failure_reason.h"
 #include "project/ProjectFile.h"
 #include "project_test_files.h"
 #include "scene/PlaySwitch.h"
@@ -128,8 +129,8 @@ TEST(ProjectFileRoundTrip, OddFloatsComeBackBitForBit) {
                 -0.05f);
     const Bytes bytes = SerializeProject(scene);
     const LoadResult loaded = ParseProject(bytes, "odd.sv2");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
-    EXPECT_TRUE(loaded.message.empty());
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
+    EXPECT_TRUE(ReasonOf(loaded.failure).empty());
     ExpectSameDesign(scene, loaded.design);
 
     Scene reloaded;
@@ -143,7 +144,7 @@ TEST(ProjectFileRoundTrip, DefaultBlockSurvivesInstallAndSaveAgain) {
     block.design.Points[3].Selected = kTrue;
     block.design.Links[7].Selected = kTrue;
     const LoadResult loaded = ParseProject(SerializeProject(block), "block.sv2");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     ExpectSameDesign(block, loaded.design);
 }
 
@@ -152,8 +153,8 @@ TEST(ProjectFileReader, IgnoresWhateverThePaddingHolds) {
                                      I(1), I(0), I(-1),     F(2.5f),  F(0.75f), F(3)};
     const LoadResult clean = ParseProject(FileOf(slots), "clean.sv2");
     const LoadResult dirty = ParseProject(FileOf(slots, 0xFF), "dirty.sv2");
-    ASSERT_TRUE(clean.ok) << clean.message;
-    ASSERT_TRUE(dirty.ok) << dirty.message;
+    ASSERT_TRUE(clean.ok()) << ReasonOf(clean.failure);
+    ASSERT_TRUE(dirty.ok()) << ReasonOf(dirty.failure);
     Scene a, b;
     InstallDesign(a, clean.design);
     InstallDesign(b, dirty.design);
@@ -187,7 +188,7 @@ TEST(ProjectFileReader, LoadsSmallDesignsInFull) {
     };
     for (const Case& c : cases) {
         const LoadResult loaded = ParseProject(FileOf(c.slots), c.name);
-        ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.message;
+        ASSERT_TRUE(loaded.ok()) << c.name << ": " << ReasonOf(loaded.failure);
         EXPECT_EQ(loaded.design.Points.count(), c.points) << c.name;
         EXPECT_EQ(loaded.design.Links.count(), c.links) << c.name;
         Scene installed;
@@ -202,13 +203,13 @@ TEST(ProjectFileReader, IgnoresBytesAfterTheLastSlot) {
     Bytes bytes = FileOf({F(0), F(-1), F(0), F(1.5f), F(2.5f)});
     bytes.insert(bytes.end(), {1, 2, 3});
     const LoadResult loaded = ParseProject(bytes, "tail.sv2");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     EXPECT_EQ(loaded.design.Points.count(), 1);
 }
 
 TEST(ProjectFileReader, AcceptsRatesAtBothEndsOfTheBar) {
     for (float rate : {0.05f, -0.05f, -0.0f, 0.0502f, -0.0502f}) {
-        EXPECT_TRUE(ParseProject(FileOf({F(-1), F(-1), F(rate)}), "rate.sv2").ok) << rate;
+        EXPECT_TRUE(ParseProject(FileOf({F(-1), F(-1), F(rate)}), "rate.sv2").ok()) << rate;
     }
 }
 
@@ -279,17 +280,17 @@ void ExpectEachRefusedOrLoaded(const std::vector<FileCase>& files) {
     for (const FileCase& c : files) {
         const LoadResult loaded = ParseProject(c.bytes, "плохой.sv2");
         if (c.reason == nullptr) {
-            ASSERT_TRUE(loaded.ok) << c.what << ": " << loaded.message;
+            ASSERT_TRUE(loaded.ok()) << c.what << ": " << ReasonOf(loaded.failure);
             Scene installed;
             InstallDesign(installed, loaded.design);
             EXPECT_EQ(SerializeProject(installed), c.bytes) << c.what;
             continue;
         }
-        EXPECT_FALSE(loaded.ok) << c.what;
-        EXPECT_EQ(loaded.message.rfind("Не удалось открыть проект «плохой.sv2»: ", 0), 0u)
-            << c.what << ": " << loaded.message;
-        EXPECT_NE(loaded.message.find(c.reason), std::string::npos)
-            << c.what << ": " << loaded.message;
+        EXPECT_FALSE(loaded.ok()) << c.what;
+        EXPECT_EQ(ReasonOf(loaded.failure).rfind("Не удалось открыть проект «плохой.sv2»: ", 0), 0u)
+            << c.what << ": " << ReasonOf(loaded.failure);
+        EXPECT_NE(ReasonOf(loaded.failure).find(c.reason), std::string::npos)
+            << c.what << ": " << ReasonOf(loaded.failure);
         EXPECT_EQ(loaded.design.Points.count(), 0) << c.what;
         EXPECT_EQ(loaded.design.Links.count(), 0) << c.what;
     }
@@ -483,7 +484,7 @@ TEST(ProjectFilePlay, EveryFileTheReaderTakesPlaysFinite) {
     long played = 0;
     for (const FileCase& file : files) {
         const LoadResult loaded = ParseProject(file.bytes, "край.sv2");
-        if (!loaded.ok) {
+        if (!loaded.ok()) {
             continue;
         }
         float stored = 0;

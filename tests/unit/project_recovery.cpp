@@ -1,3 +1,4 @@
+#include "failure_reason.h"
 #include "project/ProjectFile.h"
 #include "project/Recovery.h"
 #include "project_test_files.h"
@@ -27,7 +28,7 @@ Scene DefaultBlock() {
 
 Bytes DesignIn(const fs::path& file) {
     const LoadResult loaded = LoadProjectFile(file.string());
-    EXPECT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     Scene scene;
     InstallDesign(scene, loaded.design);
     return SerializeProject(scene);
@@ -139,9 +140,9 @@ TEST(RecoverySession, WritesADesignThatLoadsBackAndRemoveDeletesIt) {
 
         const Scene block = DefaultBlock();
         const SaveResult saved = session.Write(block);
-        ASSERT_TRUE(saved.ok) << saved.message;
+        ASSERT_TRUE(saved.ok()) << ReasonOf(saved.failure);
         EXPECT_EQ(DesignIn(session.recoveryFile()), SerializeProject(block));
-        ASSERT_TRUE(session.Write(Scene{}).ok);
+        ASSERT_TRUE(session.Write(Scene{}).ok());
         EXPECT_EQ(DesignIn(session.recoveryFile()), SerializeProject(Scene{}));
 
         EXPECT_TRUE(session.Remove());
@@ -151,7 +152,7 @@ TEST(RecoverySession, WritesADesignThatLoadsBackAndRemoveDeletesIt) {
 
         // A link planted under the recovery file's name is replaced, not written through.
         fs::create_symlink(outside, session.recoveryFile());
-        ASSERT_TRUE(session.Write(block).ok);
+        ASSERT_TRUE(session.Write(block).ok());
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(session.recoveryFile())));
         EXPECT_EQ(ReadBytes(outside.string()), Bytes(8, 7));
         EXPECT_TRUE(session.Remove());
@@ -166,8 +167,8 @@ TEST(RecoverySession, AnotherRunOffersTheFileOnlyAfterTheFirstEndsWithoutRemovin
     std::optional<RecoverySession> first(std::in_place, folder, 1001);
     RecoverySession second(folder, 1002);
     ASSERT_TRUE(first->active() && second.active());
-    ASSERT_TRUE(first->Write(block).ok);
-    ASSERT_TRUE(second.Write(Scene{}).ok);
+    ASSERT_TRUE(first->Write(block).ok());
+    ASSERT_TRUE(second.Write(Scene{}).ok());
     const fs::path firstFile = first->recoveryFile();
     const fs::path firstLock = first->lockFile();
 
@@ -201,7 +202,7 @@ TEST(RecoverySession, AProcessThatDiesWithoutCleaningUpLeavesItsFileToBeOffered)
     if (child == 0) {
         // The other run: writes its file, then ends the way a crash would, running no destructor.
         RecoverySession session(folder, ::getpid());
-        const char status = session.Write(DefaultBlock()).ok ? 'y' : 'n';
+        const char status = session.Write(DefaultBlock()).ok() ? 'y' : 'n';
         (void)!::write(ready[1], &status, 1);
         char go = 0;
         (void)!::read(finish[0], &go, 1);
@@ -236,11 +237,11 @@ TEST(RecoverySession, AStartUnderADeadRunsProcessIdMovesItsFileAsideToBeOffered)
     const Scene block = DefaultBlock();
     {
         RecoverySession dead(folder, 1001);
-        ASSERT_TRUE(dead.Write(block).ok);
+        ASSERT_TRUE(dead.Write(block).ok());
     }
     RecoverySession reborn(folder, 1001);
     ASSERT_TRUE(reborn.active()) << reborn.message();
-    ASSERT_TRUE(reborn.Write(Scene{}).ok);
+    ASSERT_TRUE(reborn.Write(Scene{}).ok());
 
     const std::vector<fs::path> offered = OrphanedRecoveryFiles(folder, 1001);
     ASSERT_EQ(offered.size(), 1u);
@@ -315,7 +316,7 @@ TEST(RecoverySession, AnUnusableFolderGivesAnInactiveSessionThatSaysWhy) {
 
     // A live run already holds the lock of the id the new session is given.
     RecoverySession live(shared, 1001);
-    ASSERT_TRUE(live.Write(DefaultBlock()).ok);
+    ASSERT_TRUE(live.Write(DefaultBlock()).ok());
 
     struct Case {
         std::optional<fs::path> folder;
@@ -347,8 +348,8 @@ TEST(RecoverySession, AnUnusableFolderGivesAnInactiveSessionThatSaysWhy) {
         EXPECT_EQ(session.message().rfind("Файл восстановления не ведётся: " + c.reason, 0), 0u)
             << session.message();
         const SaveResult saved = session.Write(DefaultBlock());
-        EXPECT_FALSE(saved.ok) << label;
-        EXPECT_TRUE(saved.message.empty()) << saved.message;
+        EXPECT_FALSE(saved.ok()) << label;
+        EXPECT_TRUE(ReasonOf(saved.failure).empty()) << ReasonOf(saved.failure);
         session.Remove();
     }
     // The refused session left the live run's file and lock alone.
@@ -360,7 +361,7 @@ TEST(RecoverySession, AFailedWriteGivesAMessageAndKeepsThePreviousFile) {
     ScratchFolder scratch;
     const fs::path folder = scratch.path() / "brusvit";
     RecoverySession session(folder, 1001);
-    ASSERT_TRUE(session.Write(DefaultBlock()).ok);
+    ASSERT_TRUE(session.Write(DefaultBlock()).ok());
     SaveResult saved;
     {
         const LockedFolder guard(folder);
@@ -369,10 +370,11 @@ TEST(RecoverySession, AFailedWriteGivesAMessageAndKeepsThePreviousFile) {
         }
         saved = session.Write(Scene{});
     }
-    EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.message.find("«" + session.recoveryFile().string() + "»: нет прав доступа"),
-              std::string::npos)
-        << saved.message;
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(
+        ReasonOf(saved.failure).find("«" + session.recoveryFile().string() + "»: нет прав доступа"),
+        std::string::npos)
+        << ReasonOf(saved.failure);
     EXPECT_EQ(DesignIn(session.recoveryFile()), SerializeProject(DefaultBlock()));
     EXPECT_EQ(NamesIn(folder),
               (std::vector<std::string>{"recovery-1001.lock", "recovery-1001.sv2"}));

@@ -1,3 +1,4 @@
+#include "failure_reason.h"
 #include "project/ProjectFile.h"
 #include "project_test_files.h"
 #include "scene/SceneBuilders.h"
@@ -57,13 +58,13 @@ TEST(ProjectSave, WritesTheSerializedBytesAndLoadsThemBack) {
     const std::string path = folder.file("блок.sv2");
     const Scene scene = DefaultBlock();
     const SaveResult saved = SaveProjectFile(path, scene);
-    ASSERT_TRUE(saved.ok) << saved.message;
-    EXPECT_TRUE(saved.message.empty());
+    ASSERT_TRUE(saved.ok()) << ReasonOf(saved.failure);
+    EXPECT_TRUE(ReasonOf(saved.failure).empty());
     EXPECT_EQ(ReadBytes(path), SerializeProject(scene));
     EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"блок.sv2"}); // no leftovers
 
     const LoadResult loaded = LoadProjectFile(path);
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     Scene reloaded;
     InstallDesign(reloaded, loaded.design);
     EXPECT_EQ(SerializeProject(reloaded), SerializeProject(scene));
@@ -74,7 +75,7 @@ TEST(ProjectSave, OverALongerFileLeavesExactlyTheNewSizeAndKeepsItsPermissions) 
     const std::string path = folder.file("old.sv2");
     WriteBytes(path, Bytes(10000, 0xAB));
     ::chmod(path.c_str(), 0640);
-    ASSERT_TRUE(SaveProjectFile(path, Scene{}).ok);
+    ASSERT_TRUE(SaveProjectFile(path, Scene{}).ok());
     EXPECT_EQ(fs::file_size(path), 24u);
     EXPECT_EQ(ReadBytes(path), SerializeProject(Scene{}));
     struct stat info {};
@@ -88,7 +89,7 @@ TEST(ProjectSave, ThroughASymbolicLinkReplacesTheFileAndKeepsTheLink) {
     const std::string link = folder.file("link.sv2");
     WriteBytes(real, Bytes(100, 1));
     fs::create_symlink(real, link);
-    ASSERT_TRUE(SaveProjectFile(link, Scene{}).ok);
+    ASSERT_TRUE(SaveProjectFile(link, Scene{}).ok());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(real).size(), 24u);
 }
@@ -148,9 +149,10 @@ TEST(ProjectSave, IntoALockedFolderFailsWithAMessageAndLeavesTheOldFile) {
         }
         saved = SaveProjectFile(path, Scene{});
     }
-    EXPECT_FALSE(saved.ok);
-    EXPECT_TRUE(Contains(saved.message, "Не удалось сохранить проект «" + path + "»: нет прав"))
-        << saved.message;
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(
+        Contains(ReasonOf(saved.failure), "Не удалось сохранить проект «" + path + "»: нет прав"))
+        << ReasonOf(saved.failure);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"old.sv2"});
 }
@@ -164,8 +166,8 @@ TEST(ProjectSave, AReadOnlyFileIsNotReplaced) {
     WriteBytes(path, Bytes(8, 7));
     ::chmod(path.c_str(), 0444);
     const SaveResult saved = SaveProjectFile(path, Scene{});
-    EXPECT_FALSE(saved.ok);
-    EXPECT_TRUE(Contains(saved.message, "нет прав доступа")) << saved.message;
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(Contains(ReasonOf(saved.failure), "нет прав доступа")) << ReasonOf(saved.failure);
     EXPECT_EQ(ReadBytes(path), Bytes(8, 7));
 }
 
@@ -188,8 +190,9 @@ TEST(ProjectSave, BadTargetsFailWithAMessageAndTouchNothing) {
     };
     for (const Case& c : cases) {
         const SaveResult saved = SaveProjectFile(c.path, DefaultBlock());
-        EXPECT_FALSE(saved.ok) << c.path;
-        EXPECT_TRUE(Contains(saved.message, "«" + c.path + "»: " + c.reason)) << saved.message;
+        EXPECT_FALSE(saved.ok()) << c.path;
+        EXPECT_TRUE(Contains(ReasonOf(saved.failure), "«" + c.path + "»: " + c.reason))
+            << ReasonOf(saved.failure);
     }
     EXPECT_EQ(ReadBytes(file), Bytes(8, 7));
     EXPECT_EQ(ReadBytes(folder.file("folder.sv2/inside")), Bytes(3, 3));
@@ -214,10 +217,34 @@ TEST(ProjectLoad, UnreadableOrDamagedFilesGiveAMessageNamingThePath) {
     };
     for (const Case& c : cases) {
         const LoadResult loaded = LoadProjectFile(c.path);
-        EXPECT_FALSE(loaded.ok) << c.path;
-        EXPECT_TRUE(
-            Contains(loaded.message, "Не удалось открыть проект «" + c.path + "»: " + c.reason))
-            << loaded.message;
+        EXPECT_FALSE(loaded.ok()) << c.path;
+        EXPECT_TRUE(Contains(ReasonOf(loaded.failure),
+                             "Не удалось открыть проект «" + c.path + "»: " + c.reason))
+            << ReasonOf(loaded.failure);
+    }
+}
+
+// A failure the system caused carries its errno beside the message, so that a caller can tell
+// it from a refused file; one that the file's contents caused carries none.
+TEST(ProjectLoad, FailuresCarryTheSystemErrorBehindThem) {
+    ScratchFolder folder;
+    WriteBytes(folder.file("short.sv2"), FileOf({F(1), F(0), F(0)}));
+    struct Case {
+        const char* what;
+        std::optional<Failure> failure;
+        int error;
+    };
+    const Case cases[] = {
+        {"load of a missing file", LoadProjectFile(folder.file("none.sv2")).failure, ENOENT},
+        {"load of a folder", LoadProjectFile(folder.path().string()).failure, EISDIR},
+        {"load of a cut file", LoadProjectFile(folder.file("short.sv2")).failure, 0},
+        {"save into a missing folder", SaveProjectFile(folder.file("none/a.sv2"), Scene{}).failure,
+         ENOENT},
+        {"save over a folder", SaveProjectFile(folder.path().string(), Scene{}).failure, EISDIR},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.failure.has_value()) << c.what;
+        EXPECT_EQ(c.failure->error, c.error) << c.what << ": " << c.failure->reason;
     }
 }
 
@@ -228,7 +255,7 @@ TEST(ProjectLoad, ReadsNoFurtherThanTheHeaderPromises) {
     bytes.resize(1 << 20, 0xEE);
     WriteBytes(path, bytes);
     const LoadResult loaded = LoadProjectFile(path);
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     EXPECT_EQ(loaded.design.Points.count(), 1);
     EXPECT_EQ(loaded.design.Points[0].Y, 2.5f);
 }
@@ -266,8 +293,9 @@ TEST(ProjectLoad, RefusesAtOnceWhatIsNotARegularFile) {
          {pipe, linkToPipe, std::string("/dev/null"), std::string("/dev/zero"), socketPath}) {
         const std::optional<LoadResult> loaded = LoadWithin(path);
         ASSERT_TRUE(loaded.has_value()) << path << ": the load did not return";
-        EXPECT_FALSE(loaded->ok) << path;
-        EXPECT_EQ(loaded->message, "Не удалось открыть проект «" + path + "»: это не обычный файл.")
+        EXPECT_FALSE(loaded->ok()) << path;
+        EXPECT_EQ(ReasonOf(loaded->failure),
+                  "Не удалось открыть проект «" + path + "»: это не обычный файл.")
             << path;
     }
     ::close(listening);
@@ -356,8 +384,9 @@ TEST(ProjectLoad, SystemErrorsGiveTheirReasons) {
         } else {
             loaded = LoadProjectFile(c.path);
         }
-        EXPECT_FALSE(loaded.ok) << c.path;
-        EXPECT_EQ(loaded.message, "Не удалось открыть проект «" + c.path + "»: " + c.reason + ".");
+        EXPECT_FALSE(loaded.ok()) << c.path;
+        EXPECT_EQ(ReasonOf(loaded.failure),
+                  "Не удалось открыть проект «" + c.path + "»: " + c.reason + ".");
     }
 }
 
@@ -366,7 +395,7 @@ TEST(ProjectLoad, ReadsALargeFileInReportedChunks) {
     ScratchFolder folder;
     const std::string path = folder.file("large.sv2");
     const Scene scene = RandomLinksScene(30000, 200000, 5);
-    ASSERT_TRUE(SaveProjectFile(path, scene).ok);
+    ASSERT_TRUE(SaveProjectFile(path, scene).ok());
     const std::uint64_t size = fs::file_size(path);
 
     std::vector<std::uint64_t> reports;
@@ -375,7 +404,7 @@ TEST(ProjectLoad, ReadsALargeFileInReportedChunks) {
         reports.push_back(done);
         return true;
     });
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     EXPECT_FALSE(loaded.cancelled);
     Scene reloaded;
     InstallDesign(reloaded, loaded.design);
@@ -392,7 +421,7 @@ TEST(ProjectLoad, ReadsALargeFileInReportedChunks) {
 TEST(ProjectLoad, ACancelledLoadStopsAndGivesNothing) {
     ScratchFolder folder;
     const std::string path = folder.file("large.sv2");
-    ASSERT_TRUE(SaveProjectFile(path, RandomLinksScene(30000, 200000, 6)).ok);
+    ASSERT_TRUE(SaveProjectFile(path, RandomLinksScene(30000, 200000, 6)).ok());
     const std::uint64_t size = fs::file_size(path);
     for (const std::uint64_t stopAt : {std::uint64_t{24}, size / 2, size}) {
         int reportsAfterStop = 0;
@@ -402,9 +431,10 @@ TEST(ProjectLoad, ACancelledLoadStopsAndGivesNothing) {
             stopped = stopped || done >= stopAt;
             return !stopped;
         });
-        EXPECT_FALSE(loaded.ok) << stopAt;
+        EXPECT_FALSE(loaded.ok()) << stopAt;
         EXPECT_TRUE(loaded.cancelled) << stopAt;
-        EXPECT_EQ(loaded.message, "Не удалось открыть проект «" + path + "»: загрузка отменена.");
+        EXPECT_EQ(ReasonOf(loaded.failure),
+                  "Не удалось открыть проект «" + path + "»: загрузка отменена.");
         EXPECT_EQ(loaded.design.Points.count() + loaded.design.Links.count(), 0) << stopAt;
         EXPECT_TRUE(stopped) << stopAt;
         EXPECT_EQ(reportsAfterStop, 0) << stopAt;

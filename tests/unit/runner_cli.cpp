@@ -1,5 +1,6 @@
 // brusvit-sim from the outside: its output format, its design listing and its refusals.
 
+#include "failure_reason.h"
 #include "optimize/TimingRun.h"
 #include "project/ProjectFile.h"
 #include "scene/PlaySwitch.h"
@@ -360,7 +361,7 @@ TEST_F(RunnerTest, ConnectListsThePairsWithinTheRadiusInOrder) {
     design.design.Links.rebuild(0);
     design.design.Links[0] = {.P1 = 0, .P2 = 2, .IsMuscle = kTrue, .Stiffness = 3, .Alive = kTrue};
     const std::string file = (dir_ / "three.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+    ASSERT_TRUE(SaveProjectFile(file, design).ok());
 
     struct Case {
         const char* radius;
@@ -390,7 +391,7 @@ TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
     design.design.Links[5].Stiffness = 0.5f;
     design.design.MuscleRate = 0.05f;
     const std::string file = (dir_ / "muscle.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+    ASSERT_TRUE(SaveProjectFile(file, design).ok());
 
     const RunResult listed = Run({file, "--design"});
     ASSERT_EQ(listed.status, 0);
@@ -423,7 +424,7 @@ TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
 TEST_F(RunnerTest, EveryThreadCountPrintsTheSameBytes) {
     Scene grid = GridScene(60, 40, 1.5f);
     const std::string file = (dir_ / "grid.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(file, grid).ok);
+    ASSERT_TRUE(SaveProjectFile(file, grid).ok());
     const std::vector<std::string> common = {file, "--connect", "2.2",    "--ticks",
                                              "30", "--every",   "10",     "--speed",
                                              "20", "--grab",    "7,90,20"};
@@ -505,7 +506,7 @@ TEST_F(RunnerTest, WritesThePrintedTicksAsALoopingGif) {
 TEST_F(RunnerTest, MetricsPrintTheRunInProcessAsOneJsonObject) {
     Scene design = WalkerScene();
     const std::string file = (dir_ / "walker.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+    ASSERT_TRUE(SaveProjectFile(file, design).ok());
     const std::vector<std::string> common = {file, "--ticks",    "130", "--every",
                                              "50", "--friction", "1.5", "--metrics"};
     const RunResult run = Run(common);
@@ -643,7 +644,7 @@ TEST_F(RunnerTest, EveryRangeBoundPlaysFinite) {
         design.design.Links[j].MuscleBias = 0.3f;
     }
     const std::string file = (dir_ / "muscles.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(file, design).ok);
+    ASSERT_TRUE(SaveProjectFile(file, design).ok());
 
     const std::vector<std::vector<std::string>> bounds = {
         {"--friction", "0.8", "--stiffness", "0", "--gravity", "1", "--rate", "1", "--grab",
@@ -783,7 +784,7 @@ TEST_F(RunnerTest, LostStandardOutputFailsTheRun) {
         p.Alive = kTrue;
     }
     const std::string large = (dir_ / "large.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(large, design).ok);
+    ASSERT_TRUE(SaveProjectFile(large, design).ok());
 
     const std::vector<std::vector<std::string>> cases = {
         {"--help"},
@@ -807,7 +808,7 @@ TEST_F(RunnerTest, LostStandardOutputFailsTheRun) {
 // A small design with muscles for --optimize: the builders' walker, four muscles on eight links.
 std::string SaveMuscleBlock(const fs::path& dir) {
     const std::string file = (dir / "muscles.sv2").string();
-    EXPECT_TRUE(SaveProjectFile(file, WalkerScene()).ok);
+    EXPECT_TRUE(SaveProjectFile(file, WalkerScene()).ok());
     return file;
 }
 
@@ -845,7 +846,7 @@ TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
             << run.message();
         EXPECT_NE(run.message().find("runs/s"), std::string::npos);
         const LoadResult loaded = LoadProjectFile((work_ / "best.sv2").string());
-        ASSERT_TRUE(loaded.ok) << loaded.message;
+        ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
         EXPECT_EQ(loaded.design.Links.upper(), 7);
         EXPECT_EQ(Entries(work_), std::vector<std::string>{"best.sv2"});
         outputs.push_back(run.out);
@@ -868,7 +869,7 @@ TEST_F(RunnerTest, OptimizeInterruptedStillSavesTheBestSoFar) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0);
     EXPECT_FALSE(ReadLines(dir_ / "out").empty());
-    EXPECT_TRUE(LoadProjectFile((work_ / "best.sv2").string()).ok);
+    EXPECT_TRUE(LoadProjectFile((work_ / "best.sv2").string()).ok());
     std::string err;
     for (const std::string& line : ReadLines(dir_ / "err")) {
         err += line + "\n";
@@ -949,7 +950,7 @@ TEST_F(RunnerTest, OptimizedWalkerBeatsTheBestOf200RandomTimings) {
     Scene scene;
     RunStartup(scene, StartupParameters{});
     LoadResult loaded = LoadProjectFile(BRUSVIT_EXAMPLES_DIR "/walker.sv2");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_TRUE(loaded.ok()) << ReasonOf(loaded.failure);
     InstallDesign(scene, std::move(loaded.design));
     const std::vector<int> muscles = MuscleLinks(scene.design);
     ASSERT_GE(muscles.size(), 4u);
@@ -976,7 +977,7 @@ TEST_F(RunnerTest, OptimizedWalkerBeatsTheBestOf200RandomTimings) {
     ASSERT_LT(worstRandom, 0) << "no random timing walks left";
     ApplyVariables(scene.design, muscles, false, poor);
     const std::string start = (dir_ / "poor.sv2").string();
-    ASSERT_TRUE(SaveProjectFile(start, scene).ok);
+    ASSERT_TRUE(SaveProjectFile(start, scene).ok());
 
     const RunResult search = Run({start, "--optimize", "--ticks", "256", "--budget", "800",
                                   "--seed", "3", "--save", "best.sv2"});

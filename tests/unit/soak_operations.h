@@ -19,6 +19,7 @@
 #include "edit/EditModes.h"
 #include "edit/MusclePanelInput.h"
 #include "edit/Pointer.h"
+#include "failure_reason.h"
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"
 #include "scene/SceneBuilders.h"
@@ -451,8 +452,8 @@ class EditSoak {
     bool CheckFileImage() {
         const std::vector<std::uint8_t> bytes = SerializeProject(scene_);
         LoadResult loaded = ParseProject(bytes, "soak.sv2");
-        if (!loaded.ok) {
-            return Fail("the design's file image does not load: " + loaded.message);
+        if (!loaded.ok()) {
+            return Fail("the design's file image does not load: " + ReasonOf(loaded.failure));
         }
         const std::string difference = FileViewDifference(scene_.design, loaded.design);
         if (!difference.empty()) {
@@ -1115,8 +1116,8 @@ class EditSoak {
         std::string message;
         Edit([&] {
             LoadResult result = ParseProject(bytes, "soak.sv2");
-            ok = result.ok;
-            message = result.message;
+            ok = result.ok();
+            message = ReasonOf(result.failure);
             if (ok) {
                 InstallDesign(scene_, std::move(result.design));
                 ResetAfterLoad(scene_);

@@ -181,8 +181,8 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     };
     const TimingSearchResult result = OptimizeTiming(scene, search, afterGeneration);
     ReleaseInterrupts();
-    if (!result.ok) {
-        return Fail(1, result.message);
+    if (!result) {
+        return Fail(1, result.failure->reason);
     }
     if (!reporting) {
         return 0; // rank 0 saves what every rank found
@@ -192,8 +192,8 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     Scene best = scene;
     ApplyVariables(best.design, MuscleLinks(best.design), search.run.rateToo, result.best);
     const SaveResult saved = SaveProjectFile(*options.saveTo, best);
-    if (!saved.ok) {
-        return Fail(1, saved.message);
+    if (!saved) {
+        return Fail(1, saved.failure->reason);
     }
     std::fprintf(stderr,
                  "%s: best %.9g (the design's own timing %.9g) after %d generations, "

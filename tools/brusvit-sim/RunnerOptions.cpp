@@ -138,7 +138,7 @@ std::string ValueHint(const std::string& name) {
 
 ParsedOptions Refuse(std::string message) {
     ParsedOptions result;
-    result.message = std::move(message);
+    result.failure = Failure{std::move(message)};
     return result;
 }
 
@@ -153,7 +153,6 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
             o.help = true;
-            result.ok = true;
             return result;
         }
         if (name == "--design") {
@@ -269,6 +268,5 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     } else if (optimizeOnly) {
         return Refuse("--objective, --budget, --seed and --rate-too need --optimize");
     }
-    result.ok = true;
     return result;
 }

@@ -2,6 +2,8 @@
 
 // The command line of brusvit-sim.
 
+#include "base/Failure.h"
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -106,9 +108,8 @@ struct RunnerOptions {
     bool rateToo = false;
 };
 
-struct ParsedOptions {
-    bool ok = false;
-    std::string message; // why the command line was refused
+// Its failure says why the command line was refused.
+struct ParsedOptions : Outcome {
     RunnerOptions options;
 };
 

@@ -9,6 +9,8 @@
 #include "RunnerOutput.h"
 
 #include "edit/ConnectWithinRadius.h"
+#include "encode/FrameEncoder.h"
+#include "encode/GifWriter.h"
 #include "project/ProjectFile.h"
 #include "scene/PlaySwitch.h"
 #include "scene/RandomSequence.h"
@@ -17,8 +19,6 @@
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
-#include "encode/FrameEncoder.h"
-#include "encode/GifWriter.h"
 #include "view/RasterSurface.h"
 
 #include <algorithm>
@@ -46,8 +46,8 @@ bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& messa
     scene.display = DisplaySettings{};
     if (options.file) {
         LoadResult loaded = LoadProjectFile(*options.file);
-        if (!loaded.ok) {
-            message = loaded.message;
+        if (!loaded) {
+            message = loaded.failure->reason;
             return false;
         }
         InstallDesign(scene, std::move(loaded.design));
@@ -74,10 +74,10 @@ class FrameOutput {
             return true;
         }
         const GifWriteResult opened = gif_.Open(*gifPath_, pic_.PixelWidth(), pic_.PixelHeight());
-        if (!opened.ok) {
-            message = "cannot write " + *gifPath_ + ": " + opened.reason;
+        if (!opened) {
+            message = "cannot write " + *gifPath_ + ": " + opened.failure->reason;
         }
-        return opened.ok;
+        return opened.ok();
     }
 
     // The frame of `tick`, the run's `lastTick` telling how long the animation shows it: until
@@ -108,15 +108,15 @@ class FrameOutput {
     // could not be written. An animation left unfinished is removed.
     bool Finish(std::string& message) {
         const FrameEncodeResult encoded = encoder_.Finish();
-        if (!encoded.ok) {
+        if (!encoded) {
             gif_.Abandon();
-            message = "cannot write " + encoded.path + ": " + encoded.reason;
+            message = "cannot write " + encoded.path + ": " + encoded.failure->reason;
             return false;
         }
         if (gif_.IsOpen()) {
             const GifWriteResult finished = gif_.Finish();
-            if (!finished.ok) {
-                message = "cannot write " + *gifPath_ + ": " + finished.reason;
+            if (!finished) {
+                message = "cannot write " + *gifPath_ + ": " + finished.failure->reason;
                 return false;
             }
         }
@@ -176,8 +176,8 @@ int Run(const RunnerOptions& options) {
     }
     if (options.saveTo) {
         const SaveResult saved = SaveProjectFile(*options.saveTo, scene);
-        if (!saved.ok) {
-            return Fail(kRunFailed, saved.message);
+        if (!saved) {
+            return Fail(kRunFailed, saved.failure->reason);
         }
     }
     if (options.design) {
@@ -270,8 +270,9 @@ int Finish(int status) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedOptions parsed = ParseRunnerOptions(arguments);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "brusvit-sim: %s; --help shows the usage\n", parsed.message.c_str());
+    if (!parsed) {
+        std::fprintf(stderr, "brusvit-sim: %s; --help shows the usage\n",
+                     parsed.failure->reason.c_str());
         return kBadInput;
     }
     if (parsed.options.help) {

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     for (const ExampleDesign& example : BuildExampleDesigns()) {
         const std::string path = folder + "/" + example.fileName;
         const SaveResult saved = SaveProjectFile(path, example.scene);
-        if (!saved.ok) {
-            std::fprintf(stderr, "make-examples: %s\n", saved.message.c_str());
+        if (!saved) {
+            std::fprintf(stderr, "make-examples: %s\n", saved.failure->reason.c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());
