@@ -250,7 +250,7 @@ bool Form1::AnimationPaused() const {
 void Form1::TimerTick() {
     if (scene_.Editing == kTrue)
         return;
-    RunTick(scene_.sim, TickInputOf(scene_, panel_->SubStepSetting()));
+    tickEngine_.Run(scene_.sim, TickInputOf(scene_, panel_->SubStepSetting()));
     if (motion_) {
         motion_->AfterTick(scene_.sim);
         // A few times a second at 64 ticks a second, and after every single tick while paused.
@@ -270,9 +270,10 @@ void Form1::ShowMotion() {
         QString text = std::isfinite(value) ? QString::number(value, 'f', 1) : QStringLiteral("—");
         return text.replace(QLatin1Char('.'), QLatin1Char(separator_));
     };
-    // The speed over the ticks since the line was last shown, at 64 ticks a second.
+    // The speed over the ticks since the line was last shown, at kTicksPerSecond.
     const int ticks = report.ticks - shownTick_;
-    const double speed = ticks > 0 ? (report.endCentreX - shownCentreX_) * 64.0 / ticks : 0.0;
+    const double speed =
+        ticks > 0 ? (report.endCentreX - shownCentreX_) * kTicksPerSecond / ticks : 0.0;
     if (ticks > 0) {
         shownCentreX_ = report.endCentreX;
         shownTick_ = report.ticks;

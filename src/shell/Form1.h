@@ -14,6 +14,7 @@
 #include "scene/RandomSequence.h"
 #include "scene/Scene.h"
 #include "sim/LocomotionMetrics.h"
+#include "sim/TickEngine.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 
@@ -206,6 +207,9 @@ class Form1 : public QMainWindow {
     QCursor customPointer_;
 
     AnimationClock* clock_ = nullptr;
+    // The clock's ticks run here, on every core: the engine keeps its adjacency from tick to
+    // tick while the links keep their ends.
+    TickEngine tickEngine_{HardwareThreads()};
     ParameterPanel* panel_ = nullptr;
     DesignHistory history_;
     int editDepth_ = 0;
