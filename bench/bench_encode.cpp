@@ -12,6 +12,7 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
+#include "sim/SimulationRun.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,11 +34,12 @@ namespace {
 // The scene after `ticks` ticks of play, with the start-up parameters.
 Scene Played(Scene scene, int ticks) {
     RandomSequence random;
-    StartAnimation(scene, random, scene.design.LinkStiffness);
-    for (int tick = 0; tick < ticks; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, 10));
-    }
-    return scene;
+    RunSettings settings;
+    settings.StiffnessText = scene.design.LinkStiffness;
+    settings.Threads = HardwareThreads();
+    SimulationRun run(std::move(scene), random, settings);
+    run.PlayTo(ticks);
+    return run.scene();
 }
 
 Scene MakeScene(int which) {
@@ -45,9 +48,9 @@ Scene MakeScene(int which) {
     }
     Scene scene = GridScene(100, 100, 1);
     SoedinTochkiVRadiuse(scene, 1.5f);
-    scene.design.LinkStiffness = 1;
-    scene.settings.Friction = 2;
-    scene.settings.Gravity = 0.0004f;
+    scene.design.LinkStiffness = kDefaults.LinkStiffness;
+    scene.settings.Friction = kDefaults.Friction;
+    scene.settings.Gravity = kDefaults.Gravity;
     return scene;
 }
 
@@ -79,7 +82,8 @@ TwoFrames MakeFrames(int which) {
     Scene scene = Played(MakeScene(which), 20);
     TwoFrames frames;
     frames.first = Draw(scene);
-    RunTick(scene.sim, TickInputOf(scene, 10));
+    TickEngine engine(HardwareThreads());
+    engine.Run(scene.sim, TickInputOf(scene, kDefaults.SubStepSetting));
     frames.second = Draw(scene);
     const std::unordered_set<std::uint32_t> colors(frames.first.pixels.begin(),
                                                    frames.first.pixels.end());

@@ -5,7 +5,7 @@
 #include "edit/ConnectWithinRadius.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
-#include "sim/Tick.h"
+#include "sim/TickEngine.h"
 #include "sim/VectorKernels.h"
 
 #include <benchmark/benchmark.h>
@@ -30,13 +30,14 @@ struct PassScene {
     explicit PassScene(int side) {
         Scene scene = GridScene(side, side, 1);
         SoedinTochkiVRadiuse(scene, 1.5f);
-        scene.design.LinkStiffness = 1;
-        scene.settings.Friction = 2;
-        scene.settings.Gravity = 0.0004f;
+        scene.design.LinkStiffness = kDefaults.LinkStiffness;
+        scene.settings.Friction = kDefaults.Friction;
+        scene.settings.Gravity = kDefaults.Gravity;
         RandomSequence random;
         StartAnimation(scene, random, scene.design.LinkStiffness);
+        TickEngine engine(HardwareThreads());
         for (int tick = 0; tick < 20; ++tick) {
-            RunTick(scene.sim, TickInputOf(scene, 10));
+            engine.Run(scene.sim, TickInputOf(scene, kDefaults.SubStepSetting));
         }
         gravity = scene.settings.Gravity;
         friction = scene.settings.Friction;

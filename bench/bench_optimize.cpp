@@ -42,7 +42,7 @@ Scene Walker() {
 
 TimingRunSettings Settings() {
     TimingRunSettings settings;
-    settings.ticks = 512;
+    settings.ticks = kDefaults.OptimizeTicks;
     return settings;
 }
 
@@ -147,14 +147,15 @@ BENCHMARK(BM_EvaluateBatch)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// A whole search as the runner makes it: 2000 runs of 512 ticks, generations of the default
-// population, the first population's design included.
+// A whole search as the runner makes it by default (kDefaults.OptimizeBudget runs of
+// kDefaults.OptimizeTicks ticks), generations of the default population, the first
+// population's design included.
 void BM_Search(benchmark::State& state) {
     const int threads = ThreadsOf(state);
     const Scene walker = Walker();
     TimingSearchOptions options;
     options.run = Settings();
-    options.budget = 2000;
+    options.budget = kDefaults.OptimizeBudget;
     options.seed = 1;
     options.threads = threads;
     double seconds = 0;

@@ -1,9 +1,9 @@
 // The simulation's pace. The window runs 64 ticks a second; at the top speed setting (100) a
 // tick is 101 sub-steps and a frame, so a scene of 10,000 links needs about 65 million link
 // updates a second to keep up. Scenes: the default block (153 links), a 50 x 50 grid linked
-// within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links). RunTick is the window's
-// tick on every thread of the machine, so the benchmarks that run it count real time; the fast
-// tick against the plain one is bench_tick's.
+// within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links). The window's tick runs
+// on a TickEngine with every thread of the machine, so the benchmarks that run it count real
+// time; the fast tick against the plain one is bench_tick's.
 
 #include "edit/ConnectWithinRadius.h"
 #include "encode/PngWriter.h"
@@ -11,6 +11,7 @@
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Phases.h"
+#include "sim/SimulationRun.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,11 +32,12 @@ namespace {
 // measured sub-steps see moving points, contacts and strained links.
 Scene Playing(Scene scene) {
     RandomSequence random;
-    StartAnimation(scene, random, scene.design.LinkStiffness);
-    for (int tick = 0; tick < 20; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, 10));
-    }
-    return scene;
+    RunSettings settings;
+    settings.StiffnessText = scene.design.LinkStiffness;
+    settings.Threads = HardwareThreads();
+    SimulationRun run(std::move(scene), random, settings);
+    run.PlayTo(20);
+    return run.scene();
 }
 
 Scene DefaultBlock() {
@@ -47,9 +50,9 @@ Scene DefaultBlock() {
 Scene LinkedGrid(int side) {
     Scene scene = GridScene(side, side, 1);
     SoedinTochkiVRadiuse(scene, 1.5f);
-    scene.design.LinkStiffness = 1;
-    scene.settings.Friction = 2;
-    scene.settings.Gravity = 0.0004f;
+    scene.design.LinkStiffness = kDefaults.LinkStiffness;
+    scene.settings.Friction = kDefaults.Friction;
+    scene.settings.Gravity = kDefaults.Gravity;
     return Playing(std::move(scene));
 }
 
@@ -80,11 +83,12 @@ void Label(benchmark::State& state, const Scene& scene) {
 void BM_TopSpeedTick(benchmark::State& state) {
     const Scene start = MakeScene(static_cast<int>(state.range(0)));
     Scene scene = start;
+    TickEngine engine(HardwareThreads());
     for (auto _ : state) {
         state.PauseTiming();
         scene = start;
         state.ResumeTiming();
-        RunTick(scene.sim, TickInputOf(scene, 100));
+        engine.Run(scene.sim, TickInputOf(scene, 100));
         benchmark::DoNotOptimize(scene.sim.Points.begin());
     }
     const double subSteps = 101.0 * static_cast<double>(state.iterations());
@@ -257,11 +261,12 @@ void BM_TopSpeedTickWithWindowFrame(benchmark::State& state) {
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
     PolygonPixels polygonScreen;
+    TickEngine engine(HardwareThreads());
     for (auto _ : state) {
         state.PauseTiming();
         scene = start;
         state.ResumeTiming();
-        RunTick(scene.sim, TickInputOf(scene, 100));
+        engine.Run(scene.sim, TickInputOf(scene, 100));
         WindowFrame(scene, pic, grafik, polygonScreen);
     }
     state.counters["ticks/s"] =
@@ -288,11 +293,12 @@ void BM_TopSpeedTickWithRunnerFrame(benchmark::State& state) {
     const FrameFolder folder;
     const std::string path = folder.FramePath();
     std::string message;
+    TickEngine engine(HardwareThreads());
     for (auto _ : state) {
         state.PauseTiming();
         scene = start;
         state.ResumeTiming();
-        RunTick(scene.sim, TickInputOf(scene, 100));
+        engine.Run(scene.sim, TickInputOf(scene, 100));
         if (!RunnerFrame(scene, pic, grafik, polygonScreen, path, message)) {
             state.SkipWithError(message.c_str());
             break;

@@ -49,12 +49,12 @@ constexpr int kTicksPerIteration = 8;
 
 using Clock = std::chrono::steady_clock;
 
-// A scene as Play leaves it, played on for 20 ticks at setting 10.
+// A scene as Play leaves it, played on for 20 ticks at the default setting.
 Scene Settled(Scene scene) {
     RandomSequence random;
     StartAnimation(scene, random, scene.design.LinkStiffness);
     for (int tick = 0; tick < 20; ++tick) {
-        RunTickReference(scene.sim, TickInputOf(scene, 10));
+        RunTickReference(scene.sim, TickInputOf(scene, kDefaults.SubStepSetting));
     }
     return scene;
 }

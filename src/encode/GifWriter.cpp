@@ -2,7 +2,6 @@
 
 #include "FrameDifference.h"
 #include "FramePalette.h"
-#include "sim/Tick.h"
 
 #include <gif_lib.h>
 
@@ -46,12 +45,6 @@ bool Translate(const std::vector<std::uint32_t>& colors, const std::vector<std::
 }
 
 } // namespace
-
-int GifDelayForTicks(int ticks) {
-    const std::int64_t hundredths =
-        (std::int64_t{std::max(ticks, 0)} * 100 * 2 + kTicksPerSecond) / (2 * kTicksPerSecond);
-    return static_cast<int>(std::clamp<std::int64_t>(hundredths, 1, GifWriter::kMaxDelay));
-}
 
 int GifWriter::WriteOut(GifFileType* gif, const std::uint8_t* data, int size) {
     auto* self = static_cast<GifWriter*>(gif->UserData);

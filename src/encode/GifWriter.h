@@ -76,8 +76,3 @@ class GifWriter {
     int height_ = 0;
     int frames_ = 0;
 };
-
-// A step of `ticks` ticks at 64 a second in GIF's hundredths of a second: rounded to nearest,
-// halves up, at least 1 and at most GifWriter::kMaxDelay. One tick is 1.5625 hundredths (2),
-// eight ticks 12.5 (13), 64 ticks 100.
-int GifDelayForTicks(int ticks);

@@ -32,7 +32,7 @@ enum class TimingAlgorithm {
 
 struct TimingSearchOptions {
     TimingRunSettings run;
-    std::int64_t budget = 2000; // evaluations, the first population's included
+    std::int64_t budget = kDefaults.OptimizeBudget; // evaluations, the first population's included
     std::uint32_t seed = 0;
     int threads = 1;
     TimingAlgorithm algorithm = TimingAlgorithm::AntColony;

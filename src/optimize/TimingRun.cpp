@@ -1,13 +1,11 @@
 #include "TimingRun.h"
 
-#include "scene/PlaySwitch.h"
 #include "scene/RandomSequence.h"
 #include "sim/Arena.h"
-#include "sim/Tick.h"
-#include "sim/TickEngine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::vector<int> MuscleLinks(const Design& design) {
     std::vector<int> muscles;
@@ -100,24 +98,29 @@ Scene Applied(const Scene& base, const std::vector<int>& muscles, bool rateToo,
     return scene;
 }
 
-// Starts the run; every candidate starts from the same never-reseeded sequence, as a fresh
-// window would.
-bool StartPlay(Scene& scene, float stiffness) {
+// Every candidate starts from the same never-reseeded sequence, as a fresh window would, and
+// plays on one thread.
+SimulationRun StartCandidate(Scene scene, const TimingRunSettings& settings) {
     RandomSequence random;
-    return StartAnimation(scene, random, stiffness);
+    RunSettings run;
+    run.SubStepSetting = settings.subStepSetting;
+    run.StiffnessText = settings.stiffness;
+    run.Threads = 1;
+    return SimulationRun(std::move(scene), random, run);
 }
 
 } // namespace
 
 CandidateRun::CandidateRun(const Scene& base, const TimingRunSettings& settings,
                            const std::vector<int>& muscles, std::span<const double> x)
-    : scene_(Applied(base, muscles, settings.rateToo, x)),
-      started_(StartPlay(scene_, settings.stiffness)), ticks_(settings.ticks),
-      input_(TickInputOf(scene_, settings.speed)), scorer_(scene_.sim, settings.objective) {}
+    : run_(StartCandidate(Applied(base, muscles, settings.rateToo, x), settings)),
+      ticks_(settings.ticks), scorer_(run_.scene().sim, settings.objective) {
+    run_.Observe(scorer_);
+}
 
 TimingRunResult CandidateRun::Result() const {
     TimingRunResult result;
-    if (started_) {
+    if (run_.Started()) {
         result.report = scorer_.Report();
         result.score = scorer_.Score();
     }
@@ -127,8 +130,6 @@ TimingRunResult CandidateRun::Result() const {
 TimingRunResult PlayCandidate(const Scene& base, const TimingRunSettings& settings,
                               const std::vector<int>& muscles, std::span<const double> x) {
     CandidateRun run(base, settings, muscles, x);
-    while (run.GoesOn()) {
-        run.Tick();
-    }
+    run.PlayToEnd();
     return run.Result();
 }

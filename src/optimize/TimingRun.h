@@ -13,10 +13,10 @@
 // taken at its first wall touch (LocomotionMetrics): the run ends there. Then a longer run can
 // never rank a mechanism that sits at the wall above one that is still travelling.
 
+#include "scene/Defaults.h"
 #include "scene/Scene.h"
 #include "sim/LocomotionMetrics.h"
-#include "sim/Tick.h"
-#include "sim/TickEngine.h"
+#include "sim/SimulationRun.h"
 
 #include <span>
 #include <vector>
@@ -43,9 +43,9 @@ inline constexpr double kRateHigh = 0.05;
 inline constexpr double kWorstScore = -1e9;
 
 struct TimingRunSettings {
-    int ticks = 512;
-    int speed = 10; // the speed box: N + 1 sub-steps per tick
-    float stiffness = 1;
+    int ticks = kDefaults.OptimizeTicks;
+    int subStepSetting = kDefaults.SubStepSetting; // the speed box: N + 1 sub-steps per tick
+    float stiffness = kDefaults.LinkStiffness;
     TimingObjective objective = TimingObjective::Right;
     bool rateToo = false; // the muscle clock rate is a variable too
 };
@@ -71,22 +71,31 @@ void ApplyVariables(Design& design, const std::vector<int>& muscles, bool rateTo
 double ScoreOf(const LocomotionReport& report, TimingObjective objective);
 
 // Watches one run from Play and says when it is over for the score: at its first wall touch, at
-// its first value that is not a finite number, or after the run's ticks.
-class RunScorer {
+// its first value that is not a finite number, or after the run's ticks. As the observer of a
+// SimulationRun it ends the run at the first two; the run's length is the run's own.
+class RunScorer final : public RunObserver {
   public:
     RunScorer(const SimulationState& atPlay, TimingObjective objective)
         : metrics_(atPlay), objective_(objective) {}
 
     // Whether the run goes on to another tick.
-    bool GoesOn(int ticks) const {
-        return metrics_.Ticks() < ticks && !metrics_.TouchedWall() && metrics_.StayedFinite();
-    }
+    bool GoesOn(int ticks) const { return metrics_.Ticks() < ticks && Scoring(); }
     void AfterTick(const SimulationState& sim) { metrics_.AfterTick(sim); }
+
+    // The state at Play is the one the scorer was made with.
+    bool AtPlay(const Scene&) override { return Scoring(); }
+    bool AfterTick(int, const Scene& scene) override {
+        AfterTick(scene.sim);
+        return Scoring();
+    }
 
     LocomotionReport Report() const { return metrics_.Report(); }
     double Score() const { return ScoreOf(metrics_.Report(), objective_); }
 
   private:
+    // Neither a wall touched nor a value gone non-finite yet.
+    bool Scoring() const { return !metrics_.TouchedWall() && metrics_.StayedFinite(); }
+
     LocomotionMetrics metrics_;
     TimingObjective objective_;
 };
@@ -108,23 +117,19 @@ class CandidateRun {
     CandidateRun& operator=(const CandidateRun&) = delete;
 
     // False when Play refused the design: nothing moves.
-    bool Started() const { return started_; }
+    bool Started() const { return run_.Started(); }
     // Whether the run goes on to another tick for the score.
-    bool GoesOn() const { return started_ && scorer_.GoesOn(ticks_); }
-    void Tick() {
-        engine_.Run(scene_.sim, input_);
-        scorer_.AfterTick(scene_.sim);
-    }
+    bool GoesOn() const { return run_.CanStep() && run_.Ticks() < ticks_; }
+    void Tick() { run_.Step(); }
+    // Plays the ticks left for the score.
+    void PlayToEnd() { run_.PlayTo(ticks_); }
 
-    const Scene& scene() const { return scene_; }
+    const Scene& scene() const { return run_.scene(); }
     TimingRunResult Result() const;
 
   private:
-    Scene scene_;
-    bool started_;
+    SimulationRun run_;
     int ticks_;
-    TickInput input_;
-    TickEngine engine_{1};
     RunScorer scorer_;
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Defaults.h"
 #include "Scene.h"
 
-// Values the start-up routine reads from the parameter panel as designed.
+// Values the start-up routine reads from the parameter panel; a fresh panel shows the defaults.
 struct StartupParameters {
-    float Friction = 2;      // the text "2" of the friction box
-    float LinkStiffness = 1; // the text "1" of the stiffness box
-    float Gravity = 0.0004f; // (60 - 100 / 2) / 25000 from the gravity bar
+    float Friction = kDefaults.Friction;
+    float LinkStiffness = kDefaults.LinkStiffness;
+    float Gravity = kDefaults.Gravity;
 };
 
 // Gravity from the gravity bar: (value - maximum / 2) / 25000, the halving fractional.

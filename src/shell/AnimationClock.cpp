@@ -1,6 +1,6 @@
 #include "AnimationClock.h"
 
-#include "sim/Tick.h"
+#include "scene/Defaults.h"
 
 #include <QTimer>
 

@@ -9,13 +9,11 @@
 
 #include "base/SystemErrors.h"
 #include "encode/GifWriter.h"
-#include "scene/PlaySwitch.h"
-#include "sim/Tick.h"
+#include "sim/FrameSchedule.h"
+#include "sim/SimulationRun.h"
 #include "view/AnimationFrame.h"
 
 #include <QProgressDialog>
-
-#include <algorithm>
 
 void Form1::ExportAnimation() {
     if (scene().Editing != kTrue || document_->IsReading())
@@ -26,20 +24,23 @@ void Form1::ExportAnimation() {
     const std::optional<QString> chosen = fileChooser_.ChooseAnimationToSave(this);
     if (!chosen || chosen->isEmpty())
         return;
-    const int ticks = ask.Seconds() * 64;
-    const int every = ask.TicksPerFrame();
+    const int ticks = ask.Seconds() * kTicksPerSecond;
+    const FrameSchedule schedule(ticks, ask.TicksPerFrame());
 
     // A copy plays, so the design, the random sequence and everything the window shows stay as
     // they are.
-    Scene run = scene();
     RandomSequence random = player_->random();
-    if (!StartAnimation(run, random, panel_->StiffnessText())) {
+    RunSettings settings;
+    settings.SubStepSetting = panel_->SubStepSetting();
+    settings.StiffnessText = panel_->StiffnessText();
+    settings.Threads = HardwareThreads();
+    SimulationRun run(scene(), random, settings);
+    if (!run.Started()) {
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Анимацию нельзя записать: в проекте нечему "
                                              "двигаться."));
         return;
     }
-    const int setting = panel_->SubStepSetting();
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();
     PolygonPixels polygonScreen;
@@ -55,27 +56,28 @@ void Form1::ExportAnimation() {
     progress.setAutoReset(false);
     progress.setAutoClose(false);
 
-    // The frames of tick 0, of every `every`-th tick and of the last, each shown until the
-    // next one, the last for a whole step: as the runner writes them.
-    auto frame = [&](int tick) {
-        DrawAnimationFrame(run, pic, grafik, polygonScreen);
-        pic.Refresh();
-        const int step = tick == ticks ? every : std::min(ticks - tick, every - tick % every);
-        return gif.AddFrame(pic.ScreenPixels(), GifDelayForTicks(step));
-    };
-    if (result)
-        result = frame(0);
-    for (int tick = 1; tick <= ticks && result; ++tick) {
-        RunTick(run.sim, TickInputOf(run, setting));
-        if (tick % every == 0 || tick == ticks)
-            result = frame(tick);
-        if (tick % 16 == 0 || tick == ticks) {
-            progress.setValue(tick);
-            if (progress.wasCanceled()) {
-                gif.Abandon(); // nothing of the animation is left
-                return;
-            }
+    // The frames the schedule shows, as the runner writes them; the progress every 16 ticks,
+    // where a cancel ends the run.
+    bool canceled = false;
+    TickObserver frames([&](int tick, const Scene& played) {
+        if (!result)
+            return false;
+        if (schedule.Shows(tick)) {
+            DrawAnimationFrame(played, pic, grafik, polygonScreen);
+            pic.Refresh();
+            result = gif.AddFrame(pic.ScreenPixels(), schedule.GifDelay(tick));
         }
+        if (tick > 0 && (tick % 16 == 0 || tick == ticks)) {
+            progress.setValue(tick);
+            canceled = progress.wasCanceled();
+        }
+        return result.ok() && !canceled;
+    });
+    run.Observe(frames);
+    run.PlayTo(ticks);
+    if (canceled) {
+        gif.Abandon(); // nothing of the animation is left
+        return;
     }
     if (result)
         result = gif.Finish();

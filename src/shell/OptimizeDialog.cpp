@@ -64,9 +64,9 @@ struct OptimizeDialog::Replay {
         : run(base, settings, muscles, x) {}
 };
 
-OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
+OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stiffness,
                                std::function<void(const TimingChoice&)> apply, QWidget* parent)
-    : QDialog(parent), base_(base), speed_(speed), stiffness_(stiffness),
+    : QDialog(parent), base_(base), subStepSetting_(subStepSetting), stiffness_(stiffness),
       muscles_(MuscleLinks(base.design)), apply_(std::move(apply)) {
     setObjectName(QStringLiteral("frmOptimize"));
     setWindowTitle(QStringLiteral("Подбор мышц"));
@@ -79,7 +79,7 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int speed, float stiffness,
     seconds_ = new QSpinBox(this);
     seconds_->setObjectName(QStringLiteral("OptimizeSeconds"));
     seconds_->setRange(1, 120);
-    seconds_->setValue(8);
+    seconds_->setValue(kDefaults.OptimizeTicks / kTicksPerSecond);
     seconds_->setSuffix(QStringLiteral(" с"));
     budget_ = new QSpinBox(this);
     budget_->setObjectName(QStringLiteral("OptimizeBudget"));
@@ -215,7 +215,7 @@ void OptimizeDialog::Start() {
     StopReplay();
     running_ = {};
     running_.run.ticks = seconds_->value() * kTicksPerSecond;
-    running_.run.speed = speed_;
+    running_.run.subStepSetting = subStepSetting_;
     running_.run.stiffness = stiffness_;
     running_.run.objective = static_cast<TimingObjective>(objective_->currentIndex());
     running_.run.rateToo = rateToo_->isChecked();

@@ -40,9 +40,9 @@ class OptimizeDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // `base` is the window's scene in the editor (after start-up, with its settings); `speed`
-    // and `stiffness` are the bars' sub-step setting and stiffness, as Play would use them.
-    OptimizeDialog(const Scene& base, int speed, float stiffness,
+    // `base` is the window's scene in the editor (after start-up, with its settings);
+    // `subStepSetting` and `stiffness` are the panel's, as Play would use them.
+    OptimizeDialog(const Scene& base, int subStepSetting, float stiffness,
                    std::function<void(const TimingChoice&)> apply, QWidget* parent = nullptr);
     // Stops a running search and waits for its thread; a replay ends.
     ~OptimizeDialog() override;
@@ -81,7 +81,7 @@ class OptimizeDialog : public QDialog {
     void ShowReplayFrame();
 
     const Scene base_;
-    const int speed_;
+    const int subStepSetting_;
     const float stiffness_;
     const std::vector<int> muscles_;
     std::function<void(const TimingChoice&)> apply_;

@@ -2,6 +2,7 @@
 #include "DesignedControls.h"
 #include "Twips.h"
 
+#include "scene/Defaults.h"
 #include "view/Parameters.h"
 
 #include <QEvent>
@@ -18,9 +19,19 @@ std::string Utf8(const QLineEdit* box) {
     return box->text().toStdString();
 }
 
+// Where two bars start: at the stiffness bar's start StiffnessFromBar gives
+// kDefaults.LinkStiffness, at the gravity bar's GravityFromBar gives kDefaults.Gravity.
+constexpr int kStiffnessBarStart = 5;
+constexpr int kGravityBarStart = 60;
+constexpr int kGravityBarMaximum = 100;
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
 // The boxes are narrow: show a number from its first digit, as a box that was never scrolled.
 void Show(QLineEdit* box, const std::string& utf8) {
-    box->setText(QString::fromStdString(utf8));
+    box->setText(Text(utf8));
     box->setCursorPosition(0);
 }
 
@@ -29,21 +40,22 @@ void Show(QLineEdit* box, const std::string& utf8) {
 ParameterPanel::ParameterPanel(QObject* parent) : QObject(parent) {}
 
 void ParameterPanel::CreateColumn(QWidget* clientArea) {
-    Text2 = MakeTextBox(clientArea, "Text2", QStringLiteral("2"), TwipsRect(13560, 960, 495, 285),
-                        false);
-    Text3 = MakeTextBox(clientArea, "Text3", QStringLiteral("1"), TwipsRect(14040, 960, 495, 285),
-                        true);
-    Text5 = MakeTextBox(clientArea, "Text5", QStringLiteral("10"), TwipsRect(14520, 960, 495, 285),
-                        true);
+    Text2 = MakeTextBox(clientArea, "Text2", Text(SingleText(kDefaults.Friction, separator_)),
+                        TwipsRect(13560, 960, 495, 285), false);
+    Text3 = MakeTextBox(clientArea, "Text3", Text(SingleText(kDefaults.LinkStiffness, separator_)),
+                        TwipsRect(14040, 960, 495, 285), true);
+    Text5 = MakeTextBox(clientArea, "Text5",
+                        Text(GravityText(kGravityBarStart, kGravityBarMaximum, separator_)),
+                        TwipsRect(14520, 960, 495, 285), true);
     for (QLineEdit* box : {Text2, Text3, Text5})
         FitFontToBox(box);
 
     ScrollBar1 = MakeBar(clientArea, "ScrollBar1", Qt::Vertical, 10, 9, 100, 10,
                          TwipsRect(13740, 1260, 255, 2895));
-    ScrollBar2 = MakeBar(clientArea, "ScrollBar2", Qt::Vertical, 10, 0, 150, 5,
+    ScrollBar2 = MakeBar(clientArea, "ScrollBar2", Qt::Vertical, 10, 0, 150, kStiffnessBarStart,
                          TwipsRect(14220, 1260, 255, 2895));
-    ScrollBar5 = MakeBar(clientArea, "ScrollBar5", Qt::Vertical, 10, 0, 100, 60,
-                         TwipsRect(14700, 1260, 255, 2895));
+    ScrollBar5 = MakeBar(clientArea, "ScrollBar5", Qt::Vertical, 10, 0, kGravityBarMaximum,
+                         kGravityBarStart, TwipsRect(14700, 1260, 255, 2895));
 
     const auto vertical = [clientArea](const char* name, const QString& text, QRect geometry) {
         auto* label = new VerticalLabel(text, clientArea);
@@ -101,9 +113,9 @@ void ParameterPanel::CreateSpeedRow(QWidget* clientArea) {
                        TwipsRect(0, 10140, 1575, 195));
     // The speed bar overlaps the label's end; keep the caption clear of it.
     FitFontToWidth(Label1, Label1->text(), TwipsToPixels(1500));
-    ScrollBar4 = MakeBar(clientArea, "ScrollBar4", Qt::Horizontal, 0, 0, 100, 10,
-                         TwipsRect(1500, 10140, 11115, 195));
-    Text1 = MakeTextBox(clientArea, "Text1", QStringLiteral("10"),
+    ScrollBar4 = MakeBar(clientArea, "ScrollBar4", Qt::Horizontal, 0, 0, 100,
+                         kDefaults.SubStepSetting, TwipsRect(1500, 10140, 11115, 195));
+    Text1 = MakeTextBox(clientArea, "Text1", Text(std::to_string(kDefaults.SubStepSetting)),
                         TwipsRect(12600, 10140, 375, 195), true);
     Text1->setFont(PointFont(Text1, 6.75, false));
     FitFontToBox(Text1);

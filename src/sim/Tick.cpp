@@ -1,7 +1,6 @@
 #include "Tick.h"
 
 #include "Phases.h"
-#include "TickEngine.h"
 
 #include <algorithm>
 
@@ -44,10 +43,4 @@ void RunTickReference(SimulationState& sim, const TickInput& input) {
             return;
         }
     }
-}
-
-void RunTick(SimulationState& sim, const TickInput& input) {
-    // One engine per calling thread, so that callers on different threads never share one.
-    thread_local TickEngine engine(HardwareThreads());
-    engine.Run(sim, input);
 }

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "scene/Defaults.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
-
-// The pace of the animation timer. Its 1 ms interval was delivered at the resolution of the
-// system clock, about 64 ticks per second, and the speed setting was chosen for that pace; a
-// faster timer would make every mechanism run many times faster than it was built to.
-inline constexpr int kTicksPerSecond = 64;
 
 // The largest setting the 16-bit sub-step counter can count up to.
 inline constexpr int kMaxSubStepSetting = 32767;
@@ -39,9 +35,5 @@ void RunSubStep(SimulationState& sim, const TickInput& input);
 // leaves it 0 at the end: N + 1 sub-steps for a setting N >= 0. Settings above
 // kMaxSubStepSetting count as that. Draws nothing (the caller draws the frame after the tick)
 // and allocates nothing. The plain loop of the phases, which the fast tick is checked against.
+// The same tick, bit for bit, runs on a TickEngine (TickEngine.h) that its caller owns.
 void RunTickReference(SimulationState& sim, const TickInput& input);
-
-// The same tick, bit for bit, on the calling thread's own TickEngine (TickEngine.h) with every
-// thread of the machine: the window's tick. The engine keeps its adjacency from tick to tick
-// while the links keep their ends, and allocates only when it rebuilds it.
-void RunTick(SimulationState& sim, const TickInput& input);

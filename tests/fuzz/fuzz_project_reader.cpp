@@ -10,6 +10,7 @@
 #include "scene/RandomSequence.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 
 #include <cmath>
 #include <cstddef>
@@ -43,8 +44,9 @@ void PlayAndCheck(const ProjectDesign& design) {
     if (!StartAnimation(scene, random, parameters.LinkStiffness)) {
         return; // fewer than two points or no link: Play is refused
     }
+    TickEngine engine(HardwareThreads());
     for (int tick = 0; tick < kPlayedTicks; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, kSpeed));
+        engine.Run(scene.sim, TickInputOf(scene, kSpeed));
         if (!AllFinite(scene.sim)) {
             __builtin_trap();
         }

@@ -5,6 +5,7 @@
 
 #include "sim/StateHash.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 #include "view/EditorView.h"
 
 #include <QTemporaryDir>
@@ -67,9 +68,10 @@ class Form1PauseTest : public QObject {
         QCOMPARE(SimHash(h.scene()), held);
 
         // The period key runs exactly the tick the runner would run from this state.
+        TickEngine engine(HardwareThreads());
         for (int step = 0; step < 3; ++step) {
             SimulationState expected = h.scene().sim;
-            RunTick(expected, TickInputOf(h.scene(), 10));
+            engine.Run(expected, TickInputOf(h.scene(), 10));
             const auto shownBefore = h.form().picSurface().ScreenVersion();
             QTest::keyClick(h.text("Text2"), Qt::Key_Period);
             QCOMPARE(SimHash(h.scene()), StateHash(expected.Points, expected.Links,

@@ -7,6 +7,8 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "sim/Tick.h"
+#include "sim/FrameSchedule.h"
+#include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
@@ -152,9 +154,10 @@ TEST_F(GifWriterTest, DefaultSceneOver64TicksDecodesToItsFrames) {
         RasterSurface pic = MakeSceneViewSurface();
         RasterSurface grafik = MakeMusclePanelSurface();
         PolygonPixels polygonScreen;
+        TickEngine engine(HardwareThreads());
         for (int tick = 0; tick <= kTicks; ++tick) {
             if (tick > 0) {
-                RunTick(scene.sim, TickInputOf(scene, 10));
+                engine.Run(scene.sim, TickInputOf(scene, 10));
             }
             DrawAnimationFrame(scene, pic, grafik, polygonScreen);
             pic.Refresh();
@@ -198,16 +201,6 @@ TEST_F(GifWriterTest, DefaultSceneOver64TicksDecodesToItsFrames) {
         before = frame;
     });
     EXPECT_GT(partial, kTicks / 2); // the block moves over a still arena
-}
-
-TEST(GifDelayForTicks, RoundsTicksToHundredths) {
-    const std::pair<int, int> cases[] = {
-        {0, 1},   {1, 2},    {2, 3},     {3, 5},         {4, 6},           {8, 13},
-        {24, 38}, {64, 100}, {100, 156}, {41943, 65535}, {1 << 30, 65535},
-    };
-    for (const auto& [ticks, hundredths] : cases) {
-        EXPECT_EQ(GifDelayForTicks(ticks), hundredths) << ticks << " ticks";
-    }
 }
 
 TEST(ChangedRectangle, BoundsEveryDifference) {

@@ -3,6 +3,7 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
@@ -171,8 +172,9 @@ TEST(PngWriter, SceneFrameDecodesToItsPixels) {
     }
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 1));
+    TickEngine engine(HardwareThreads());
     for (int tick = 0; tick < 30; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, 10));
+        engine.Run(scene.sim, TickInputOf(scene, 10));
     }
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface();

@@ -5,6 +5,7 @@
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -507,8 +508,9 @@ TEST(ProjectFilePlay, EveryFileTheReaderTakesPlaysFinite) {
                 }
                 played += speed == 0 && stiffness == stiffnesses.front();
                 bool finite = true;
+                TickEngine engine(HardwareThreads());
                 for (int tick = 1; tick <= kTicks && finite; ++tick) {
-                    RunTick(scene.sim, TickInputOf(scene, speed));
+                    engine.Run(scene.sim, TickInputOf(scene, speed));
                     for (int i = 0; i < scene.sim.Points.count() && finite; ++i) {
                         const ScenePoint& p = scene.sim.Points[i];
                         for (const float v : {p.GoalX, p.GoalY, p.PosX, p.PosY, p.VelX, p.VelY}) {

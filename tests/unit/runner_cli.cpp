@@ -8,6 +8,7 @@
 #include "scene/Startup.h"
 #include "sim/LocomotionMetrics.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -298,9 +299,10 @@ TEST_F(RunnerTest, PrintsTickZeroEveryKthAndTheLastTick) {
     ASSERT_TRUE(StartAnimation(scene, random, 1));
     int ticked = 0;
     std::size_t line = 0;
+    TickEngine engine(HardwareThreads());
     for (int tick : printedTicks) {
         for (; ticked < tick; ++ticked) {
-            RunTick(scene.sim, TickInputOf(scene, 10));
+            engine.Run(scene.sim, TickInputOf(scene, 10));
         }
         const std::vector<std::string> time = Split(run.out[line++]);
         ASSERT_EQ(time.size(), 3u);
@@ -407,8 +409,9 @@ TEST_F(RunnerTest, PlaysAFileWithAMuscleAsTheCoreDoes) {
     InstallDesign(scene, LoadProjectFile(file).design);
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 2));
+    TickEngine engine(HardwareThreads());
     for (int tick = 0; tick < 40; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, 3));
+        engine.Run(scene.sim, TickInputOf(scene, 3));
     }
     EXPECT_EQ(run.out[19].rfind("time,40,", 0), 0u);
     EXPECT_EQ(ReadSingle(Split(run.out[19])[2]), scene.sim.SimTime);
@@ -526,8 +529,9 @@ TEST_F(RunnerTest, MetricsPrintTheRunInProcessAsOneJsonObject) {
     RandomSequence random;
     ASSERT_TRUE(StartAnimation(scene, random, 1));
     LocomotionMetrics metrics(scene.sim);
+    TickEngine engine(HardwareThreads());
     for (int tick = 1; tick <= 130; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, 10));
+        engine.Run(scene.sim, TickInputOf(scene, 10));
         metrics.AfterTick(scene.sim);
     }
     const LocomotionReport report = metrics.Report();
@@ -631,6 +635,11 @@ TEST_F(RunnerTest, HelpPrintsTheUsageWithEveryOption) {
                                "--rate", "--grab", "--every", "--frames", "--gif", "--design",
                                "--save", "--connect", "--metrics", "--quiet"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    // The defaults, each where its option is.
+    for (const char* text : {"32767 (10)", "more (2)", "1000 (1)", "1 (0.0004)", "(K/64 s)",
+                             "--ticks ticks (512)", "100000000 (2000)"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }
 

@@ -128,6 +128,7 @@ TEST(Startup, LinksComeInPairOrderWithSinglePrecisionRestLengths) {
 
 TEST(Startup, GravityFromTheDesignedBar) {
     EXPECT_EQ(GravityFromBar(60, 100), 0.0004f);
+    EXPECT_EQ(GravityFromBar(60, 100), kDefaults.Gravity) << "the bar starts at the default";
     EXPECT_EQ(GravityFromBar(0, 100), -0.002f);
     EXPECT_EQ(GravityFromBar(100, 100), 0.002f);
     EXPECT_EQ(GravityFromBar(5, 11), static_cast<float>(-0.5 / 25000.0))

@@ -6,6 +6,7 @@
 #include "sim/Geometry.h"
 #include "sim/LocomotionMetrics.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,9 @@ TEST(LocomotionMetrics, FreePointsMatchTheirMotionWorkedOutByHand) {
     input.MuscleRate = 0.25f;
 
     LocomotionMetrics metrics(sim);
+    TickEngine engine(HardwareThreads());
     for (int k = 1; k <= 64; ++k) {
-        RunTick(sim, input);
+        engine.Run(sim, input);
         metrics.AfterTick(sim);
         for (int i = 0; i < 2; ++i) {
             const Start& s = starts[i];
@@ -207,9 +209,10 @@ TEST(LocomotionMetrics, PeakStrainOfAPlayedRunIsTheLargestOfEveryLinkAtEveryTick
         LocomotionMetrics metrics(scene.sim);
         TickRecord peak;
         bool stretched = false;
+        TickEngine engine(HardwareThreads());
         for (int tick = 0; tick <= 300; ++tick) {
             if (tick > 0) {
-                RunTick(scene.sim, TickInputOf(scene, 10));
+                engine.Run(scene.sim, TickInputOf(scene, 10));
                 metrics.AfterTick(scene.sim);
             }
             for (int j = 0; j <= scene.sim.Links.upper(); ++j) {
@@ -305,8 +308,9 @@ TEST(LocomotionMetrics, RunThatGoesNonFiniteReportsItsFirstTick) {
         input.MuscleRate = c.rate;
 
         LocomotionMetrics metrics(sim);
+        TickEngine engine(HardwareThreads());
         for (int tick = 1; tick <= 10; ++tick) {
-            RunTick(sim, input);
+            engine.Run(sim, input);
             metrics.AfterTick(sim);
             const bool positionsFinite = std::isfinite(sim.Points[0].PosX + sim.Points[0].PosY);
             ASSERT_EQ(positionsFinite, tick < c.firstBadPosition) << c.what << " tick " << tick;

@@ -4,12 +4,13 @@
 #include "edit/ConnectWithinRadius.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
+#include "sim/SimulationRun.h"
 #include "sim/StateHash.h"
-#include "sim/Tick.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -17,20 +18,20 @@ std::uint64_t HashOf(const SimulationState& sim) {
     return StateHash(sim.Points, sim.Links, sim.SimTime, sim.SubStep);
 }
 
-// Presses Play on the scene with a fresh random sequence and runs `ticks` ticks.
+// Presses Play on the scene with a fresh random sequence and runs `ticks` ticks on every core,
+// holding point 4 toward (60.5, 40.5) on request.
 std::uint64_t PlayAndHash(Scene scene, int ticks, int subStepSetting, bool hold) {
     RandomSequence random;
-    EXPECT_TRUE(StartAnimation(scene, random, scene.design.LinkStiffness));
+    RunSettings settings;
+    settings.SubStepSetting = subStepSetting;
+    settings.StiffnessText = scene.design.LinkStiffness;
+    settings.Threads = HardwareThreads();
     if (hold) {
-        scene.sim.Holding = kTrue;
-        scene.sim.HeldPoint = 4;
-        scene.sim.DragTargetX = 60.5f;
-        scene.sim.DragTargetY = 40.5f;
+        settings.Grab = RunGrab{4, 60.5f, 40.5f};
     }
-    for (int tick = 0; tick < ticks; ++tick) {
-        RunTick(scene.sim, TickInputOf(scene, subStepSetting));
-    }
-    return HashOf(scene.sim);
+    SimulationRun run(std::move(scene), random, settings);
+    EXPECT_TRUE(run.PlayTo(ticks));
+    return HashOf(run.scene().sim);
 }
 
 TEST(StateHash, SeesEveryFieldAndTheClock) {

@@ -3,6 +3,7 @@
 #include "sim/Kernels.h"
 #include "sim/Phases.h"
 #include "sim/Tick.h"
+#include "sim/TickEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ bool SameBits(const ScenePoint& a, const ScenePoint& b) {
            a.GoalCount == b.GoalCount;
 }
 
-TEST(RunTick, RunsSettingPlusOneSubSteps) {
+TEST(TimerTick, RunsSettingPlusOneSubSteps) {
     struct Case {
         int setting;
         int subSteps;
@@ -60,17 +61,19 @@ TEST(RunTick, RunsSettingPlusOneSubSteps) {
         SimRun scene = MakeSmallScene();
         scene.input.MuscleRate = 1; // SimTime counts the sub-steps exactly
         scene.input.SubStepSetting = c.setting;
-        RunTick(scene.sim, scene.input);
+        TickEngine engine(HardwareThreads());
+        engine.Run(scene.sim, scene.input);
         EXPECT_EQ(scene.sim.SimTime, static_cast<float>(c.subSteps)) << c.setting;
         EXPECT_EQ(scene.sim.SubStep, 0);
     }
 }
 
-TEST(RunTick, AdvancesTheClockInSinglesAfterEverySubStep) {
+TEST(TimerTick, AdvancesTheClockInSinglesAfterEverySubStep) {
     SimRun scene = MakeSmallScene();
     scene.input.MuscleRate = 0.01f;
     scene.input.SubStepSetting = 10;
-    RunTick(scene.sim, scene.input);
+    TickEngine engine(HardwareThreads());
+    engine.Run(scene.sim, scene.input);
     float expected = 0;
     for (int i = 0; i < 11; ++i) {
         expected += 0.01f;
@@ -79,14 +82,15 @@ TEST(RunTick, AdvancesTheClockInSinglesAfterEverySubStep) {
     EXPECT_NEAR(scene.sim.SimTime, 0.11, 1e-6);
 }
 
-TEST(RunTick, LoosePointMovesByItsVelocity) {
+TEST(TimerTick, LoosePointMovesByItsVelocity) {
     SimRun scene = MakeSmallScene();
     ScenePoint& loose = scene.sim.Points[2];
     loose.VelX = 0.25f;
     loose.VelY = -0.5f;
+    TickEngine engine(HardwareThreads());
     for (int tick = 1; tick <= 4; ++tick) {
         scene.input.SubStepSetting = 1;
-        RunTick(scene.sim, scene.input);
+        engine.Run(scene.sim, scene.input);
         EXPECT_EQ(loose.GoalX, 70 + 0.25f * 2 * tick);
         EXPECT_EQ(loose.GoalY, 50 - 0.5f * 2 * tick);
         EXPECT_EQ(loose.VelX, 0.25f);
@@ -95,15 +99,16 @@ TEST(RunTick, LoosePointMovesByItsVelocity) {
     }
 }
 
-TEST(RunTick, GravityAcceleratesALoosePointUpToTheClamp) {
+TEST(TimerTick, GravityAcceleratesALoosePointUpToTheClamp) {
     SimRun scene = MakeSmallScene();
     scene.input.Gravity = 0.5f;
     ScenePoint& loose = scene.sim.Points[2];
     loose.PosY = loose.GoalY = 10;
     const float expectedVel[] = {0, 0.5f, 1, 1.5f, 2, 2, 2};
+    TickEngine engine(HardwareThreads());
     for (float vel : expectedVel) {
         scene.input.SubStepSetting = 0;
-        RunTick(scene.sim, scene.input);
+        engine.Run(scene.sim, scene.input);
         // The integration sees the gravity of the sub-step before.
         EXPECT_EQ(loose.VelY, vel);
     }
@@ -167,11 +172,12 @@ TEST(DriveMuscles, UsesTheClockOfTheSubStep) {
     EXPECT_FLOAT_EQ(scene.sim.Links[0].TargetLength, 15);
 }
 
-TEST(RunTick, EmptySceneRunsWithoutRecords) {
+TEST(TimerTick, EmptySceneRunsWithoutRecords) {
     SimRun scene;
     scene.input.MuscleRate = 0.5f;
     scene.input.SubStepSetting = 2;
-    RunTick(scene.sim, scene.input);
+    TickEngine engine(HardwareThreads());
+    engine.Run(scene.sim, scene.input);
     EXPECT_EQ(scene.sim.SimTime, 1.5f);
 }
 

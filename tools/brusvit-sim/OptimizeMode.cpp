@@ -43,20 +43,6 @@ void ReleaseInterrupts() {
 #endif
 }
 
-TimingObjective ObjectiveOf(OptimizeObjective objective) {
-    switch (objective) {
-    case OptimizeObjective::Left:
-        return TimingObjective::Left;
-    case OptimizeObjective::Either:
-        return TimingObjective::Either;
-    case OptimizeObjective::Height:
-        return TimingObjective::Height;
-    case OptimizeObjective::Right:
-        break;
-    }
-    return TimingObjective::Right;
-}
-
 // Whether this process reports: every one but MPI's ranks other than 0, which run the same
 // search silently.
 bool reporting = true;
@@ -140,9 +126,9 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     }
     TimingSearchOptions search;
     search.run.ticks = options.ticks;
-    search.run.speed = options.speed;
+    search.run.subStepSetting = options.subStepSetting;
     search.run.stiffness = options.stiffness;
-    search.run.objective = ObjectiveOf(options.objective);
+    search.run.objective = options.objective;
     search.run.rateToo = options.rateToo;
     search.budget = options.budget;
     search.seed = options.seed;

@@ -47,12 +47,12 @@ bool ReadWhole(const std::string& text, long long lo, long long hi, long long& v
     return true;
 }
 
-bool ReadObjective(const std::string& text, OptimizeObjective& objective) {
-    static const std::pair<const char*, OptimizeObjective> kNames[] = {
-        {"right", OptimizeObjective::Right},
-        {"left", OptimizeObjective::Left},
-        {"either", OptimizeObjective::Either},
-        {"height", OptimizeObjective::Height}};
+bool ReadObjective(const std::string& text, TimingObjective& objective) {
+    static const std::pair<const char*, TimingObjective> kNames[] = {
+        {"right", TimingObjective::Right},
+        {"left", TimingObjective::Left},
+        {"either", TimingObjective::Either},
+        {"height", TimingObjective::Height}};
     for (const auto& [known, value] : kNames) {
         if (text == known) {
             objective = value;
@@ -144,6 +144,50 @@ ParsedOptions Refuse(std::string message) {
 
 } // namespace
 
+std::string RunnerUsage() {
+    const auto number = [](float value) { return static_cast<double>(value); };
+    char text[4096];
+    std::snprintf(
+        text, sizeof text,
+        "usage: brusvit-sim [FILE.sv2] [options]; without a file, the default block\n"
+        "  --ticks N        ticks to run, 0 or more (1)\n"
+        "  --speed N        sub-steps per tick less one, 0 to %d (%d)\n"
+        "  --friction F     %g or more (%g); 999999 makes points stick to the edges\n"
+        "  --stiffness S    %g to %g (%g)\n"
+        "  --gravity G      %g to %g (%g)\n"
+        "  --rate R         the muscle clock per sub-step, %g to %g (the file's, else 0)\n"
+        "  --grab I,X,Y     holds point I of the scene toward X,Y, each from %g to %g\n"
+        "  --every K        prints every K-th tick, 1 or more (1)\n"
+        "  --frames DIR     writes a PNG of the scene view for every printed tick\n"
+        "  --gif OUT.gif    writes the printed ticks' scene views as one looping animation,\n"
+        "                   each frame shown for the ticks until the next (K/%d s)\n"
+        "  --design         prints the design instead of playing it\n"
+        "  --save OUT.sv2   writes the design as a project file\n"
+        "  --connect R      first replaces all links by those within radius R, %g to %g\n"
+        "  --threads N      threads for the simulation, 1 to %d (all cores); the output is\n"
+        "                   the same for every N\n"
+        "  --metrics        prints the run's locomotion metrics as one JSON object at the end\n"
+        "  --quiet          prints no CSV (with --metrics, only the JSON)\n"
+        "  --optimize       searches the muscles' phases (0 to 2 pi) and biases (0 to 1) for the\n"
+        "                   timing that moves the design best over --ticks ticks (%d) at the\n"
+        "                   settings given, and saves the best design to --save, which it needs;\n"
+        "                   a run is scored up to its first wall touch\n"
+        "  --objective O    with --optimize: right, left, either (travel of the centre of mass)\n"
+        "                   or height (of the highest point above the floor) (right)\n"
+        "  --budget N       with --optimize: runs to play, %lld to %lld (%lld)\n"
+        "  --seed S         with --optimize: the search's seed, 0 to 4294967295 (0); the same\n"
+        "                   seed and budget find the same design for every --threads\n"
+        "  --rate-too       with --optimize: searches the muscle clock rate too, %g to %g",
+        kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
+        number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
+        number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
+        number(kDefaults.Gravity), number(kRateRange.lo), number(kRateRange.hi),
+        number(kGrabRange.lo), number(kGrabRange.hi), kTicksPerSecond, number(kConnectRange.lo),
+        number(kConnectRange.hi), kMaxRunnerThreads, kDefaults.OptimizeTicks, kMinOptimizeBudget,
+        kMaxOptimizeBudget, kDefaults.OptimizeBudget, kRateLow, kRateHigh);
+    return text;
+}
+
 ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     ParsedOptions result;
     RunnerOptions& o = result.options;
@@ -199,7 +243,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             good = ReadInt(value, 0, kIntMax, o.ticks);
             o.ticksGiven = true;
         } else if (name == "--speed") {
-            good = ReadInt(value, 0, kMaxSubStepSetting, o.speed);
+            good = ReadInt(value, 0, kMaxSubStepSetting, o.subStepSetting);
         } else if (name == "--friction") {
             good = ReadFloat(value, kFrictionRange, o.friction);
         } else if (name == "--stiffness") {
@@ -263,7 +307,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             return Refuse("--optimize needs --ticks of 1 or more");
         }
         if (!o.ticksGiven) {
-            o.ticks = kDefaultOptimizeTicks;
+            o.ticks = kDefaults.OptimizeTicks;
         }
     } else if (optimizeOnly) {
         return Refuse("--objective, --budget, --seed and --rate-too need --optimize");

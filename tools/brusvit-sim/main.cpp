@@ -12,12 +12,10 @@
 #include "encode/FrameEncoder.h"
 #include "encode/GifWriter.h"
 #include "project/ProjectFile.h"
-#include "scene/PlaySwitch.h"
 #include "scene/RandomSequence.h"
 #include "scene/Startup.h"
-#include "sim/LocomotionMetrics.h"
-#include "sim/Tick.h"
-#include "sim/TickEngine.h"
+#include "sim/FrameSchedule.h"
+#include "sim/SimulationRun.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
@@ -63,8 +61,9 @@ bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& messa
 // order, and a failed write stops the run at the next printed tick.
 class FrameOutput {
   public:
-    FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath, int every)
-        : dir_(std::move(dir)), gifPath_(std::move(gifPath)), every_(every),
+    FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath,
+                FrameSchedule schedule)
+        : dir_(std::move(dir)), gifPath_(std::move(gifPath)), schedule_(schedule),
           pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()),
           encoder_(EncoderThreads()) {}
 
@@ -80,9 +79,9 @@ class FrameOutput {
         return opened.ok();
     }
 
-    // The frame of `tick`, the run's `lastTick` telling how long the animation shows it: until
-    // the next printed tick, and the last one for a whole step. False once a frame has failed.
-    bool Write(const Scene& scene, int tick, int lastTick, std::string& message) {
+    // The frame of the printed `tick`, shown in the animation for as long as the schedule says.
+    // False once a frame has failed.
+    bool Write(const Scene& scene, int tick, std::string& message) {
         DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
         pic_.Refresh();
         FrameOutputs outputs;
@@ -92,10 +91,8 @@ class FrameOutput {
             outputs.pngPath = *dir_ + name;
         }
         if (gifPath_) {
-            const int step =
-                tick == lastTick ? every_ : std::min(lastTick - tick, every_ - tick % every_);
             outputs.gif = &gif_;
-            outputs.gifDelay = GifDelayForTicks(step);
+            outputs.gifDelay = schedule_.GifDelay(tick);
         }
         if (!encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
                              std::move(outputs))) {
@@ -130,7 +127,7 @@ class FrameOutput {
 
     std::optional<std::string> dir_;
     std::optional<std::string> gifPath_;
-    int every_;
+    FrameSchedule schedule_;
     RasterSurface pic_;
     RasterSurface grafik_;
     PolygonPixels polygonScreen_;
@@ -188,17 +185,19 @@ int Run(const RunnerOptions& options) {
     }
 
     RandomSequence random;
-    if (!StartAnimation(scene, random, options.stiffness)) {
+    RunSettings settings;
+    settings.SubStepSetting = options.subStepSetting;
+    settings.StiffnessText = options.stiffness;
+    // Every thread count gives the same bits, so the output does not depend on it.
+    settings.Threads = options.threads.value_or(HardwareThreads());
+    if (options.grab) {
+        settings.Grab = RunGrab{options.grab->point, options.grab->x, options.grab->y};
+    }
+    SimulationRun run(std::move(scene), random, settings);
+    if (!run.Started()) {
         return Fail(kRunFailed, "cannot play: the scene needs at least two points and one link");
     }
-    auto holdGrab = [&] {
-        if (options.grab) {
-            scene.sim.Holding = kTrue;
-            scene.sim.HeldPoint = options.grab->point;
-            scene.sim.DragTargetX = options.grab->x;
-            scene.sim.DragTargetY = options.grab->y;
-        }
-    };
+    const FrameSchedule printed(options.ticks, options.every);
     std::optional<FrameOutput> frames;
     if (options.framesDir) {
         std::error_code error;
@@ -209,45 +208,35 @@ int Run(const RunnerOptions& options) {
         }
     }
     if (options.framesDir || options.gifPath) {
-        frames.emplace(options.framesDir, options.gifPath, options.every);
+        frames.emplace(options.framesDir, options.gifPath, printed);
         if (!frames->Open(message)) {
             return Fail(kRunFailed, message);
         }
     }
-    // A run whose output is lost stops at the next printed tick rather than playing on.
-    auto show = [&](int tick) {
-        if (!options.quiet) {
-            PrintState(stdout, scene.sim, tick);
-        }
-        return !OutputFailed(message) &&
-               (!frames || frames->Write(scene, tick, options.ticks, message));
-    };
 
-    // Every thread count gives the same bits, so the output does not depend on it.
-    TickEngine engine(options.threads.value_or(HardwareThreads()));
-    std::optional<LocomotionMetrics> metrics;
+    MetricsObserver metrics;
     if (options.metrics) {
-        metrics.emplace(scene.sim);
+        run.Observe(metrics);
     }
-    holdGrab();
-    if (!show(0)) {
+    // A run whose output is lost stops at the next printed tick rather than playing on.
+    TickObserver output([&](int tick, const Scene& played) {
+        if (!printed.Shows(tick)) {
+            return true;
+        }
+        if (!options.quiet) {
+            PrintState(stdout, played.sim, tick);
+        }
+        return !OutputFailed(message) && (!frames || frames->Write(played, tick, message));
+    });
+    run.Observe(output);
+    if (!run.PlayTo(options.ticks)) {
         return Fail(kRunFailed, message);
-    }
-    for (int tick = 1; tick <= options.ticks; ++tick) {
-        holdGrab();
-        engine.Run(scene.sim, TickInputOf(scene, options.speed));
-        if (metrics) {
-            metrics->AfterTick(scene.sim);
-        }
-        if ((tick % options.every == 0 || tick == options.ticks) && !show(tick)) {
-            return Fail(kRunFailed, message);
-        }
     }
     if (frames && !frames->Finish(message)) {
         return Fail(kRunFailed, message);
     }
-    if (metrics) {
-        PrintMetrics(stdout, metrics->Report());
+    if (options.metrics) {
+        PrintMetrics(stdout, metrics.Report());
         if (OutputFailed(message)) {
             return Fail(kRunFailed, message);
         }
@@ -276,7 +265,7 @@ int main(int argc, char** argv) {
         return kBadInput;
     }
     if (parsed.options.help) {
-        std::printf("%s\n", kRunnerUsage);
+        std::printf("%s\n", RunnerUsage().c_str());
         return Finish(0);
     }
     static char buffer[1 << 16];
