@@ -514,6 +514,13 @@ inline bool RowRange(double top, double bottom, int height, int& first, int& las
     return first <= last;
 }
 
+// Wider pens than this cover any buffer from far outside it; capping keeps the arithmetic small.
+inline constexpr int kMaxPenWidth = 2048;
+// The pen a draw width strokes with.
+inline int PenOf(int drawWidth) {
+    return std::clamp(drawWidth, 1, kMaxPenWidth);
+}
+
 // Strokes of even width are centred on the corner between four pixels, odd ones on a pixel
 // centre, so that a horizontal stroke of width w covers exactly w rows.
 inline double StrokeCentre(int penWidth) {
@@ -773,6 +780,40 @@ void StampRoundMask(const RoundMask& mask, std::int32_t cx, std::int32_t cy, int
             const int xs1 = std::max(cx + runs.a1, 0), xe1 = std::min(cx + runs.b1, right);
             if (xs1 <= xe1) {
                 span(row, xs1, xe1);
+            }
+        }
+    }
+}
+
+// The pixels of a polygon by the even-odd rule at pixel centres, a corner naming the centre of
+// its pixel (corners have integer x and y). Each edge holds its upper end and not its lower
+// one, so a shared corner counts once. `crossings` is the scan line's storage, reused.
+template <class Corner, class Span>
+void FillPolygon(const Corner* corners, int count, int width, int height,
+                 std::vector<double>& crossings, Span&& span) {
+    std::int64_t top = corners[0].y, bottom = corners[0].y;
+    for (int k = 1; k < count; ++k) {
+        top = std::min<std::int64_t>(top, corners[k].y);
+        bottom = std::max<std::int64_t>(bottom, corners[k].y);
+    }
+    const std::int64_t first = std::max<std::int64_t>(top, 0);
+    const std::int64_t last = std::min<std::int64_t>(bottom - 1, height - 1);
+    for (std::int64_t y = first; y <= last; ++y) {
+        crossings.clear();
+        for (int k = 0; k < count; ++k) {
+            const Corner& a = corners[k];
+            const Corner& b = corners[k + 1 < count ? k + 1 : 0];
+            if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) {
+                const double ax = a.x, ay = a.y;
+                crossings.push_back(ax + (y - ay) * (b.x - ax) / (b.y - ay));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            const double xs = std::max(std::ceil(crossings[k]), 0.0);
+            const double xe = std::min(std::ceil(crossings[k + 1]) - 1, width - 1.0);
+            if (xs <= xe) {
+                span(static_cast<int>(y), static_cast<int>(xs), static_cast<int>(xe));
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "view/RasterSurface.h"
+#include "view/RasterShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
-// The lines and circles a raster surface keeps, and their painting in bands of rows.
+// The painting of a kept layer's records in bands of rows, on the drawing threads when there is
+// enough to paint, and of only the damaged tiles of a layer's change.
 
-#include "RasterSurface.h"
+#include "RasterKeptLayer.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace raster {
 
 namespace {
 
@@ -14,13 +17,6 @@ constexpr double kParallelPixels = 2e6;
 // Threads woken for the picture take much less: the rings of a large design's points, 2,000
 // of them, count 800,000.
 constexpr double kParallelPixelsWarm = 2e5;
-// Batches of lines at least this long are turned into records on the drawing threads, in at
-// most this many pieces.
-constexpr std::size_t kParallelLineCalls = 8192;
-constexpr std::size_t kLineCallPieces = 64;
-// Threads beyond this add little. On 15 cores a full painting of 40,000 long lines still
-// gains a sixth from 8 threads to 15, now that the bands count the starts of their lines.
-constexpr int kMaxDrawThreads = 16;
 // Bands per thread, so that a band left to a slow thread is a small part of the picture.
 constexpr int kBandsPerThread = 1;
 constexpr int kDamageBandsPerThread = 3;
@@ -31,203 +27,28 @@ constexpr double kBandStart = 24;
 // painting everything would not, and plans first.
 constexpr double kDamageShare = 0.5;
 constexpr double kPlanSetup = 40;
-// The longest list of kept records that is written in turns with a second one (RasterSurface's
-// keptSpare_): 24 MB.
-constexpr std::size_t kMostKeptInTurns = std::size_t{1} << 20;
 // The longest list of kept records that is made ready for the bands of a full painting: 40 MB
 // of setups and rows, and 4 MB for each band's list.
 constexpr std::size_t kMostPrepared = std::size_t{1} << 20;
-// Masks kept at a time; the views use a handful of ring sizes.
-constexpr std::size_t kMaxMasks = 16;
-static_assert(kMaxMasks < 255, "a kept round names its masks in a byte each");
-// Centres within this of the origin are exact in every sum a mask stamp makes.
-constexpr double kMaskCentreLimit = 1 << 24;
-
-int DefaultDrawThreads() {
-    const int cores = HardwareThreads(); // the cores this process may run on
-    return std::clamp(cores, 1, kMaxDrawThreads);
-}
 
 } // namespace
 
-void RasterSurface::SetDrawThreads(int threads) {
-    drawThreads_ = std::max(threads, 0);
-}
-
-int RasterSurface::DrawThreads() const {
-    return drawThreads_ > 0 ? drawThreads_ : DefaultDrawThreads();
-}
-
-WorkerPool& RasterSurface::Team(int threads) const {
-    if (!workers_.team || workers_.team->size() != threads) {
-        workers_.team = std::make_unique<WorkerPool>(threads);
-    }
-    return *workers_.team;
-}
-
-void RasterSurface::KeepSegment(double x0, double y0, double x1, double y1, bool includeLast,
-                                Pixel pixel) {
-    std::int64_t ends[4];
-    if (!raster::RoundSegment(x0, y0, x1, y1, width_, height_, ends)) {
-        return;
-    }
-    // Written in place: a record put together beside the vector and copied in costs more than
-    // painting a short line.
-    keptPixels_ += SegmentRecord(ends, includeLast, pixel, PenWidth(), kept_.emplace_back());
-}
-
-double RasterSurface::SegmentRecord(const std::int64_t ends[4], bool includeLast, Pixel pixel,
-                                    int pen, Kept& kept) const {
-    // Within kClipMargin of the buffer, so the ends fit 32 bits.
-    kept.x0 = static_cast<std::int32_t>(ends[0]);
-    kept.y0 = static_cast<std::int32_t>(ends[1]);
-    kept.x1 = static_cast<std::int32_t>(ends[2]);
-    kept.y1 = static_cast<std::int32_t>(ends[3]);
-    kept.pixel = pixel;
-    kept.reach = static_cast<std::uint16_t>(pen > 1 ? pen : 0);
-    kept.kind = pen > 1 ? Kept::WideLine : Kept::ThinLine;
-    kept.includeLast = includeLast;
-    const double along = std::max(std::abs(ends[2] - ends[0]), std::abs(ends[3] - ends[1]));
-    // A whole number, so that sums of it are exact in any order.
-    return std::min(along, double(width_) + height_) * pen;
-}
-
-void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
-    if (!Keeping() || count == 0) {
-        Surface::Lines(calls, count);
-        return;
-    }
-    const int threads = DrawThreads();
-    if (count < kParallelLineCalls || threads <= 1) {
-        for (std::size_t n = 0; n < count; ++n) {
-            const LineCall& call = calls[n];
-            drawWidth_ = call.width;
-            KeepSegment(call.x1 * unitX_, call.y1 * unitY_, call.x2 * unitX_, call.y2 * unitY_,
-                        true, ToPixel(call.color));
-        }
-        Drawn();
-        return;
-    }
-    WorkerPool& team = Team(threads);
-    // Each piece turns its calls into records in place, in the storage its calls would take,
-    // and counts those it kept; the pieces' records are then closed up in order. The records
-    // are those of the calls one by one.
-    const std::size_t first = kept_.size();
-    kept_.resize(first + count);
-    const int pieces = static_cast<int>(std::min<std::size_t>(count / 1024 + 1, kLineCallPieces));
-    std::vector<std::size_t>& keptOf = pieceRecords_;
-    std::vector<double>& pixelsOf = piecePixels_;
-    keptOf.assign(static_cast<std::size_t>(pieces), 0);
-    pixelsOf.assign(static_cast<std::size_t>(pieces), 0.0);
-    const auto begin = [&](int k) { return count * static_cast<std::size_t>(k) / pieces; };
-    auto countOf = [&](int) { return pieces; };
-    auto piece = [&](int, int k) {
-        Kept* const out = kept_.data() + first + begin(k);
-        std::size_t kept = 0;
-        double pixels = 0;
-        for (std::size_t n = begin(k); n < begin(k + 1); ++n) {
-            const LineCall& call = calls[n];
-            std::int64_t ends[4];
-            if (raster::RoundSegment(call.x1 * unitX_, call.y1 * unitY_, call.x2 * unitX_,
-                                     call.y2 * unitY_, width_, height_, ends)) {
-                const int pen = PenOf(call.width);
-                pixels += SegmentRecord(ends, true, ToPixel(call.color), pen, out[kept++]);
-            }
-        }
-        keptOf[static_cast<std::size_t>(k)] = kept;
-        pixelsOf[static_cast<std::size_t>(k)] = pixels;
-    };
-    team.Run(threads, 1, countOf, piece);
-    std::size_t end = first;
-    for (int k = 0; k < pieces; ++k) {
-        const std::size_t from = first + begin(k), kept = keptOf[static_cast<std::size_t>(k)];
-        if (from != end) {
-            std::copy(kept_.begin() + from, kept_.begin() + from + kept, kept_.begin() + end);
-        }
-        end += kept;
-        keptPixels_ += pixelsOf[static_cast<std::size_t>(k)];
-    }
-    kept_.resize(end);
-    drawWidth_ = calls[count - 1].width;
-    Drawn();
-}
-
-template <class Shape>
-int RasterSurface::MaskOf(int shape, double a, double b, const Shape& outline) {
-    const auto matches = [&](const MaskEntry& entry) {
-        return entry.shape == shape && entry.a == a && entry.b == b;
-    };
-    if (lastMask_ >= 0 && matches(masks_[static_cast<std::size_t>(lastMask_)])) {
-        return lastMask_;
-    }
-    for (std::size_t k = 0; k < masks_.size(); ++k) {
-        if (matches(masks_[k])) {
-            return lastMask_ = static_cast<int>(k);
-        }
-    }
-    masks_.push_back({shape, a, b, raster::MakeRoundMask(outline)});
-    return lastMask_ = static_cast<int>(masks_.size() - 1);
-}
-
-bool RasterSurface::KeepRound(double x, double y, double r, Pixel pixel) {
-    const double cx = raster::RoundHalfEven(x), cy = raster::RoundHalfEven(y);
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !(r >= 0) || !std::isfinite(r)) {
-        return true; // nothing to draw
-    }
-    const int pen = PenWidth();
-    // As RoundShape draws it: a thin outline is the rim of the disc of radius r + 0.5, and the
-    // fill is that same disc.
-    const double reach = pen <= 1 ? r + 0.5 : r + pen / 2.0;
-    if (!(std::abs(cx) < kMaskCentreLimit && std::abs(cy) < kMaskCentreLimit &&
-          reach <= raster::kMaxMaskReach)) {
-        return false;
-    }
-    if (masks_.size() + 2 > kMaxMasks) {
-        Paint(); // then nothing kept names a mask
-        masks_.clear();
-        lastMask_ = -1;
-        layerRecordsKept_ = false; // the layer's records name the old masks
-        layerRecords_.clear();
-    }
-    const std::int32_t ring = pen <= 1
-                                  ? MaskOf(1, r + 0.5, 0, raster::ThinRingShape{r + 0.5})
-                                  : MaskOf(2, r - pen / 2.0, r + pen / 2.0,
-                                           raster::ThickRingShape{r - pen / 2.0, r + pen / 2.0});
-    std::int32_t fill = -1;
-    if (fillStyle_ == FillStyle::Solid) {
-        const double disc = pen <= 1 ? r + 0.5 : r;
-        fill = MaskOf(0, disc, 0, raster::DiscShape{disc});
-    }
-    const int extent = static_cast<int>(std::ceil(reach)) + 2;
-    Kept& kept = kept_.emplace_back();
-    kept.x0 = static_cast<std::int32_t>(cx);
-    kept.y0 = static_cast<std::int32_t>(cy);
-    kept.x1 = ring | (fill + 1) << 8;
-    kept.y1 = static_cast<std::int32_t>(ToPixel(fillColor_));
-    kept.pixel = pixel;
-    kept.reach = static_cast<std::uint16_t>(extent);
-    kept.kind = Kept::Round;
-    kept.includeLast = false;
-    keptPixels_ += 4.0 * extent * extent;
-    return true;
-}
-
-void RasterSurface::PrepareLines(std::size_t begin, std::size_t end) const {
+void KeptLayer::PrepareLines(std::size_t begin, std::size_t end) {
     for (std::size_t n = begin; n < end; ++n) {
-        const Kept& k = kept_[n];
+        const KeptRecord& k = kept_[n];
         recordRows_[n] = {k.Top(), k.Bottom()};
-        if (k.kind == Kept::ThinLine) {
-            raster::PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, lineSetups_[n]);
+        if (k.kind == KeptRecord::ThinLine) {
+            PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, lineSetups_[n]);
         }
     }
 }
 
-void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* damage,
-                              std::vector<std::uint32_t>* reaching) const {
+void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* damage,
+                          std::vector<std::uint32_t>* reaching) const {
     // Buffer index i of the image is rows[i - first] of the band.
     const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
-    const auto paint = [&](const Kept& k, int from, int to) __attribute__((always_inline)) {
+    const auto paint = [&](const KeptRecord& k, int from, int to) __attribute__((always_inline)) {
         const Pixel pixel = k.pixel;
         const auto fill = [rows, first, stride](Pixel p) {
             return [rows, first, stride, p](int y, int xs, int xe) {
@@ -236,29 +57,28 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
             };
         };
         switch (k.kind) {
-        case Kept::ThinLine:
-            raster::ThinLineRows(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, from, to,
-                                 [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
+        case KeptRecord::ThinLine:
+            ThinLineRows(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, from, to,
+                         [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             break;
-        case Kept::WideLine: {
-            const double c = raster::StrokeCentre(k.reach);
-            raster::CapsuleRows(k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c, k.reach / 2.0, width_,
-                                height_, from, to, fill(pixel));
+        case KeptRecord::WideLine: {
+            const double c = StrokeCentre(k.reach);
+            CapsuleRows(k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c, k.reach / 2.0, width_, height_,
+                        from, to, fill(pixel));
             break;
         }
-        case Kept::Round:
+        case KeptRecord::Round:
             if (k.FillMask() >= 0) {
-                raster::StampRoundMask(masks_[static_cast<std::size_t>(k.FillMask())].mask, k.x0,
-                                       k.y0, width_, height_, from, to,
-                                       fill(static_cast<Pixel>(k.y1)));
+                StampRoundMask(masks_[static_cast<std::size_t>(k.FillMask())].mask, k.x0, k.y0,
+                               width_, height_, from, to, fill(static_cast<Pixel>(k.y1)));
             }
-            raster::StampRoundMask(masks_[static_cast<std::size_t>(k.RingMask())].mask, k.x0, k.y0,
-                                   width_, height_, from, to, fill(pixel));
+            StampRoundMask(masks_[static_cast<std::size_t>(k.RingMask())].mask, k.x0, k.y0, width_,
+                           height_, from, to, fill(pixel));
             break;
         }
     };
     if (damage == nullptr && reaching == nullptr) {
-        for (const Kept& k : kept_) {
+        for (const KeptRecord& k : kept_) {
             if (k.Bottom() >= rowLo && k.Top() <= rowHi) {
                 paint(k, rowLo, rowHi);
             }
@@ -280,15 +100,15 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
         }
         for (std::size_t c = 0; c < count; ++c) {
             const std::uint32_t n = list[c];
-            const Kept& k = kept_[n];
-            if (k.kind != Kept::ThinLine) {
+            const KeptRecord& k = kept_[n];
+            if (k.kind != KeptRecord::ThinLine) {
                 paint(k, rowLo, rowHi);
                 continue;
             }
-            raster::ThinLineSteps steps;
-            if (raster::StartPreparedThinLine(lineSetups_[n], width_, rowLo, rowHi, steps)) {
+            ThinLineSteps steps;
+            if (StartPreparedThinLine(lineSetups_[n], width_, rowLo, rowHi, steps)) {
                 const Pixel pixel = k.pixel;
-                raster::PlotThinLineSteps<true>(
+                PlotThinLineSteps<true>(
                     steps, [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             }
         }
@@ -305,10 +125,10 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
             if (from > to) {
                 continue;
             }
-            const Kept& k = kept_[n];
-            if (k.kind == Kept::ThinLine) {
+            const KeptRecord& k = kept_[n];
+            if (k.kind == KeptRecord::ThinLine) {
                 const Pixel pixel = k.pixel;
-                raster::ThinLineRowsSkipping(
+                ThinLineRowsSkipping(
                     k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, from, to, clean,
                     [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
             } else {
@@ -318,18 +138,18 @@ void RasterSurface::PaintRows(int rowLo, int rowHi, Pixel* rows, const Damage* d
     }
 }
 
-void RasterSurface::PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
-                                const Damage& damage) const {
+void KeptLayer::PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
+                            const TileDamage& damage) {
     for (std::size_t n = begin; n < end; ++n) {
-        const Kept& k = kept_[n];
+        const KeptRecord& k = kept_[n];
         Plan& plan = plans_[n];
         plan = {rowHi + 1, rowLo - 1};
         if (k.Bottom() < rowLo || k.Top() > rowHi) {
             continue;
         }
-        if (k.kind != Kept::ThinLine) {
-            const std::int64_t left = k.kind == Kept::Round ? k.x0 : std::min(k.x0, k.x1);
-            const std::int64_t right = k.kind == Kept::Round ? k.x0 : std::max(k.x0, k.x1);
+        if (k.kind != KeptRecord::ThinLine) {
+            const std::int64_t left = k.kind == KeptRecord::Round ? k.x0 : std::min(k.x0, k.x1);
+            const std::int64_t right = k.kind == KeptRecord::Round ? k.x0 : std::max(k.x0, k.x1);
             const int top = std::max(k.Top(), rowLo), bottom = std::min(k.Bottom(), rowHi);
             if (!damage.Clean(left - k.reach, right + k.reach, top, bottom)) {
                 plan = {top, bottom};
@@ -363,7 +183,7 @@ void RasterSurface::PlanRecords(std::size_t begin, std::size_t end, int rowLo, i
         // The rows from the first tile row where the line meets a damaged tile to the last.
         // A tile row is looked at closely only when the line's columns there reach its damaged
         // columns' extent.
-        constexpr int shift = Damage::kShift;
+        constexpr int shift = TileDamage::kShift;
         constexpr int tile = 1 << shift;
         const double step = tile * slope;
         const double reach = std::abs(step) / 2 + std::abs(slope) + 3;
@@ -373,8 +193,7 @@ void RasterSurface::PlanRecords(std::size_t begin, std::size_t end, int rowLo, i
         for (int ty = top >> shift; ty <= bottom >> shift; ++ty, middle += step) {
             const double lo = level ? left : std::max(middle - reach, left);
             const double hi = level ? right : std::min(middle + reach, right);
-            if (hi < damage.rowLeft[static_cast<std::size_t>(ty)] ||
-                lo > damage.rowRight[static_cast<std::size_t>(ty)]) {
+            if (hi < damage.RowLeft(ty) || lo > damage.RowRight(ty)) {
                 continue;
             }
             const int r0 = std::max(ty << shift, top);
@@ -388,39 +207,24 @@ void RasterSurface::PlanRecords(std::size_t begin, std::size_t end, int rowLo, i
     }
 }
 
-void RasterSurface::Paint() const {
-    if (kept_.empty()) {
-        return;
-    }
-    baseOpen_ = false; // the image holds more than its base now
-    PaintKept(nullptr, nullptr);
-    // Storage in turns only for the pictures of an editor's size: a second list as long as
-    // millions of records would cost more memory than its writes save.
-    if (kept_.size() <= kMostKeptInTurns) {
-        std::swap(kept_, keptSpare_);
-    }
-    kept_.clear();
-    keptPixels_ = 0;
-}
-
-void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer,
-                              std::vector<Pixel>* rows,
-                              std::vector<std::uint32_t>* reaching) const {
+void KeptLayer::PaintBand(int lo, int hi, const TileDamage* damage, Pixel* layer,
+                          std::vector<Pixel>* rows, const std::vector<std::uint32_t>& grid,
+                          std::vector<std::uint32_t>* reaching) {
     const std::size_t w = static_cast<std::size_t>(width_);
-    Pixel* const image = persistentImage_.data();
+    Pixel* const image = image_.data();
     const auto at = [w](Pixel* pixels, int y) { return pixels + static_cast<std::size_t>(y) * w; };
     // The rows a band paints start as the base, which may be still to be put in.
     const auto start = [&](int from, int to) {
         if (basePending_) {
             rows->resize(static_cast<std::size_t>(to - from + 1) * w);
-            BaseRows(from, to, rows->data());
+            BaseRows(from, to, rows->data(), grid);
         } else {
             rows->assign(at(image, from), at(image, to + 1));
         }
     };
     if (damage == nullptr) {
         if (rows == nullptr) {
-            PutBase();
+            PutBase(grid);
             PaintRows(lo, hi, at(image, lo));
             return;
         }
@@ -430,7 +234,7 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
         return;
     }
     // Only the rows of damaged tiles are painted; the band's other rows are the layer's.
-    const int shift = Damage::kShift;
+    const int shift = TileDamage::kShift;
     int paintLo = hi + 1, paintHi = lo - 1;
     for (int ty = lo >> shift; ty <= hi >> shift; ++ty) {
         if (!damage->Clean(0, width_ - 1, ty << shift, (ty << shift) + (1 << shift) - 1)) {
@@ -455,10 +259,10 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
         Pixel* const out = at(image, y);
         Pixel* const kept = at(layer, y);
         const int ty = y >> shift;
-        for (int tx = 0; tx < damage->tilesX;) {
+        for (int tx = 0; tx < damage->TilesX();) {
             const bool dirty = damage->TileDirty(tx, ty);
             int end = tx + 1;
-            while (end < damage->tilesX && damage->TileDirty(end, ty) == dirty) {
+            while (end < damage->TilesX() && damage->TileDirty(end, ty) == dirty) {
                 ++end;
             }
             const int xs = tx << shift, xe = std::min(end << shift, width_);
@@ -473,7 +277,7 @@ void RasterSurface::PaintBand(int lo, int hi, const Damage* damage, Pixel* layer
     }
 }
 
-void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
+void KeptLayer::BalanceBands(int lo, int hi, int bands) {
     const std::size_t h = static_cast<std::size_t>(height_);
     rowWork_.assign(h + 1, 0.0);
     rowEntering_.assign(h + 1, 0.0);
@@ -481,8 +285,8 @@ void RasterSurface::BalanceBands(int lo, int hi, int bands) const {
     CutBands(lo, hi, bands);
 }
 
-void RasterSurface::CountRowWork(std::size_t begin, std::size_t end, double* work,
-                                 double* entering) const {
+void KeptLayer::CountRowWork(std::size_t begin, std::size_t end, double* work,
+                             double* entering) const {
     // Bands of about equal work: each call counts, spread over its rows, as its pixels and a
     // setup per row it reaches in a band, and a start in each band it reaches: at its first row
     // and at the first row of every later band. Finding where a line enters a band costs about
@@ -490,14 +294,14 @@ void RasterSurface::CountRowWork(std::size_t begin, std::size_t end, double* wor
     // otherwise go to bands that take longer than the others. `entering` counts the records
     // that reach a row from above it.
     for (std::size_t n = begin; n < end; ++n) {
-        const Kept& k = kept_[n];
+        const KeptRecord& k = kept_[n];
         const int top = std::clamp(k.Top(), 0, height_),
                   bottom = std::clamp(k.Bottom(), -1, height_ - 1);
         if (top > bottom) {
             continue;
         }
         const double rows = bottom - top + 1;
-        const double wide = k.kind == Kept::ThinLine
+        const double wide = k.kind == KeptRecord::ThinLine
                                 ? std::abs(static_cast<double>(k.x1) - k.x0) / rows
                                 : static_cast<double>(k.reach);
         const std::size_t t = static_cast<std::size_t>(top), b = static_cast<std::size_t>(bottom);
@@ -509,7 +313,7 @@ void RasterSurface::CountRowWork(std::size_t begin, std::size_t end, double* wor
     }
 }
 
-void RasterSurface::CutBands(int lo, int hi, int bands) const {
+void KeptLayer::CutBands(int lo, int hi, int bands) {
     const std::size_t h = static_cast<std::size_t>(height_);
     std::vector<double>& work = rowWork_;
     std::vector<double>& entering = rowEntering_;
@@ -544,8 +348,8 @@ void RasterSurface::CutBands(int lo, int hi, int bands) const {
     cut(all + cut(all));
 }
 
-double RasterSurface::PlannedWork(std::size_t begin, std::size_t end,
-                                  std::vector<std::uint32_t>& list) const {
+double KeptLayer::PlannedWork(std::size_t begin, std::size_t end,
+                              std::vector<std::uint32_t>& list) const {
     double work = 0;
     list.clear();
     for (std::size_t n = begin; n < end; ++n) {
@@ -554,9 +358,9 @@ double RasterSurface::PlannedWork(std::size_t begin, std::size_t end,
             continue;
         }
         list.push_back(static_cast<std::uint32_t>(n));
-        const Kept& k = kept_[n];
+        const KeptRecord& k = kept_[n];
         const double rows = plan.to - plan.from + 1.0;
-        if (k.kind == Kept::ThinLine) {
+        if (k.kind == KeptRecord::ThinLine) {
             const double along = std::max(std::abs(k.x1 - k.x0), std::abs(k.y1 - k.y0)) + 1.0;
             work += kPlanSetup + along * rows / (std::abs(k.y1 - k.y0) + 1.0);
         } else {
@@ -566,14 +370,16 @@ double RasterSurface::PlannedWork(std::size_t begin, std::size_t end,
     return work;
 }
 
-bool RasterSurface::PaintKept(const Damage* damage, Pixel* layer) const {
+bool KeptLayer::PaintKept(const TileDamage* damage, Pixel* layer,
+                          const std::vector<std::uint32_t>& grid) {
     // Every row of the image is written, the base's among them.
-    const bool painted = PaintKeptRows(damage, layer);
+    const bool painted = PaintKeptRows(damage, layer, grid);
     basePending_ = false;
     return painted;
 }
 
-bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
+bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
+                              const std::vector<std::uint32_t>& grid) {
     // With a damage, the rows of its tiles are painted and the others are the layer's; but
     // when the records planned for it would cost about as much as painting everything, as
     // when most lines cross it, everything is painted.
@@ -587,13 +393,13 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         const auto row = [w](Pixel* pixels, int y) {
             return pixels + static_cast<std::size_t>(y) * w;
         };
-        std::copy(row(layer, 0), row(layer, std::max(lo, 0)), row(persistentImage_.data(), 0));
+        std::copy(row(layer, 0), row(layer, std::max(lo, 0)), row(image_.data(), 0));
         std::copy(row(layer, std::max(hi + 1, 0)), row(layer, height_),
-                  row(persistentImage_.data(), std::max(hi + 1, 0)));
+                  row(image_.data(), std::max(hi + 1, 0)));
     };
     const double worthDamage = keptPixels_ * kDamageShare;
     if (damage != nullptr && damage->TooDirty()) {
-        PaintKept(nullptr, nullptr);
+        PaintKept(nullptr, nullptr, grid);
         return false;
     }
     const int threads = DrawThreads();
@@ -604,16 +410,16 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
             PlanRecords(0, kept_.size(), lo, hi, *damage);
             plannedLists_.resize(1);
             if (PlannedWork(0, kept_.size(), plannedLists_[0]) >= worthDamage) {
-                PaintBand(0, height_ - 1, nullptr, nullptr, nullptr);
+                PaintBand(0, height_ - 1, nullptr, nullptr, nullptr, grid);
                 return false;
             }
             copyLayerRows();
             if (lo <= hi) {
-                PaintBand(lo, hi, damage, layer, &bandImages_[0]);
+                PaintBand(lo, hi, damage, layer, &bandImages_[0], grid);
             }
             return true;
         }
-        PaintBand(lo, hi, nullptr, nullptr, nullptr);
+        PaintBand(lo, hi, nullptr, nullptr, nullptr, grid);
         return false;
     }
     WorkerPool& team = Team(threads);
@@ -627,7 +433,7 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
     std::vector<double>& planned = plannedWork_;
     planned.assign(static_cast<std::size_t>(planPieces), 0.0);
     plannedLists_.resize(static_cast<std::size_t>(planPieces));
-    const Damage* bandDamage = nullptr;
+    const TileDamage* bandDamage = nullptr;
     // Painting everything, the records are made ready for their bands first, in pieces, and
     // each piece counts the work of its records on each row for the cut of the bands, which
     // the member that finishes the pieces makes. Beyond a million records, what that keeps
@@ -718,10 +524,12 @@ bool RasterSurface::PaintKeptRows(const Damage* damage, Pixel* layer) const {
         PaintBand(bandRows_[static_cast<std::size_t>(k)],
                   bandRows_[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
                   bandDamage != nullptr ? layer : nullptr,
-                  &bandImages_[static_cast<std::size_t>(k)],
+                  &bandImages_[static_cast<std::size_t>(k)], grid,
                   bandDamage == nullptr && prepared ? &bandRecords_[static_cast<std::size_t>(k)]
                                                     : nullptr);
     };
     team.Run(threads, 3, count, piece);
     return bandDamage != nullptr;
 }
+
+} // namespace raster
