@@ -133,8 +133,8 @@ bool KeptLayer::KeepRound(double x, double y, double r, Pixel pixel, int pen, bo
         Paint(grid); // then nothing kept names a mask
         masks_.clear();
         lastMask_ = -1;
-        layerRecordsKept_ = false; // the layer's records name the old masks
-        layerRecords_.clear();
+        layer_.recordsKept = false; // the layer's records name the old masks
+        layer_.records.clear();
     }
     const std::int32_t ring = pen <= 1 ? MaskOf(1, r + 0.5, 0, ThinRingShape{r + 0.5})
                                        : MaskOf(2, r - pen / 2.0, r + pen / 2.0,

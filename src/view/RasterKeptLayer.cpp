@@ -34,20 +34,20 @@ KeptLayer::KeptLayer(int width, int height, std::vector<Pixel> background)
 void KeptLayer::Clear(bool keeping) {
     kept_.clear();
     keptPixels_ = 0;
-    base_.clear();
-    baseOpen_ = keeping;
-    basePending_ = keeping;
-    gridPending_ = false;
+    base_.grids.clear();
+    base_.open = keeping;
+    base_.pending = keeping;
+    base_.gridPending = false;
 }
 
 void KeptLayer::AddGridToBase(int columns, int rows, int pen, Pixel pixel, bool waiting) {
-    baseOpen_ = true;
-    base_.insert(base_.end(),
-                 {static_cast<std::uint32_t>(columns), static_cast<std::uint32_t>(rows),
-                  static_cast<std::uint32_t>(pen), pixel});
+    base_.open = true;
+    base_.grids.insert(base_.grids.end(),
+                       {static_cast<std::uint32_t>(columns), static_cast<std::uint32_t>(rows),
+                        static_cast<std::uint32_t>(pen), pixel});
     if (waiting) {
-        gridPending_ = true;
-        gridPixel_ = pixel;
+        base_.gridPending = true;
+        base_.gridPixel = pixel;
     }
 }
 
@@ -58,10 +58,10 @@ void KeptLayer::BaseRows(int lo, int hi, Pixel* rows,
     const std::size_t end = (static_cast<std::size_t>(hi) + 1) * w;
     std::copy(background_.begin() + static_cast<std::ptrdiff_t>(first),
               background_.begin() + static_cast<std::ptrdiff_t>(end), rows);
-    if (gridPending_) {
+    if (base_.gridPending) {
         for (auto i = std::lower_bound(grid.begin(), grid.end(), first);
              i != grid.end() && *i < end; ++i) {
-            rows[*i - first] = gridPixel_;
+            rows[*i - first] = base_.gridPixel;
         }
     }
 }
@@ -70,7 +70,7 @@ void KeptLayer::Paint(const std::vector<std::uint32_t>& grid) {
     if (kept_.empty()) {
         return;
     }
-    baseOpen_ = false; // the image holds more than its base now
+    base_.open = false; // the image holds more than its base now
     PaintKept(nullptr, nullptr, grid);
     // Storage in turns only for the pictures of an editor's size: a second list as long as
     // millions of records would cost more memory than its writes save.
@@ -121,18 +121,18 @@ void KeptLayer::ShowImage(Pixel* to) {
 }
 
 std::vector<std::uint32_t>* KeptLayer::LayerKey() {
-    nextLayerKey_.clear();
-    return &nextLayerKey_;
+    layer_.nextKey.clear();
+    return &layer_.nextKey;
 }
 
 bool KeptLayer::RestoreLayer(bool keeping, double unitX, double unitY) {
-    if (!layerKept_ || !keeping || unitX != layerUnitX_ || unitY != layerUnitY_ ||
-        nextLayerKey_ != layerKey_) {
+    if (!layer_.kept || !keeping || unitX != layer_.unitX || unitY != layer_.unitY ||
+        layer_.nextKey != layer_.key) {
         // The layer is painted again next; when the last one took the drawing threads, they
         // are woken now and kept polling while the caller draws the picture, since waking them
         // when its painting starts can take as long as the painting. They take the copies and
         // the drawing over the layer too, until the picture is shown.
-        if (layerKept_ && layerOnThreads_ && workers_.team) {
+        if (layer_.kept && layer_.onThreads && workers_.team) {
             workers_.team->Warm(workers_.team->size(), kWarmMicroseconds);
             workers_.warm = true;
         }
@@ -140,44 +140,45 @@ bool KeptLayer::RestoreLayer(bool keeping, double unitX, double unitY) {
     }
     kept_.clear(); // all of it lies under the layer now
     keptPixels_ = 0;
-    std::copy(layer_.begin(), layer_.end(), image_.begin());
-    basePending_ = false;
-    layerOpen_ = true;
-    baseOpen_ = false;
+    std::copy(layer_.pixels.begin(), layer_.pixels.end(), image_.begin());
+    base_.pending = false;
+    layer_.open = true;
+    base_.open = false;
     return true;
 }
 
 void KeptLayer::KeepLayer(double unitX, double unitY, const std::vector<std::uint32_t>& grid) {
     // A layer painted from its records over the same background and grid at the same scale is
     // painted again only where the records changed.
-    const bool changeOnly = layerKept_ && layerRecordsKept_ && baseOpen_ && base_ == layerBase_ &&
-                            unitX == layerUnitX_ && unitY == layerUnitY_;
-    layerKept_ = false;
-    if (!layerOpen_) {
+    const bool changeOnly = layer_.kept && layer_.recordsKept && base_.open &&
+                            base_.grids == layer_.base && unitX == layer_.unitX &&
+                            unitY == layer_.unitY;
+    layer_.kept = false;
+    if (!layer_.open) {
         return;
     }
     lastOnThreads_ = false;
     if (!changeOnly || !PaintChange(grid)) {
         PaintKept(nullptr, nullptr, grid);
-        layer_.resize(image_.size());
-        CopyImage(image_.data(), layer_.data());
+        layer_.pixels.resize(image_.size());
+        CopyImage(image_.data(), layer_.pixels.data());
     }
-    layerOnThreads_ = lastOnThreads_;
+    layer_.onThreads = lastOnThreads_;
     // The records go with the layer, and the storage of the layer's old ones to keeping.
-    layerRecordsKept_ = baseOpen_ && kept_.size() <= kMostKeptWithLayer;
-    if (layerRecordsKept_) {
-        std::swap(layerRecords_, kept_);
-        layerBase_ = base_;
+    layer_.recordsKept = base_.open && kept_.size() <= kMostKeptWithLayer;
+    if (layer_.recordsKept) {
+        std::swap(layer_.records, kept_);
+        layer_.base = base_.grids;
     } else {
-        layerRecords_.clear();
+        layer_.records.clear();
     }
     kept_.clear();
     keptPixels_ = 0;
-    baseOpen_ = false;
-    std::swap(layerKey_, nextLayerKey_);
-    layerUnitX_ = unitX;
-    layerUnitY_ = unitY;
-    layerKept_ = true;
+    base_.open = false;
+    std::swap(layer_.key, layer_.nextKey);
+    layer_.unitX = unitX;
+    layer_.unitY = unitY;
+    layer_.kept = true;
 }
 
 } // namespace raster

@@ -70,21 +70,21 @@ class KeptLayer {
     void PaintBeforeDrawing(const std::vector<std::uint32_t>& grid) {
         Paint(grid);
         PutBase(grid);
-        baseOpen_ = false;
+        base_.open = false;
     }
 
     // Forgets what is kept, which lies under the background now. When `keeping` (the image
     // is drawn into in DrawMode::CopyPen), the image is left to be the background until it is
     // needed, and the caller does not copy it in.
     void Clear(bool keeping);
-    bool BasePending() const { return basePending_; }
+    bool BasePending() const { return base_.pending; }
     // Grid dots drawn first after Clear in DrawMode::CopyPen are part of the base a layer's
     // records are painted on; while the base is still to be put in, they may wait with it.
-    bool BaseTakesGrid() const { return baseOpen_ && kept_.empty(); }
-    bool GridCanWait() const { return basePending_ && !gridPending_; }
+    bool BaseTakesGrid() const { return base_.open && kept_.empty(); }
+    bool GridCanWait() const { return base_.pending && !base_.gridPending; }
     void AddGridToBase(int columns, int rows, int pen, Pixel pixel, bool waiting);
     // The grid drawn so far is not the base's any more, as after a change of scale.
-    void CloseBase() { baseOpen_ = false; }
+    void CloseBase() { base_.open = false; }
 
     // Keeps the segment between pixel positions, as a surface strokes it with pen width `pen`.
     void KeepSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel,
@@ -100,8 +100,8 @@ class KeptLayer {
 
     // The layer. Drawing goes into it from Clear on while it is open: it is opened by Clear and
     // RestoreLayer in DrawMode::CopyPen, and closed by drawing otherwise.
-    void OpenLayer(bool open) { layerOpen_ = open; }
-    void CloseLayer() { layerOpen_ = false; }
+    void OpenLayer(bool open) { layer_.open = open; }
+    void CloseLayer() { layer_.open = false; }
     // The key of the run the caller is about to draw.
     std::vector<std::uint32_t>* LayerKey();
     // Puts the layer back when the caller's key and the pixels per unit are the layer's, while
@@ -157,9 +157,9 @@ class KeptLayer {
     // row puts them in each band of rows, and one of a layer's change only in the rows it
     // paints.
     void PutBase(const std::vector<std::uint32_t>& grid) {
-        if (basePending_) {
+        if (base_.pending) {
             BaseRows(0, height_ - 1, image_.data(), grid);
-            basePending_ = false;
+            base_.pending = false;
         }
     }
     // The base's rows lo .. hi into `rows`.
@@ -180,12 +180,12 @@ class KeptLayer {
     // The work planned for records begin .. end - 1, as pixels and a setup each; `list` gets
     // the planned ones in order.
     double PlannedWork(std::size_t begin, std::size_t end, std::vector<std::uint32_t>& list) const;
-    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bandRows_.
+    // Splits rows lo .. hi into up to `bands` bands of about equal work, into bands_.bandRows.
     void BalanceBands(int lo, int hi, int bands);
     // Adds the work of records begin .. end - 1 to `work` and `entering`, height_ + 1 each,
     // as the changes from each row to the next.
     void CountRowWork(std::size_t begin, std::size_t end, double* work, double* entering) const;
-    // BalanceBands' cut, of the work every record added to rowWork_ and rowEntering_.
+    // BalanceBands' cut, of the work every record added to bands_.rowWork and rowEntering.
     void CutBands(int lo, int hi, int bands);
     void PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
                      const TileDamage& damage);
@@ -195,7 +195,7 @@ class KeptLayer {
     // Paints what is kept on rows rowLo .. rowHi into `rows`, those rows of the image; with a
     // damage, the pixels outside its tiles may be left unpainted or painted partly. Without
     // one, `reaching`, when given, is where the records that reach the rows are listed, and
-    // the thin lines start from lineSetups_, which PrepareLines has filled.
+    // the thin lines start from bands_.lineSetups, which PrepareLines has filled.
     void PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* damage = nullptr,
                    std::vector<std::uint32_t>* reaching = nullptr) const;
     // Makes records begin .. end - 1 ready to be painted in many bands: their rows, and the
@@ -208,19 +208,54 @@ class KeptLayer {
     bool PaintChange(const std::vector<std::uint32_t>& grid);
     void MarkRecord(const KeptRecord& k, TileDamage& damage) const;
 
+    // The image is the background with the grid dots of `grids`, drawn in DrawMode::CopyPen
+    // from Clear on, while `open`, and kept_ is everything drawn over it since. It is still to
+    // be the background while `pending`, with the grid dots in gridPixel when gridPending, as
+    // PutBase puts them in.
+    struct Base {
+        bool open = false;
+        bool pending = false;
+        bool gridPending = false;
+        Pixel gridPixel = 0;
+        std::vector<std::uint32_t> grids; // columns, rows, pen and pixel of each
+    };
+    // Storage the paintings reuse from picture to picture.
+    struct Bands {
+        std::vector<double> rowWork; // the balance of the bands
+        std::vector<double> rowEntering;
+        std::vector<std::vector<double>> pieceRowWork; // each piece's work and entering
+        std::vector<int> bandRows;
+        std::vector<std::vector<Pixel>> bandImages;          // each band's rows while it is painted
+        std::vector<std::vector<std::uint32_t>> bandRecords; // and the records reaching it
+        // One per kept record while bands on threads paint everything: a thin line's setup,
+        // and every record's rows, which each band reads in full and more quickly so than the
+        // records.
+        std::vector<ThinLineSetup> lineSetups;
+        std::vector<RowSpan> recordRows;
+        std::vector<Plan> plans;         // one per kept record while a damage is painted
+        std::vector<double> plannedWork; // of each piece of the planning
+        std::vector<std::vector<std::uint32_t>> plannedLists; // the records each piece planned
+    };
+    // The layer: its pixels and key, and the key the caller is writing.
+    struct Layer {
+        std::vector<Pixel> pixels;
+        std::vector<std::uint32_t> key, nextKey;
+        double unitX = 0, unitY = 0;
+        bool kept = false;
+        // Everything since Clear went to the image in DrawMode::CopyPen.
+        bool open = false;
+        // Whether its painting took the drawing threads.
+        bool onThreads = false;
+        // The records it was painted from over its base, when they are kept.
+        std::vector<KeptRecord> records;
+        std::vector<std::uint32_t> base;
+        bool recordsKept = false;
+    };
+
     int width_, height_;
     std::vector<Pixel> background_; // the background colour or picture, what Clear restores
     std::vector<Pixel> image_;
-
-    // The image is the background with base_'s grid dots, drawn in DrawMode::CopyPen from
-    // Clear on, and kept_ is everything drawn over it since.
-    bool baseOpen_ = false;
-    // The image is still to be the background, and the grid dots in gridPixel_ when
-    // gridPending_, as PutBase puts them in.
-    bool basePending_ = false;
-    bool gridPending_ = false;
-    Pixel gridPixel_ = 0;
-    std::vector<std::uint32_t> base_;
+    Base base_;
 
     // kept_ is what is kept now; keptSpare_ the storage of the ones painted before, taken in
     // turns, so that the records being written are not the ones the painting threads read last.
@@ -228,39 +263,15 @@ class KeptLayer {
     double keptPixels_ = 0; // about the pixels kept_ paints
     std::vector<MaskEntry> masks_;
     int lastMask_ = -1;
-
-    Workers workers_;
-    int drawThreads_ = 0;
-    // Whether the last painting, and the layer's, took the drawing threads.
-    bool lastOnThreads_ = false;
-    bool layerOnThreads_ = false;
-    std::vector<double> rowWork_; // the balance of the bands, reused
-    std::vector<double> rowEntering_;
-    std::vector<std::vector<double>> pieceRowWork_; // each piece's work and entering
-    std::vector<int> bandRows_;
-    std::vector<std::vector<Pixel>> bandImages_;          // each band's rows while it is painted
-    std::vector<std::vector<std::uint32_t>> bandRecords_; // and the records reaching it
-    // One per kept record while bands on threads paint everything: a thin line's setup, and
-    // every record's rows, which each band reads in full and more quickly so than the records.
-    std::vector<ThinLineSetup> lineSetups_;
-    std::vector<RowSpan> recordRows_;
-    std::vector<Plan> plans_;         // one per kept record while a damage is painted
-    std::vector<double> plannedWork_; // of each piece of the planning
-    std::vector<std::vector<std::uint32_t>> plannedLists_; // the records each piece planned
     std::vector<std::size_t> pieceRecords_; // records kept by each piece of a batch of lines
     std::vector<double> piecePixels_;       // and their pixels
 
-    // The layer: its pixels and key, and the key the caller is writing.
-    std::vector<Pixel> layer_;
-    std::vector<std::uint32_t> layerKey_, nextLayerKey_;
-    double layerUnitX_ = 0, layerUnitY_ = 0;
-    bool layerKept_ = false;
-    // Everything since Clear went to the image in DrawMode::CopyPen.
-    bool layerOpen_ = false;
-    // The records the layer was painted from over its base, when they are kept.
-    std::vector<KeptRecord> layerRecords_;
-    std::vector<std::uint32_t> layerBase_;
-    bool layerRecordsKept_ = false;
+    Workers workers_;
+    int drawThreads_ = 0;
+    bool lastOnThreads_ = false; // whether the last painting took the drawing threads
+    Bands bands_;
+
+    Layer layer_;
     TileDamage damage_;
     std::vector<std::size_t> differing_; // reused by PaintChange
 };

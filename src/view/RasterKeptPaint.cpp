@@ -36,9 +36,9 @@ constexpr std::size_t kMostPrepared = std::size_t{1} << 20;
 void KeptLayer::PrepareLines(std::size_t begin, std::size_t end) {
     for (std::size_t n = begin; n < end; ++n) {
         const KeptRecord& k = kept_[n];
-        recordRows_[n] = {k.Top(), k.Bottom()};
+        bands_.recordRows[n] = {k.Top(), k.Bottom()};
         if (k.kind == KeptRecord::ThinLine) {
-            PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, lineSetups_[n]);
+            PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, bands_.lineSetups[n]);
         }
     }
 }
@@ -93,7 +93,7 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
         // the storage again for the links would cost as much as listing them.
         list.resize(std::max(list.size(), kept_.size()));
         std::size_t count = 0;
-        const RowSpan* const spans = recordRows_.data();
+        const RowSpan* const spans = bands_.recordRows.data();
         for (std::size_t n = 0; n < kept_.size(); ++n) {
             list[count] = static_cast<std::uint32_t>(n);
             count += static_cast<std::size_t>((spans[n].bottom >= rowLo) & (spans[n].top <= rowHi));
@@ -106,7 +106,7 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
                 continue;
             }
             ThinLineSteps steps;
-            if (StartPreparedThinLine(lineSetups_[n], width_, rowLo, rowHi, steps)) {
+            if (StartPreparedThinLine(bands_.lineSetups[n], width_, rowLo, rowHi, steps)) {
                 const Pixel pixel = k.pixel;
                 PlotThinLineSteps<true>(
                     steps, [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });
@@ -118,9 +118,9 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
     // the stretches that reach a damaged tile.
     const auto clean = [damage](std::int64_t xLo, std::int64_t xHi, std::int64_t yLo,
                                 std::int64_t yHi) { return damage->Clean(xLo, xHi, yLo, yHi); };
-    for (const std::vector<std::uint32_t>& list : plannedLists_) {
+    for (const std::vector<std::uint32_t>& list : bands_.plannedLists) {
         for (const std::uint32_t n : list) {
-            const Plan plan = plans_[n];
+            const Plan plan = bands_.plans[n];
             const int from = std::max(plan.from, rowLo), to = std::min(plan.to, rowHi);
             if (from > to) {
                 continue;
@@ -142,7 +142,7 @@ void KeptLayer::PlanRecords(std::size_t begin, std::size_t end, int rowLo, int r
                             const TileDamage& damage) {
     for (std::size_t n = begin; n < end; ++n) {
         const KeptRecord& k = kept_[n];
-        Plan& plan = plans_[n];
+        Plan& plan = bands_.plans[n];
         plan = {rowHi + 1, rowLo - 1};
         if (k.Bottom() < rowLo || k.Top() > rowHi) {
             continue;
@@ -215,7 +215,7 @@ void KeptLayer::PaintBand(int lo, int hi, const TileDamage* damage, Pixel* layer
     const auto at = [w](Pixel* pixels, int y) { return pixels + static_cast<std::size_t>(y) * w; };
     // The rows a band paints start as the base, which may be still to be put in.
     const auto start = [&](int from, int to) {
-        if (basePending_) {
+        if (base_.pending) {
             rows->resize(static_cast<std::size_t>(to - from + 1) * w);
             BaseRows(from, to, rows->data(), grid);
         } else {
@@ -279,9 +279,9 @@ void KeptLayer::PaintBand(int lo, int hi, const TileDamage* damage, Pixel* layer
 
 void KeptLayer::BalanceBands(int lo, int hi, int bands) {
     const std::size_t h = static_cast<std::size_t>(height_);
-    rowWork_.assign(h + 1, 0.0);
-    rowEntering_.assign(h + 1, 0.0);
-    CountRowWork(0, kept_.size(), rowWork_.data(), rowEntering_.data());
+    bands_.rowWork.assign(h + 1, 0.0);
+    bands_.rowEntering.assign(h + 1, 0.0);
+    CountRowWork(0, kept_.size(), bands_.rowWork.data(), bands_.rowEntering.data());
     CutBands(lo, hi, bands);
 }
 
@@ -315,8 +315,8 @@ void KeptLayer::CountRowWork(std::size_t begin, std::size_t end, double* work,
 
 void KeptLayer::CutBands(int lo, int hi, int bands) {
     const std::size_t h = static_cast<std::size_t>(height_);
-    std::vector<double>& work = rowWork_;
-    std::vector<double>& entering = rowEntering_;
+    std::vector<double>& work = bands_.rowWork;
+    std::vector<double>& entering = bands_.rowEntering;
     double total = 0, reaching = 0;
     for (std::size_t y = 0; y < h; ++y) {
         total += work[y];
@@ -326,7 +326,7 @@ void KeptLayer::CutBands(int lo, int hi, int bands) {
     }
     // The bands cut by the work of their rows alone, and then again with the starts at the
     // first rows of those cuts added to the whole.
-    std::vector<int>& firstRows = bandRows_;
+    std::vector<int>& firstRows = bands_.bandRows;
     double all = entering[static_cast<std::size_t>(lo)];
     for (int y = lo; y <= hi; ++y) {
         all += work[static_cast<std::size_t>(y)];
@@ -353,7 +353,7 @@ double KeptLayer::PlannedWork(std::size_t begin, std::size_t end,
     double work = 0;
     list.clear();
     for (std::size_t n = begin; n < end; ++n) {
-        const Plan plan = plans_[n];
+        const Plan plan = bands_.plans[n];
         if (plan.from > plan.to) {
             continue;
         }
@@ -374,7 +374,7 @@ bool KeptLayer::PaintKept(const TileDamage* damage, Pixel* layer,
                           const std::vector<std::uint32_t>& grid) {
     // Every row of the image is written, the base's among them.
     const bool painted = PaintKeptRows(damage, layer, grid);
-    basePending_ = false;
+    base_.pending = false;
     return painted;
 }
 
@@ -386,7 +386,7 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
     int lo = 0, hi = height_ - 1;
     if (damage != nullptr) {
         damage->Rows(lo, hi);
-        plans_.resize(kept_.size());
+        bands_.plans.resize(kept_.size());
     }
     const auto copyLayerRows = [&] {
         const std::size_t w = static_cast<std::size_t>(width_);
@@ -405,17 +405,17 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
     const int threads = DrawThreads();
     const double parallelPixels = workers_.Warm() ? kParallelPixelsWarm : kParallelPixels;
     if (threads <= 1 || keptPixels_ * (hi - lo + 1.0) / height_ < parallelPixels) {
-        bandImages_.resize(std::max<std::size_t>(bandImages_.size(), 1));
+        bands_.bandImages.resize(std::max<std::size_t>(bands_.bandImages.size(), 1));
         if (damage != nullptr) {
             PlanRecords(0, kept_.size(), lo, hi, *damage);
-            plannedLists_.resize(1);
-            if (PlannedWork(0, kept_.size(), plannedLists_[0]) >= worthDamage) {
+            bands_.plannedLists.resize(1);
+            if (PlannedWork(0, kept_.size(), bands_.plannedLists[0]) >= worthDamage) {
                 PaintBand(0, height_ - 1, nullptr, nullptr, nullptr, grid);
                 return false;
             }
             copyLayerRows();
             if (lo <= hi) {
-                PaintBand(lo, hi, damage, layer, &bandImages_[0], grid);
+                PaintBand(lo, hi, damage, layer, &bands_.bandImages[0], grid);
             }
             return true;
         }
@@ -430,9 +430,9 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
     // leaves the same picture.
     const int planPieces = damage != nullptr ? threads * 4 : 0;
     const std::size_t records = kept_.size();
-    std::vector<double>& planned = plannedWork_;
+    std::vector<double>& planned = bands_.plannedWork;
     planned.assign(static_cast<std::size_t>(planPieces), 0.0);
-    plannedLists_.resize(static_cast<std::size_t>(planPieces));
+    bands_.plannedLists.resize(static_cast<std::size_t>(planPieces));
     const TileDamage* bandDamage = nullptr;
     // Painting everything, the records are made ready for their bands first, in pieces, and
     // each piece counts the work of its records on each row for the cut of the bands, which
@@ -441,12 +441,13 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
     const bool prepared = records <= kMostPrepared;
     const int preparePieces = prepared ? threads * 2 : 0;
     if (prepared) {
-        lineSetups_.resize(std::max(lineSetups_.size(), records)); // grown only, as a band's list
-        recordRows_.resize(std::max(recordRows_.size(), records));
+        bands_.lineSetups.resize(
+            std::max(bands_.lineSetups.size(), records)); // grown only, as a band's list
+        bands_.recordRows.resize(std::max(bands_.recordRows.size(), records));
     }
     const std::size_t h = static_cast<std::size_t>(height_);
     if (damage == nullptr && prepared) {
-        pieceRowWork_.resize(static_cast<std::size_t>(preparePieces));
+        bands_.pieceRowWork.resize(static_cast<std::size_t>(preparePieces));
     } else if (damage == nullptr) {
         BalanceBands(lo, hi, threads * kBandsPerThread);
     }
@@ -459,12 +460,12 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
                 if (!prepared) {
                     return 0;
                 }
-                rowWork_.assign(h + 1, 0.0);
-                rowEntering_.assign(h + 1, 0.0);
-                for (const std::vector<double>& piece : pieceRowWork_) {
+                bands_.rowWork.assign(h + 1, 0.0);
+                bands_.rowEntering.assign(h + 1, 0.0);
+                for (const std::vector<double>& piece : bands_.pieceRowWork) {
                     for (std::size_t y = 0; y <= h; ++y) {
-                        rowWork_[y] += piece[y];
-                        rowEntering_[y] += piece[h + 1 + y];
+                        bands_.rowWork[y] += piece[y];
+                        bands_.rowEntering[y] += piece[h + 1 + y];
                     }
                 }
                 CutBands(lo, hi, threads * kBandsPerThread);
@@ -482,12 +483,12 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
                 // above and below from the layer.
                 bandDamage = damage;
                 const int bands = std::min(threads * kDamageBandsPerThread, hi - lo + 1);
-                bandRows_.assign(1, 0);
+                bands_.bandRows.assign(1, 0);
                 for (int b = 1; b < bands; ++b) {
-                    bandRows_.push_back(
+                    bands_.bandRows.push_back(
                         lo + static_cast<int>(static_cast<std::int64_t>(hi - lo + 1) * b / bands));
                 }
-                bandRows_.push_back(height_);
+                bands_.bandRows.push_back(height_);
             } else {
                 BalanceBands(0, height_ - 1, threads * kBandsPerThread);
             }
@@ -497,9 +498,9 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
         // painted side by side took a third longer on the machine this was measured on than
         // the same bands in images of their own, and the two copies cost a few hundredths of
         // that.
-        bandImages_.resize(bandRows_.size() - 1);
-        bandRecords_.resize(bandRows_.size() - 1);
-        return static_cast<int>(bandRows_.size()) - 1;
+        bands_.bandImages.resize(bands_.bandRows.size() - 1);
+        bands_.bandRecords.resize(bands_.bandRows.size() - 1);
+        return static_cast<int>(bands_.bandRows.size()) - 1;
     };
     auto piece = [&](int phase, int k) {
         if ((phase == 0 && damage == nullptr) || phase == 1) {
@@ -507,7 +508,7 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
             const std::size_t end = records * (static_cast<std::size_t>(k) + 1) / preparePieces;
             PrepareLines(begin, end);
             if (phase == 0) {
-                std::vector<double>& rows = pieceRowWork_[static_cast<std::size_t>(k)];
+                std::vector<double>& rows = bands_.pieceRowWork[static_cast<std::size_t>(k)];
                 rows.assign(2 * (h + 1), 0.0);
                 CountRowWork(begin, end, rows.data(), rows.data() + h + 1);
             }
@@ -518,15 +519,16 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
             const std::size_t end = records * (static_cast<std::size_t>(k) + 1) / planPieces;
             PlanRecords(begin, end, lo, hi, *damage);
             planned[static_cast<std::size_t>(k)] =
-                PlannedWork(begin, end, plannedLists_[static_cast<std::size_t>(k)]);
+                PlannedWork(begin, end, bands_.plannedLists[static_cast<std::size_t>(k)]);
             return;
         }
-        PaintBand(bandRows_[static_cast<std::size_t>(k)],
-                  bandRows_[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
+        PaintBand(bands_.bandRows[static_cast<std::size_t>(k)],
+                  bands_.bandRows[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
                   bandDamage != nullptr ? layer : nullptr,
-                  &bandImages_[static_cast<std::size_t>(k)], grid,
-                  bandDamage == nullptr && prepared ? &bandRecords_[static_cast<std::size_t>(k)]
-                                                    : nullptr);
+                  &bands_.bandImages[static_cast<std::size_t>(k)], grid,
+                  bandDamage == nullptr && prepared
+                      ? &bands_.bandRecords[static_cast<std::size_t>(k)]
+                      : nullptr);
     };
     team.Run(threads, 3, count, piece);
     return bandDamage != nullptr;

@@ -54,7 +54,7 @@ void KeptLayer::MarkRecord(const KeptRecord& k, TileDamage& damage) const {
 }
 
 bool KeptLayer::PaintChange(const std::vector<std::uint32_t>& grid) {
-    const std::vector<KeptRecord>& before = layerRecords_;
+    const std::vector<KeptRecord>& before = layer_.records;
     const std::vector<KeptRecord>& after = kept_;
     const std::size_t n = before.size(), m = after.size();
     // Beyond this many differing records, painting them all is about as quick as marking them.
@@ -131,8 +131,8 @@ bool KeptLayer::PaintChange(const std::vector<std::uint32_t>& grid) {
     }
     damage.Sum();
     // The painting chooses to paint everything when the damage would cost about as much.
-    if (!PaintKept(&damage, layer_.data(), grid)) {
-        CopyImage(image_.data(), layer_.data());
+    if (!PaintKept(&damage, layer_.pixels.data(), grid)) {
+        CopyImage(image_.data(), layer_.pixels.data());
     }
     return true;
 }
