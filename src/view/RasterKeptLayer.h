@@ -57,8 +57,9 @@ class KeptLayer {
     // after PaintBeforeDrawing, or after Clear when nothing is kept.
     const Pixel* Background() const { return background_.data(); }
     Pixel* Image() { return image_.data(); }
-    // `grid` is the buffer indices of the grid dots, ascending, that the base holds when they
-    // were added to it waiting (AddGridToBase): whatever puts the base in reads them.
+    // Each call that may put the base in takes `grid`, the buffer indices of the grid dots,
+    // ascending, which the surface keeps: dots added to the base waiting (AddGridToBase) are
+    // read from there when the base is put in.
     //
     // The image with what is kept painted and the base put in.
     Pixel* Painted(const std::vector<std::uint32_t>& grid) {
@@ -98,8 +99,9 @@ class KeptLayer {
     bool KeepRound(double x, double y, double r, Pixel pixel, int pen, bool filled, Pixel fill,
                    const std::vector<std::uint32_t>& grid);
 
-    // The layer. Drawing goes into it from Clear on while it is open: it is opened by Clear and
-    // RestoreLayer in DrawMode::CopyPen, and closed by drawing otherwise.
+    // The layer. What is drawn from Clear on goes into it while it is open: Clear opens it
+    // when the surface keeps its drawing, RestoreLayer when it puts the layer back, and the
+    // surface closes it when it stops keeping (another draw mode, persistent drawing off).
     void OpenLayer(bool open) { layer_.open = open; }
     void CloseLayer() { layer_.open = false; }
     // The key of the run the caller is about to draw.

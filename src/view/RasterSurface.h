@@ -131,6 +131,8 @@ class RasterSurface : public Surface {
     std::function<void()> onRefresh;
 
   private:
+    // The pixels of the grid dots as Point draws them, for the grid, pen and scale they were
+    // found for.
     struct GridCache {
         int columns = -1, rows = -1, width = 0;
         double unitX = 0, unitY = 0;
