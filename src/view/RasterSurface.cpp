@@ -1,5 +1,6 @@
 #include "RasterSurface.h"
 
+#include "RasterKeptLayer.h"
 #include "RasterShapes.h"
 
 #include <algorithm>
@@ -8,16 +9,15 @@
 
 namespace {
 
+using raster::KeptLayer;
+
 constexpr Pixel kInvertMask = 0x00FFFFFF;
-// Wider pens than this cover any buffer from far outside it; capping keeps the arithmetic small.
-constexpr int kMaxPenWidth = 2048;
 // Keeps every buffer index within 32 bits.
 constexpr int kMaxSide = 16384;
-// How long the drawing threads poll for a layer's painting: longer than drawing a large
-// design's links takes before it.
-constexpr int kWarmMicroseconds = 4000;
-// The longest list of records a kept layer keeps to compare the next one with: 24 MB.
-constexpr std::size_t kMostKeptWithLayer = std::size_t{1} << 20;
+
+int Side(int pixels) {
+    return std::clamp(pixels, 1, kMaxSide);
+}
 
 double UnitsToPixels(int pixels, float units) {
     return units > 0 && std::isfinite(units) ? pixels / static_cast<double>(units) : 1.0;
@@ -34,27 +34,35 @@ void VisibleCells(int n, double unit, int pixels, double reach, int& lo, int& hi
 
 RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
                              Color background)
-    : width_(std::clamp(pixelWidth, 1, kMaxSide)), height_(std::clamp(pixelHeight, 1, kMaxSide)),
-      scaleWidth_(scaleWidth), unitX_(UnitsToPixels(width_, scaleWidth)),
-      unitY_(UnitsToPixels(height_, scaleHeight)),
-      background_(static_cast<std::size_t>(width_) * height_, ToPixel(background)),
-      persistentImage_(background_), screen_(background_) {}
+    : RasterSurface(pixelWidth, pixelHeight, scaleWidth, scaleHeight,
+                    std::vector<Pixel>(static_cast<std::size_t>(Side(pixelWidth)) *
+                                           static_cast<std::size_t>(Side(pixelHeight)),
+                                       ToPixel(background))) {}
 
 RasterSurface::RasterSurface(int pixelWidth, int pixelHeight, float scaleWidth, float scaleHeight,
                              std::vector<Pixel> backgroundPicture)
-    : RasterSurface(pixelWidth, pixelHeight, scaleWidth, scaleHeight, kBlack) {
-    if (backgroundPicture.size() == background_.size()) {
-        background_ = std::move(backgroundPicture);
-        persistentImage_ = background_;
-        screen_ = background_;
+    : width_(Side(pixelWidth)), height_(Side(pixelHeight)), scaleWidth_(scaleWidth),
+      unitX_(UnitsToPixels(width_, scaleWidth)), unitY_(UnitsToPixels(height_, scaleHeight)) {
+    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    if (backgroundPicture.size() != size) {
+        backgroundPicture.assign(size, ToPixel(kBlack));
     }
+    screen_ = backgroundPicture;
+    kept_ = CopyingPtr<KeptLayer>(
+        std::make_unique<KeptLayer>(width_, height_, std::move(backgroundPicture)));
 }
+
+RasterSurface::RasterSurface(const RasterSurface&) = default;
+RasterSurface& RasterSurface::operator=(const RasterSurface&) = default;
+RasterSurface::RasterSurface(RasterSurface&&) noexcept = default;
+RasterSurface& RasterSurface::operator=(RasterSurface&&) noexcept = default;
+RasterSurface::~RasterSurface() = default;
 
 void RasterSurface::SetPixelsPerUnit(double x, double y) {
     if (x > 0 && y > 0 && std::isfinite(x) && std::isfinite(y)) {
         unitX_ = x;
         unitY_ = y;
-        baseOpen_ = false; // the grid drawn so far is at the old scale
+        kept_->CloseBase(); // the grid drawn so far is at the old scale
     }
 }
 
@@ -67,29 +75,52 @@ void RasterSurface::SetDrawWidth(int pixels) {
 }
 
 int RasterSurface::PenWidth() const {
-    return PenOf(drawWidth_);
+    return raster::PenOf(drawWidth_);
 }
 
-int RasterSurface::PenOf(int drawWidth) {
-    return std::clamp(drawWidth, 1, kMaxPenWidth);
+void RasterSurface::SetDrawMode(DrawMode mode) {
+    mode_ = mode;
+    if (!Keeping()) {
+        kept_->CloseLayer();
+    }
+}
+
+void RasterSurface::SetPersistentDrawing(bool on) {
+    persistentOn_ = on;
+    if (!Keeping()) {
+        kept_->CloseLayer();
+    }
+}
+
+Pixel* RasterSurface::Target() {
+    return persistentOn_ ? kept_->Image() : screen_.data();
+}
+
+void RasterSurface::PaintBeforeDrawing() {
+    if (persistentOn_) {
+        kept_->PaintBeforeDrawing(grid_.pixels);
+    }
 }
 
 Pixel RasterSurface::ScreenPixel(int x, int y) const {
     return x >= 0 && x < width_ && y >= 0 && y < height_ ? screen_[y * width_ + x] : 0;
 }
 
+const Pixel* RasterSurface::PersistentPixels() const {
+    return kept_->Painted(grid_.pixels);
+}
+
 Pixel RasterSurface::PersistentPixel(int x, int y) const {
-    Paint();
-    PutBase();
-    return x >= 0 && x < width_ && y >= 0 && y < height_ ? persistentImage_[y * width_ + x] : 0;
+    const Pixel* image = PersistentPixels();
+    return x >= 0 && x < width_ && y >= 0 && y < height_ ? image[y * width_ + x] : 0;
 }
 
 void RasterSurface::NextMark() {
     if (mode_ != DrawMode::Invert) {
         return;
     }
-    if (marks_.size() != persistentImage_.size()) {
-        marks_.assign(persistentImage_.size(), 0);
+    if (marks_.size() != screen_.size()) {
+        marks_.assign(screen_.size(), 0);
         generation_ = 0;
     }
     if (++generation_ == 0) {
@@ -99,7 +130,7 @@ void RasterSurface::NextMark() {
 }
 
 void RasterSurface::PaintSpan(int y, int x0, int x1, Pixel pixel) {
-    Pixel* row = Target().data() + static_cast<std::size_t>(y) * width_;
+    Pixel* row = Target() + static_cast<std::size_t>(y) * width_;
     if (mode_ != DrawMode::Invert) {
         std::fill(row + x0, row + x1 + 1, pixel);
         return;
@@ -131,7 +162,7 @@ void RasterSurface::StrokeSegment(double x0, double y0, double x1, double y1, bo
         return;
     }
     const int pen = PenWidth();
-    Pixel* data = Target().data();
+    Pixel* data = Target();
     if (pen > 1) {
         const double c = raster::StrokeCentre(pen);
         const double x0c = ends[0] + c, y0c = ends[1] + c, x1c = ends[2] + c, y1c = ends[3] + c;
@@ -197,7 +228,8 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2) {
 
 void RasterSurface::Line(float x1, float y1, float x2, float y2, Color color) {
     if (Keeping()) {
-        KeepSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color));
+        kept_->KeepSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color),
+                           PenWidth());
     } else {
         PaintBeforeDrawing();
         NextMark();
@@ -233,7 +265,9 @@ void RasterSurface::Circle(float x, float y, float radius) {
 }
 
 void RasterSurface::Circle(float x, float y, float radius, Color color) {
-    if (!Keeping() || !KeepRound(x * unitX_, y * unitY_, radius * unitX_, ToPixel(color))) {
+    if (!Keeping() ||
+        !kept_->KeepRound(x * unitX_, y * unitY_, radius * unitX_, ToPixel(color), PenWidth(),
+                          fillStyle_ == FillStyle::Solid, ToPixel(fillColor_), grid_.pixels)) {
         PaintBeforeDrawing();
         NextMark();
         RoundShape(x, y, radius, ToPixel(color));
@@ -242,46 +276,22 @@ void RasterSurface::Circle(float x, float y, float radius, Color color) {
 }
 
 void RasterSurface::Clear() {
-    layerOpen_ = Keeping();
+    kept_->OpenLayer(Keeping());
     if (persistentOn_) {
-        kept_.clear(); // all of it lies under the background now
-        keptPixels_ = 0;
-        base_.clear();
-        baseOpen_ = Keeping();
-        basePending_ = Keeping();
-        gridPending_ = false;
+        kept_->Clear(Keeping()); // all that is kept lies under the background now
     }
-    if (!(persistentOn_ && basePending_)) {
+    if (!(persistentOn_ && kept_->BasePending())) {
         // A copy of the kept background, which the library's memmove does faster than a fill
         // loop.
-        std::copy(background_.begin(), background_.end(), Target().begin());
+        const Pixel* background = kept_->Background();
+        std::copy(background, background + screen_.size(), Target());
     }
     Drawn();
 }
 
-void RasterSurface::BaseRows(int lo, int hi, Pixel* rows) const {
-    const std::size_t w = static_cast<std::size_t>(width_);
-    const std::size_t first = static_cast<std::size_t>(lo) * w;
-    const std::size_t end = (static_cast<std::size_t>(hi) + 1) * w;
-    std::copy(background_.begin() + static_cast<std::ptrdiff_t>(first),
-              background_.begin() + static_cast<std::ptrdiff_t>(end), rows);
-    if (gridPending_) {
-        const std::vector<std::uint32_t>& dots = grid_.pixels;
-        for (auto i = std::lower_bound(dots.begin(), dots.end(), first);
-             i != dots.end() && *i < end; ++i) {
-            rows[*i - first] = gridPixel_;
-        }
-    }
-}
-
 void RasterSurface::Refresh() {
-    Paint();
-    PutBase();
-    CopyImage(persistentImage_.data(), screen_.data());
-    if (workers_.Warm()) {
-        workers_.warm = false;
-        workers_.team->Warm(1, 0); // the threads may sleep again
-    }
+    kept_->Painted(grid_.pixels);
+    kept_->ShowImage(screen_.data());
     unshown_ = false;
     ++screenVersion_;
     if (onRefresh) {
@@ -289,81 +299,34 @@ void RasterSurface::Refresh() {
     }
 }
 
-void RasterSurface::CopyImage(const Pixel* from, Pixel* to) const {
-    const std::size_t n = persistentImage_.size();
-    if (!workers_.Warm() || workers_.team->size() < 2) {
-        std::copy(from, from + n, to);
-        return;
-    }
-    const int pieces = workers_.team->size();
-    auto count = [pieces](int) { return pieces; };
-    auto piece = [&](int, int k) {
-        const std::size_t begin = n * static_cast<std::size_t>(k) / pieces;
-        const std::size_t end = n * (static_cast<std::size_t>(k) + 1) / pieces;
-        std::copy(from + begin, from + end, to + begin);
-    };
-    workers_.team->Run(pieces, 1, count, piece);
-}
-
 std::vector<std::uint32_t>* RasterSurface::LayerKey() {
-    nextLayerKey_.clear();
-    return &nextLayerKey_;
+    return kept_->LayerKey();
 }
 
 bool RasterSurface::RestoreLayer() {
-    if (!layerKept_ || !Keeping() || unitX_ != layerUnitX_ || unitY_ != layerUnitY_ ||
-        nextLayerKey_ != layerKey_) {
-        // The layer is painted again next; when the last one took the drawing threads, they
-        // are woken now and kept polling while the caller draws the picture, since waking them
-        // when its painting starts can take as long as the painting. They take the copies and
-        // the drawing over the layer too, until the picture is shown.
-        if (layerKept_ && layerOnThreads_ && workers_.team) {
-            workers_.team->Warm(workers_.team->size(), kWarmMicroseconds);
-            workers_.warm = true;
-        }
+    if (!kept_->RestoreLayer(Keeping(), unitX_, unitY_)) {
         return false;
     }
-    kept_.clear(); // all of it lies under the layer now
-    keptPixels_ = 0;
-    std::copy(layer_.begin(), layer_.end(), persistentImage_.begin());
-    basePending_ = false;
-    layerOpen_ = true;
-    baseOpen_ = false;
     Drawn();
     return true;
 }
 
 void RasterSurface::KeepLayer() {
-    // A layer painted from its records over the same background and grid at the same scale is
-    // painted again only where the records changed.
-    const bool changeOnly = layerKept_ && layerRecordsKept_ && baseOpen_ && base_ == layerBase_ &&
-                            unitX_ == layerUnitX_ && unitY_ == layerUnitY_;
-    layerKept_ = false;
-    if (!layerOpen_) {
+    kept_->KeepLayer(unitX_, unitY_, grid_.pixels);
+}
+
+void RasterSurface::SetDrawThreads(int threads) {
+    kept_->SetDrawThreads(threads);
+}
+
+void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
+    if (!Keeping() || count == 0) {
+        Surface::Lines(calls, count);
         return;
     }
-    lastOnThreads_ = false;
-    if (!changeOnly || !PaintChange()) {
-        PaintKept(nullptr, nullptr);
-        layer_.resize(persistentImage_.size());
-        CopyImage(persistentImage_.data(), layer_.data());
-    }
-    layerOnThreads_ = lastOnThreads_;
-    // The records go with the layer, and the storage of the layer's old ones to keeping.
-    layerRecordsKept_ = baseOpen_ && kept_.size() <= kMostKeptWithLayer;
-    if (layerRecordsKept_) {
-        std::swap(layerRecords_, kept_);
-        layerBase_ = base_;
-    } else {
-        layerRecords_.clear();
-    }
-    kept_.clear();
-    keptPixels_ = 0;
-    baseOpen_ = false;
-    std::swap(layerKey_, nextLayerKey_);
-    layerUnitX_ = unitX_;
-    layerUnitY_ = unitY_;
-    layerKept_ = true;
+    kept_->KeepLines(calls, count, unitX_, unitY_);
+    drawWidth_ = calls[count - 1].width;
+    Drawn();
 }
 
 void RasterSurface::MoveToEx(int x, int y) {
@@ -372,7 +335,7 @@ void RasterSurface::MoveToEx(int x, int y) {
 
 void RasterSurface::LineTo(int x, int y) {
     if (Keeping()) {
-        KeepSegment(current_.x, current_.y, x, y, false, ToPixel(foreColor_));
+        kept_->KeepSegment(current_.x, current_.y, x, y, false, ToPixel(foreColor_), PenWidth());
     } else {
         PaintBeforeDrawing();
         NextMark();
@@ -382,37 +345,6 @@ void RasterSurface::LineTo(int x, int y) {
     Drawn();
 }
 
-void RasterSurface::FillPolygon(const PixelPoint* corners, int count, Pixel pixel) {
-    // Even-odd rule at pixel centres; a corner names the centre of its pixel. Each edge holds
-    // its upper end and not its lower one, so a shared corner counts once.
-    std::int64_t top = corners[0].y, bottom = corners[0].y;
-    for (int k = 1; k < count; ++k) {
-        top = std::min<std::int64_t>(top, corners[k].y);
-        bottom = std::max<std::int64_t>(bottom, corners[k].y);
-    }
-    const std::int64_t first = std::max<std::int64_t>(top, 0);
-    const std::int64_t last = std::min<std::int64_t>(bottom - 1, height_ - 1);
-    for (std::int64_t y = first; y <= last; ++y) {
-        crossings_.clear();
-        for (int k = 0; k < count; ++k) {
-            const PixelPoint& a = corners[k];
-            const PixelPoint& b = corners[k + 1 < count ? k + 1 : 0];
-            if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) {
-                const double ax = a.x, ay = a.y;
-                crossings_.push_back(ax + (y - ay) * (b.x - ax) / (b.y - ay));
-            }
-        }
-        std::sort(crossings_.begin(), crossings_.end());
-        for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2) {
-            const double xs = std::max(std::ceil(crossings_[k]), 0.0);
-            const double xe = std::min(std::ceil(crossings_[k + 1]) - 1, width_ - 1.0);
-            if (xs <= xe) {
-                PaintSpan(static_cast<int>(y), static_cast<int>(xs), static_cast<int>(xe), pixel);
-            }
-        }
-    }
-}
-
 void RasterSurface::Polygon(const PixelPoint* corners, int count) {
     if (corners == nullptr || count < 2) {
         return;
@@ -420,7 +352,9 @@ void RasterSurface::Polygon(const PixelPoint* corners, int count) {
     PaintBeforeDrawing();
     NextMark();
     if (fillStyle_ == FillStyle::Solid) {
-        FillPolygon(corners, count, ToPixel(fillColor_));
+        const Pixel fill = ToPixel(fillColor_);
+        raster::FillPolygon(corners, count, width_, height_, crossings_,
+                            [&](int y, int xs, int xe) { PaintSpan(y, xs, xe, fill); });
     }
     // The closed outline; with two corners it runs there and back.
     const Pixel pen = ToPixel(foreColor_);
@@ -483,28 +417,20 @@ void RasterSurface::GridDots(int columns, int rows) {
         return;
     }
     // Grid dots drawn first after Clear are part of the base a layer's records are painted on.
-    const bool baseGrid = baseOpen_ && persistentOn_ && mode_ == DrawMode::CopyPen && kept_.empty();
+    const bool baseGrid = Keeping() && kept_->BaseTakesGrid();
     const Pixel pixel = ToPixel(foreColor_);
-    const auto keepInBase = [&] {
-        baseOpen_ = true;
-        base_.insert(base_.end(),
-                     {static_cast<std::uint32_t>(columns), static_cast<std::uint32_t>(rows),
-                      static_cast<std::uint32_t>(PenWidth()), pixel});
-    };
     // Dots that are part of a base still to be put in wait with it.
-    if (baseGrid && basePending_ && !gridPending_ && BuildGridCache(columns, rows)) {
-        keepInBase();
-        gridPending_ = true;
-        gridPixel_ = pixel;
+    if (baseGrid && kept_->GridCanWait() && BuildGridCache(columns, rows)) {
+        kept_->AddGridToBase(columns, rows, PenWidth(), pixel, true);
         Drawn();
         return;
     }
     PaintBeforeDrawing();
     if (BuildGridCache(columns, rows)) {
         if (baseGrid) {
-            keepInBase();
+            kept_->AddGridToBase(columns, rows, PenWidth(), pixel, false);
         }
-        Pixel* data = Target().data();
+        Pixel* data = Target();
         if (mode_ != DrawMode::Invert) {
             for (const std::uint32_t i : grid_.pixels) {
                 data[i] = pixel;

@@ -1,3 +1,4 @@
+#include "view/RasterShapes.h"
 #include "view/RasterSurface.h"
 
 #include <gtest/gtest.h>
@@ -553,6 +554,132 @@ TEST(RasterSurface, FarAndInvalidCoordinatesAreClippedOrIgnored) {
 }
 
 } // namespace
+
+// Every path paints exactly what drawing each call at once paints. A surface keeps the lines
+// and circles drawn into its persistent image and paints them when the image is needed: on the
+// calling thread or in bands of rows on threads, from records made ready for the bands or, for
+// more than a million, as they are; a long batch of lines becomes records on the threads; a kept
+// layer is put back, or painted again only in the tiles its change reaches. Whichever path a
+// picture takes, its pixels are those of the same calls drawn at once, with persistent drawing
+// off, and the tests from here on compare the paths with that.
+
+namespace {
+
+// A picture as the editor draws one: the grid, the links as a batch of lines, the points'
+// rings, some of them filled, and over the kept layer a selection's ring.
+struct LayerPicture {
+    std::vector<LineCall> links;
+    std::vector<LineCall> rings; // centre (x1, y1), colour, and filled when width is 2
+};
+
+LayerPicture RandomLayerPicture(std::uint32_t seed, int links, float longest) {
+    Uniform next{seed};
+    LayerPicture picture;
+    for (int k = 0; k < links; ++k) {
+        const float x = next(-5, 135), y = next(-5, 105);
+        const int width = next(0, 10) < 1 ? 3 : 1;
+        picture.links.push_back({x, y, x + next(-longest, longest), y + next(-longest, longest),
+                                 Rgb(static_cast<int>(next(0, 255)), 90, 20), width});
+    }
+    for (int k = 0; k < links / 20; ++k) {
+        picture.rings.push_back({next(0, 130), next(0, 100), 0, 0,
+                                 Rgb(0, 0, static_cast<int>(next(0, 255))),
+                                 next(0, 4) < 1 ? 2 : 1});
+    }
+    return picture;
+}
+
+// Draws a picture under `key` and returns the screen: the layer is put back when the surface
+// holds it under that key, and the links go one by one or as a batch.
+std::vector<Pixel> DrawLayerPicture(RasterSurface& s, const LayerPicture& picture,
+                                    std::uint32_t key, bool batch) {
+    *s.LayerKey() = {key};
+    if (!s.RestoreLayer()) {
+        s.Clear();
+        s.SetDrawWidth(1);
+        s.SetForeColor(kBlack);
+        s.GridDots(131, 100);
+        if (batch) {
+            s.Lines(picture.links.data(), picture.links.size());
+        } else {
+            s.Surface::Lines(picture.links.data(), picture.links.size());
+        }
+        s.SetDrawWidth(1);
+        for (const LineCall& ring : picture.rings) {
+            s.SetFillStyle(ring.width == 2 ? FillStyle::Solid : FillStyle::Transparent);
+            s.Circle(ring.x1, ring.y1, 0.6f, ring.color);
+        }
+        s.SetFillStyle(FillStyle::Transparent);
+        s.KeepLayer();
+    }
+    s.SetDrawWidth(2);
+    s.Circle(60, 50, 1, Rgb(0, 160, 0));
+    if (s.PersistentDrawing()) {
+        s.Refresh();
+    }
+    return {s.ScreenPixels(), s.ScreenPixels() + s.PixelWidth() * s.PixelHeight()};
+}
+
+} // namespace
+
+TEST(RasterSurface, EveryPathPaintsExactlyWhatDrawingEachCallAtOncePaints) {
+    // Enough long links that a fresh picture is painted on threads; a change of a few short
+    // links and a ring, which is painted in its tiles only; and more records than are made
+    // ready for the bands.
+    const LayerPicture base = RandomLayerPicture(31u, 24000, 25);
+    LayerPicture changed = base;
+    for (const std::size_t k : {100u, 7000u, 15000u}) {
+        LineCall& link = changed.links[k];
+        link.x2 = link.x1 + 1.5f;
+        link.y2 = link.y1 - 1;
+    }
+    changed.rings[50].x1 += 2;
+    const LayerPicture many = RandomLayerPicture(32u, (1 << 20) + 5000, 1);
+    struct Path {
+        const char* name;
+        const LayerPicture* picture;
+        int threads;
+        // Draws the picture on a fresh surface as the path takes it.
+        std::function<std::vector<Pixel>(RasterSurface&, const LayerPicture&)> draw;
+    };
+    const auto fresh = [](bool batch) {
+        return [batch](RasterSurface& s, const LayerPicture& p) {
+            return DrawLayerPicture(s, p, 1, batch);
+        };
+    };
+    const auto putBack = [](RasterSurface& s, const LayerPicture& p) {
+        DrawLayerPicture(s, p, 1, true);
+        return DrawLayerPicture(s, p, 1, true);
+    };
+    const auto change = [&](RasterSurface& s, const LayerPicture& p) {
+        DrawLayerPicture(s, base, 1, true);
+        return DrawLayerPicture(s, p, 2, true);
+    };
+    const Path paths[] = {
+        {"kept, on the calling thread", &changed, 1, fresh(false)},
+        {"kept, in bands on threads", &changed, 4, fresh(false)},
+        {"a batch of lines made records on threads", &changed, 4, fresh(true)},
+        {"a layer put back", &changed, 4, putBack},
+        {"a layer's change in its tiles, on the calling thread", &changed, 1, change},
+        {"a layer's change in its tiles, on threads", &changed, 4, change},
+        {"more records than the bands make ready", &many, 4, fresh(true)},
+    };
+    const auto atOnce = [](const LayerPicture& p) {
+        RasterSurface s = MakeSceneViewSurface();
+        s.SetPersistentDrawing(false);
+        return DrawLayerPicture(s, p, 1, true);
+    };
+    const std::vector<Pixel> expectedChanged = atOnce(changed), expectedMany = atOnce(many);
+    for (const Path& path : paths) {
+        RasterSurface s = MakeSceneViewSurface();
+        s.SetDrawThreads(path.threads);
+        const std::vector<Pixel> shown = path.draw(s, *path.picture);
+        const std::vector<Pixel>& expected = path.picture == &many ? expectedMany : expectedChanged;
+        EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), expected.begin()).first - shown.begin(),
+                  static_cast<std::ptrdiff_t>(shown.size()))
+            << path.name;
+    }
+}
 
 // Lines and circles drawn into the persistent image are kept and painted later, in bands of
 // rows on several threads; drawn with persistence off they go to the screen at once. Both must
