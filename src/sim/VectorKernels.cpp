@@ -18,7 +18,7 @@
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
 #endif
 
-#include "sim/VectorKernels.h"
+#include "VectorKernels.h"
 
 #include <algorithm>
 #include <bit>
@@ -41,7 +41,7 @@ void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalA
 #endif
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "sim/VectorKernels.cpp"
+#define HWY_TARGET_INCLUDE "VectorKernels.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/highway.h>

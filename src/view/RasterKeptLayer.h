@@ -13,10 +13,10 @@
 // reaches holds the same records in the same order as the layer's.
 
 #include "base/WorkerPool.h"
-#include "view/RasterDamage.h"
-#include "view/RasterPixel.h"
-#include "view/RasterShapes.h"
-#include "view/Surface.h"
+#include "RasterDamage.h"
+#include "RasterPixel.h"
+#include "RasterShapes.h"
+#include "Surface.h"
 
 #include <cstddef>
 #include <cstdint>

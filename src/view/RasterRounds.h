@@ -3,7 +3,7 @@
 // Round shapes centred on a pixel (discs, thin and thick rings), and their masks, which stamp
 // the same pixels at many centres.
 
-#include "view/RasterStrokes.h"
+#include "RasterStrokes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // bounded by the buffer, never by the coordinates: lines are clipped before they are stepped
 // and round shapes are visited row by row over the visible rows only.
 
-#include "view/RasterLines.h"
-#include "view/RasterPolygon.h"
-#include "view/RasterRounds.h"
-#include "view/RasterStrokes.h"
+#include "RasterLines.h"
+#include "RasterPolygon.h"
+#include "RasterRounds.h"
+#include "RasterStrokes.h"

@@ -8,16 +8,12 @@
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
 
-#include "edit/ConnectWithinRadius.h"
-#include "encode/FrameEncoder.h"
-#include "encode/GifWriter.h"
-#include "project/ProjectFile.h"
-#include "scene/RandomSequence.h"
-#include "scene/Startup.h"
-#include "sim/FrameSchedule.h"
-#include "sim/SimulationRun.h"
-#include "view/AnimationFrame.h"
-#include "view/RasterSurface.h"
+#include "edit/Library.h"
+#include "encode/Library.h"
+#include "project/Library.h"
+#include "scene/Library.h"
+#include "sim/Library.h"
+#include "view/Library.h"
 
 #include <algorithm>
 #include <cerrno>

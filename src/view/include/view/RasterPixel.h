@@ -2,7 +2,7 @@
 
 // The pixels of the raster surface's images: 0xFFRRGGBB, the layout of a 32-bit RGB image.
 
-#include "view/Surface.h"
+#include "Surface.h"
 
 #include <cstdint>
 

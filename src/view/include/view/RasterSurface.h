@@ -9,9 +9,9 @@
 // with the drawing kept for it and the kept layer, is a part of its own (raster::KeptLayer),
 // and the shapes' pixels come from the scan conversion in RasterShapes.h.
 
-#include "view/CopyingPtr.h"
-#include "view/RasterPixel.h"
-#include "view/Surface.h"
+#include "CopyingPtr.h"
+#include "RasterPixel.h"
+#include "Surface.h"
 
 #include <cstdint>
 #include <functional>

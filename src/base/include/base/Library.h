@@ -1,0 +1,12 @@
+#pragma once
+
+// The shared utilities every other library may use: what a failure says, the one writer
+// that replaces a file only once it is complete, the system errors in the program's language,
+// and the team of threads the tick and the raster surface share.
+//
+// What the library offers is this folder; everything else in src/base/ is its own.
+
+#include "AtomicFile.h"   // the one way a file is written: whole, or not at all
+#include "Failure.h"      // a failure as a value: the reason and the system error behind it
+#include "SystemErrors.h" // the system errors' reasons in the program's language
+#include "WorkerPool.h"   // a team of persistent threads that claim the pieces of a job

@@ -1,0 +1,10 @@
+#pragma once
+
+// The project files: the .sv2 reader and writer, the New, Load, Save and Save As commands, and
+// the recovery file that keeps an unsaved design across a crash.
+//
+// What the library offers is this folder; everything else in src/project/ is its own.
+
+#include "FileCommands.h" // the file commands on the scene
+#include "ProjectFile.h"  // the .sv2 reader and writer
+#include "Recovery.h"     // the recovery file
