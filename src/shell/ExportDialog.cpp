@@ -2,6 +2,8 @@
 
 #include "DesignedDialog.h"
 
+#include "scene/Defaults.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
@@ -17,12 +19,13 @@ ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent, kDesignedDialogFla
     seconds_->setRange(1, kMostSeconds);
     seconds_->setValue(10);
     seconds_->setSuffix(QStringLiteral(" с"));
-    seconds_->setToolTip(QStringLiteral("Сколько секунд анимации записать (64 такта в секунду)."));
+    seconds_->setToolTip(QStringLiteral("Сколько секунд анимации записать (%1 такта в секунду).")
+                             .arg(kTicksPerSecond));
     form->addRow(QStringLiteral("Длительность:"), seconds_);
 
     step_ = new QSpinBox(this);
     step_->setObjectName(QStringLiteral("ExportStep"));
-    step_->setRange(1, 64);
+    step_->setRange(1, kTicksPerSecond); // at most a frame a second
     step_->setValue(4);
     step_->setToolTip(QStringLiteral(
         "Кадр записывается каждые столько тактов: 1 — каждый такт, 4 — 16 кадров в секунду."));

@@ -11,12 +11,22 @@
 // However it is painted, the image holds what drawing each call at once gives: every band
 // paints every record in order, restricted to its rows, and a tile that no changed record
 // reaches holds the same records in the same order as the layer's.
+//
+// A batch of lines (Surface::Lines) becomes records on the drawing threads. The bands of a full
+// painting are cut by the pixels and the line starts they hold. Before a full painting the
+// threads make every thin line ready for its bands once (its stepping order and the steps within
+// the columns, PrepareThinLine) and copy each record's rows into a compact list, so that a band
+// finds the lines that reach it and starts each of them quickly; a long line is stepped in two
+// halves side by side. When a layer's run changed, the new records are compared with the
+// layer's (RasterLayerChange.cpp): only the 8 x 8 tiles the differing records reach are painted
+// again (RasterDamage.h), each line stepped only where it may meet such a tile, and the rest is
+// the layer's; when most lines would cross those tiles, everything is painted.
 
-#include "base/WorkerPool.h"
 #include "RasterDamage.h"
 #include "RasterPixel.h"
 #include "RasterShapes.h"
 #include "Surface.h"
+#include "base/WorkerPool.h"
 
 #include <cstddef>
 #include <cstdint>

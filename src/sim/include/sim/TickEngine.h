@@ -22,6 +22,16 @@
 //
 // The adjacency and the muscle list are built from the links and kept while the scene keeps its
 // number of points and every link its ends and its muscle flag, which each tick checks.
+//
+// The vector forms of the passes (VectorKernels.h) take only exact shortcuts: where a piece's
+// links share a stiffness S with S + 1 a power of two the blend length is multiplied by
+// 1 / (S + 1), and the floor, ceiling and walls are resolved lane by lane; lanes beyond the
+// arena's circle, the held point and values that are not numbers take the plain loop.
+//
+// Once a scene has a few thousand links (kLinksPerThread a thread) the passes are cut into
+// pieces that a team of threads claims one by one (base/WorkerPool.h), and each tick runs on the
+// team or on the calling thread alone, whichever recent ticks found faster (PaceChooser.h), so
+// a busy machine never makes a tick slower than one thread would.
 
 #include "PaceChooser.h"
 #include "Tick.h"

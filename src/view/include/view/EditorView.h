@@ -3,6 +3,11 @@
 // The editor picture: the grid, the design, the highlights of the current edit mode on the scene
 // view, and the muscle panel. Drawn from scratch into both persistent images and shown once at
 // the end, so the user never sees a half-drawn picture.
+//
+// The grid and the links are drawn as one kept run (Surface::LayerKey), named by a key made of
+// every drawn link's ends and flags: a picture whose key is the same (a hover, a point's
+// selection, a change of mode) starts from the surface's copy of that run, and one whose key
+// differs lets the surface paint again only where the lines changed.
 
 #include "PolygonScreen.h"
 #include "Surface.h"
