@@ -1,6 +1,6 @@
 #include "ExportDialog.h"
 
-#include "DesignedDialog.h"
+#include "widgets/DesignedDialog.h"
 
 #include "scene/Defaults.h"
 

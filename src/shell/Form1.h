@@ -6,7 +6,7 @@
 // surfaces and only wires: every handler hands an event to the document, the player or a core
 // function and mirrors the result onto the widgets.
 
-#include "Platform.h"
+#include "widgets/Platform.h"
 #include "base/Failure.h"
 #include "edit/EditModes.h"
 #include "view/PolygonScreen.h"

@@ -1,11 +1,11 @@
 // Файл → Экспорт анимации: the current design played headless with the current bar settings,
 // as the runner plays a file, its frames written as one animated GIF.
 
-#include "Document.h"
+#include "app/Document.h"
 #include "ExportDialog.h"
 #include "Form1.h"
-#include "ParameterPanel.h"
-#include "Player.h"
+#include "widgets/ParameterPanel.h"
+#include "app/Player.h"
 
 #include "base/SystemErrors.h"
 #include "encode/GifWriter.h"

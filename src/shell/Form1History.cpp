@@ -1,6 +1,6 @@
-#include "Document.h"
+#include "app/Document.h"
 #include "Form1.h"
-#include "ParameterPanel.h"
+#include "widgets/ParameterPanel.h"
 
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"

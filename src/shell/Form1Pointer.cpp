@@ -1,7 +1,7 @@
-#include "Document.h"
+#include "app/Document.h"
 #include "Form1.h"
-#include "Icons.h"
-#include "SurfaceWidget.h"
+#include "widgets/Icons.h"
+#include "widgets/SurfaceWidget.h"
 
 #include "edit/MusclePanelInput.h"
 #include "edit/Pointer.h"

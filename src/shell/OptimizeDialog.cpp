@@ -1,6 +1,6 @@
 #include "OptimizeDialog.h"
 
-#include "AnimationClock.h"
+#include "app/AnimationClock.h"
 
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"

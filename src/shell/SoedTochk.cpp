@@ -1,8 +1,8 @@
 #include "SoedTochk.h"
 
-#include "DesignedControls.h"
-#include "DesignedDialog.h"
-#include "Twips.h"
+#include "widgets/DesignedControls.h"
+#include "widgets/DesignedDialog.h"
+#include "widgets/Twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>

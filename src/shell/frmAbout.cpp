@@ -1,7 +1,7 @@
 #include "frmAbout.h"
 
-#include "DesignedDialog.h"
-#include "Twips.h"
+#include "widgets/DesignedDialog.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainWindowLock.h"
-#include "Platform.h"
+#include "widgets/MainWindowLock.h"
+#include "widgets/Platform.h"
 
 #include <QDialog>
 

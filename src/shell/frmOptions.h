@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowLock.h"
+#include "widgets/MainWindowLock.h"
 
 #include "scene/Scene.h"
 

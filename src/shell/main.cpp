@@ -1,5 +1,5 @@
 #include "Form1.h"
-#include "Icons.h"
+#include "widgets/Icons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

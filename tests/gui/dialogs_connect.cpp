@@ -5,7 +5,7 @@
 #include "edit/ConnectWithinRadius.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
-#include "shell/DesignedControls.h"
+#include "widgets/DesignedControls.h"
 #include "shell/SoedTochk.h"
 
 #include <QApplication>

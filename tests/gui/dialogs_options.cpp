@@ -3,7 +3,7 @@
 // the main window back.
 
 #include "scene/SceneBuilders.h"
-#include "shell/DesignedControls.h"
+#include "widgets/DesignedControls.h"
 #include "shell/frmOptions.h"
 
 #include <QApplication>

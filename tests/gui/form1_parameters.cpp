@@ -3,7 +3,7 @@
 
 #include "form1_support.h"
 
-#include "shell/DesignedControls.h"
+#include "widgets/DesignedControls.h"
 
 #include <QStyleOptionSlider>
 

@@ -5,8 +5,8 @@
 
 #include "project/FileCommands.h"
 #include "shell/Form1.h"
-#include "shell/Platform.h"
-#include "shell/SurfaceWidget.h"
+#include "widgets/Platform.h"
+#include "widgets/SurfaceWidget.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The document without a window: which edits become undo steps, what undo brings back, what
 // counts as unsaved, and the recovery file that follows unsaved changes.
 
-#include "shell/Document.h"
+#include "app/Document.h"
 
 #include "edit/DesignHistory.h"
 #include "project/ProjectFile.h"

@@ -1,7 +1,7 @@
 // The player without a window: Play and Stop, ticks that are the reference tick bit for bit,
 // pause and the single tick, and the status line's cadence and text.
 
-#include "shell/Player.h"
+#include "app/Player.h"
 
 #include "edit/DesignHistory.h"
 #include "scene/PlaySwitch.h"
