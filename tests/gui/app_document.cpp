@@ -211,4 +211,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "shell_document.moc"
+#include "app_document.moc"

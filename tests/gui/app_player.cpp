@@ -180,4 +180,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "shell_player.moc"
+#include "app_player.moc"
