@@ -4,6 +4,7 @@
 #include "EditModes.h"
 #include "HotSearch.h"
 #include "Polygon.h"
+#include "Selection.h"
 
 #include <cmath>
 
@@ -178,11 +179,12 @@ PointerMoveResult PointerMoved(Scene& scene, float x, float y) {
     const int previousHot = scene.editor.HotPoint;
     scene.editor.HotPoint =
         FindHotPoint(scene.design.Points, scene.editor.CursorX, scene.editor.CursorY, false);
-    if (scene.editor.EditMode == kPointMode) {
+    if (scene.editor.EditMode == kPointMode || scene.editor.EditMode == kSelectMode) {
         result.shape = scene.editor.HotPoint == -1 ? PointerShape::Crosshair : PointerShape::Custom;
     }
     result.redraw = scene.editor.HotPoint != previousHot;
-    if (ChainOpen(scene)) {
+    // The selection tool draws no chain; one left open in another mode waits there.
+    if (ChainOpen(scene) && scene.editor.EditMode != kSelectMode) {
         const ScenePoint& end = scene.design.Points[scene.editor.HeldPoint];
         result.band = {true, end.X, end.Y, scene.editor.CursorX, scene.editor.CursorY};
     }
@@ -208,6 +210,10 @@ PressResult PointerPressed(Scene& scene, int button, int modifiers) {
         return result;
     }
 
+    // The selection tool takes its presses itself (SelectionTool.h); here it adds nothing.
+    if (scene.editor.EditMode == kSelectMode) {
+        return result;
+    }
     PressOutcome outcome;
     if (scene.editor.EditMode == kPointMode) {
         outcome = PointModePress(scene, button, modifiers);

@@ -10,3 +10,4 @@
 #include "EditModes.h"           // the edit modes' marks
 #include "MusclePanelInput.h"    // a press on the muscle panel
 #include "Pointer.h"             // pointer events of the scene view
+#include "Selection.h"           // the commands on the marked points

@@ -18,7 +18,7 @@ inline constexpr int kAltModifier = 4;
 enum class PointerShape {
     Unchanged, // leave the view's pointer as it is
     Crosshair, // nothing under the pointer
-    Custom,    // a point (point mode) or a link (link mode) under the pointer
+    Custom,    // a point (point and selection mode) or a link (link mode) under the pointer
 };
 
 // The line from the open end of a link chain to the cursor. It is drawn on the screen only, not
@@ -64,7 +64,8 @@ PointerMoveResult PointerMoved(Scene& scene, float x, float y);
 // the last move left them and places new points at the snapped cursor. In the editor it edits
 // by the current mode (points and chains, links and muscles, polygon corners) and ends with
 // RedBazaClear and a redraw, except when a chain is closed on its own open end (no compaction,
-// no redraw). In animation it grabs the hot point (HeldPoint, Holding); nothing to redraw.
+// no redraw). In the selection mode it does nothing: the selection tool takes the press
+// (SelectionTool.h). In animation it grabs the hot point (HeldPoint, Holding); nothing to redraw.
 PressResult PointerPressed(Scene& scene, int button, int modifiers);
 
 // Any button released: in animation the grabbed point is let go; in the editor nothing.

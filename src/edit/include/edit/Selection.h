@@ -7,7 +7,11 @@
 //
 // Design points sit on cell centres (a whole number + 0.5). Moves, pastes, mirrors and turns keep
 // them there, and keep every moved point within the view's cells (kFirstCell .. kLastCellX,
-// kLastCellY): a set that would leave them goes as far as it can and stops at the edge.
+// kLastCellY): a set that would leave them goes as far as it can and stops at the edge. A point
+// off a cell's centre (from a file) moves by whole cells as it is; a paste, mirror or turn puts
+// it on the centre of its cell first. Moved and pasted points may land on a cell another point
+// holds: the commands never look at the points they do not move, as a placed point may sit as
+// close to another as the pointer allows.
 
 #include "scene/Scene.h"
 
@@ -83,6 +87,9 @@ bool MirrorMarkedHorizontally(Scene& scene);
 bool MirrorMarkedVertically(Scene& scene);
 
 // Turns the marked points by 90 degrees about their centre, on cell centres; four turns the same
-// way give back the same positions.
+// way, and a turn and its opposite, give back the same positions. Where the box's width and
+// height differ in parity the turned points go half a cell aside to land on cells (see
+// Selection.cpp). False, changing nothing, when nothing is marked or a turned point would leave
+// the cells: a turn is never pushed back inside, which would spoil the four turns' return.
 bool RotateMarkedClockwise(Scene& scene);
 bool RotateMarkedCounterClockwise(Scene& scene);
