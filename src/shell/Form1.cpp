@@ -1,8 +1,8 @@
 #include "Form1.h"
 #include "app/Document.h"
+#include "app/Player.h"
 #include "widgets/Icons.h"
 #include "widgets/ParameterPanel.h"
-#include "app/Player.h"
 #include "widgets/SurfaceWidget.h"
 #include "widgets/Twips.h"
 
@@ -88,6 +88,7 @@ void Form1::StartupRoutine() {
     ToolbarButton(5)->setChecked(true);
     ToolbarButton(6)->setChecked(false);
     Draw();
+    UpdateSelectionItems();
     Red->show();
     Start->hide();
 }
@@ -105,7 +106,7 @@ void Form1::SetDecimalSeparator(char separator) {
 void Form1::SetFileCommandsEnabled(bool enabled) {
     for (QAction* item : {actNew_, actLoad_, actSave_, actSaveAs_, actExport_})
         item->setEnabled(enabled);
-    for (int index : {1, 2, 3, 5, 6, 8})
+    for (int index : {1, 2, 3, 5, 6, 8, 12})
         ToolbarButton(index)->setEnabled(enabled);
     // Pause and the single tick belong to the animation.
     for (int index : {10, 11})
@@ -113,6 +114,7 @@ void Form1::SetFileCommandsEnabled(bool enabled) {
 }
 
 void Form1::RedClick() {
+    CancelMarkedDrag(); // a drag in progress is no part of what plays
     Draw();
     if (scene().SceneReady != kTrue)
         return;
@@ -122,12 +124,14 @@ void Form1::RedClick() {
         Red->setText(QStringLiteral("Play"));
         Draw();
         UpdateUndoItems();
+        UpdateSelectionItems();
         return;
     }
     if (!player_->Play(panel_->StiffnessText()))
         return;
     SetFileCommandsEnabled(false);
     UpdateUndoItems();
+    UpdateSelectionItems();
     Red->setText(QStringLiteral("Редактор"));
     picWidget_->setCursor(customPointer_);
 }

@@ -6,19 +6,22 @@
 // surfaces and only wires: every handler hands an event to the document, the player or a core
 // function and mirrors the result onto the widgets.
 
-#include "widgets/Platform.h"
 #include "base/Failure.h"
 #include "edit/EditModes.h"
+#include "edit/Selection.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
+#include "widgets/Platform.h"
 
 #include <QCursor>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CurrentFile;
 class Document;
@@ -74,7 +77,7 @@ class Form1 : public QMainWindow {
     bool AnimationTimerActive() const;
     bool AnimationPaused() const;
 
-    // The toolbar's buttons by 1-based index (4, 7 and 9 are separators); null outside 1..11.
+    // The toolbar's buttons by 1-based index (4, 7 and 9 are separators); null outside 1..12.
     QAction* ToolbarButton(int index) const;
 
     // The decimal separator of number texts; the user's locale's by default.
@@ -154,6 +157,29 @@ class Form1 : public QMainWindow {
     // copy of the design headless and writes its frames as an animated GIF (Form1Export.cpp).
     void ExportAnimation();
 
+    // The selection tool and the commands on the marked points (Form1SelectionTool.cpp,
+    // Form1SelectionCommands.cpp).
+    void BuildSelectionItems();
+    void SelectionToolChosen();
+    // Enables the commands on the marks as the editor, the marks and the clipboard allow.
+    void UpdateSelectionItems();
+    bool SelectionCommandsAvailable() const;
+    // Runs a command on the marks as one undoable step and redraws; nothing outside the editor.
+    void RunOnMarks(const std::function<void(Scene&)>& command);
+    void CopyMarks();
+    void CutMarks();
+    void PasteMarks();
+    bool SelectPressed(int button, int modifiers, float x, float y);
+    bool SelectMoved(float x, float y);
+    bool SelectReleased(float x, float y);
+    // Esc during a drag and the arrow keys in the editor; true when the key was taken.
+    bool SelectionKeyPressed(QObject* watched, QEvent* event);
+    void CancelMarkedDrag();
+    // Puts the dragged points back where the press found them.
+    void RestoreDraggedPoints();
+    void DrawSelectionBox(float x0, float y0, float x1, float y1);
+    void OpenKeysWindow();
+
     // Undo and redo (Form1History.cpp).
     void UpdateUndoItems();
     // After undo or redo: the bar shows the restored rate, the views the restored design.
@@ -182,6 +208,25 @@ class Form1 : public QMainWindow {
     RasterSurface grafik_;
     PolygonPixels polygonScreen_; // the scene view's cache of the polygon's pixels
     ModeMarks marks_;
+    // A press of the selection tool held down: a box being drawn from where it started, or the
+    // marks being dragged, shown moved by `moved` whole cells from where they were.
+    struct SelectionGesture {
+        struct Origin {
+            int point;
+            float x;
+            float y;
+        };
+        enum class Kind { None, Box, Move };
+        Kind kind = Kind::None;
+        float fromX = 0;
+        float fromY = 0;
+        bool add = false;      // a box that keeps the earlier marks
+        int pressedPoint = -1; // a move: the point it started on
+        bool dragged = false;  // a move: the pointer has left the cell it started in
+        CellOffset moved;
+        std::vector<Origin> origins; // a move: the marked points where the press found them
+    };
+    SelectionGesture gesture_;
     char separator_ = '.';
     QCursor customPointer_;
 
@@ -215,5 +260,18 @@ class Form1 : public QMainWindow {
     QAction* actPolygonDelete_ = nullptr;
     QAction* actOptimize_ = nullptr;
     QPointer<OptimizeDialog> optimizeDialog_;
-    QAction* toolbarButtons_[11] = {};
+    QAction* actSelectTool_ = nullptr;
+    // The commands on the marks, in the order Правка lists them; paste is also among them.
+    QAction* actCut_ = nullptr;
+    QAction* actCopy_ = nullptr;
+    QAction* actPaste_ = nullptr;
+    QAction* actDuplicate_ = nullptr;
+    QAction* actDelete_ = nullptr;
+    QAction* actMirrorH_ = nullptr;
+    QAction* actMirrorV_ = nullptr;
+    QAction* actRotateCw_ = nullptr;
+    QAction* actRotateCcw_ = nullptr;
+    QAction* actSelectAll_ = nullptr;
+    QAction* actSelectNone_ = nullptr;
+    QAction* toolbarButtons_[12] = {};
 };

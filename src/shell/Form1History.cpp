@@ -1,5 +1,5 @@
-#include "app/Document.h"
 #include "Form1.h"
+#include "app/Document.h"
 #include "widgets/ParameterPanel.h"
 
 #include "project/FileCommands.h"
@@ -14,6 +14,8 @@ void Form1::UpdateUndoItems() {
 }
 
 void Form1::ShowRestored() {
+    // The design a drag was moving is gone; the restored one is shown as it is.
+    gesture_ = {};
     panel_->ShowMuscleRate(scene().design.MuscleRate);
     Draw();
 }

@@ -1,9 +1,9 @@
-#include "widgets/DesignedControls.h"
-#include "app/Document.h"
 #include "Form1.h"
+#include "app/Document.h"
+#include "app/Player.h"
+#include "widgets/DesignedControls.h"
 #include "widgets/Icons.h"
 #include "widgets/ParameterPanel.h"
-#include "app/Player.h"
 #include "widgets/SurfaceWidget.h"
 #include "widgets/Twips.h"
 
@@ -124,6 +124,7 @@ void Form1::BuildMenus() {
     menuEdit_->addSeparator();
     actSelection_ = item(menuEdit_, "Выделение", "Выделение");
     actSelection_->setCheckable(true);
+    BuildSelectionItems();
 
     QMenu* functions = menu("Функции");
     QAction* connect = item(functions, "СоединитьТочкиВРадиусе", "Соединить точки в радиусе");
@@ -138,6 +139,8 @@ void Form1::BuildMenus() {
 
     QMenu* help = menu("Помощь");
     QAction* about = item(help, "ОпрограммеБрусвит", "О программе Брусвит...");
+    QAction* keys = item(help, "mnuKeys", "Клавиши");
+    keys->setToolTip(QStringLiteral("Все клавиши программы"));
 
     QObject::connect(menuFile_, &QMenu::aboutToShow, this, &Form1::FileMenuOpened);
     QObject::connect(menuEdit_, &QMenu::aboutToShow, this, &Form1::EditMenuOpened);
@@ -163,6 +166,7 @@ void Form1::BuildMenus() {
     QObject::connect(actRedo_, &QAction::triggered, this, [this] { document_->Redo(); });
     QObject::connect(options, &QAction::triggered, this, &Form1::OpenOptionsDialog);
     QObject::connect(about, &QAction::triggered, this, &Form1::OpenAboutDialog);
+    QObject::connect(keys, &QAction::triggered, this, &Form1::OpenKeysWindow);
 }
 
 void Form1::BuildToolbar(QWidget* central) {
@@ -207,6 +211,12 @@ void Form1::BuildToolbar(QWidget* central) {
         button->setCheckable(design.toggle);
         toolbarButtons_[i] = button;
     }
+    QAction* selectTool = Toolbar1->addAction(ToolbarIcon("Select"), QString());
+    selectTool->setObjectName("SelectTool");
+    selectTool->setToolTip(QStringLiteral("Инструмент выделения: отметить точки щелчком или "
+                                          "рамкой и перетащить отмеченные (S)"));
+    selectTool->setCheckable(true);
+    toolbarButtons_[11] = selectTool;
     // Pause and the single tick only during animation, where the file commands are off.
     for (int index : {10, 11})
         ToolbarButton(index)->setEnabled(false);
@@ -214,7 +224,7 @@ void Form1::BuildToolbar(QWidget* central) {
 }
 
 QAction* Form1::ToolbarButton(int index) const {
-    return index >= 1 && index <= 11 ? toolbarButtons_[index - 1] : nullptr;
+    return index >= 1 && index <= 12 ? toolbarButtons_[index - 1] : nullptr;
 }
 
 void Form1::ConnectControls() {
@@ -256,11 +266,16 @@ void Form1::ConnectControls() {
     QObject::connect(Start, &QPushButton::clicked, this, &Form1::StartupRoutine);
     QObject::connect(Red, &QPushButton::clicked, this, &Form1::RedClick);
     QObject::connect(picWidget_, &SurfaceWidget::pointerMoved, this, &Form1::PicMoved);
-    QObject::connect(
-        picWidget_, &SurfaceWidget::pointerPressed, this,
-        [this](int button, int modifiers, float, float) { PicPressed(button, modifiers); });
+    QObject::connect(picWidget_, &SurfaceWidget::pointerPressed, this,
+                     [this](int button, int modifiers, float x, float y) {
+                         if (!SelectPressed(button, modifiers, x, y))
+                             PicPressed(button, modifiers);
+                     });
     QObject::connect(picWidget_, &SurfaceWidget::pointerReleased, this,
-                     [this] { PointerReleased(scene()); });
+                     [this](int, int, float x, float y) {
+                         if (!SelectReleased(x, y))
+                             PointerReleased(scene());
+                     });
     QObject::connect(picWidget_, &SurfaceWidget::pointerDoubleClicked, this,
                      [this] { PointerDoubleClicked(scene()); });
     QObject::connect(grafikWidget_, &SurfaceWidget::pointerPressed, this,
@@ -269,7 +284,7 @@ void Form1::ConnectControls() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (PlayKeyPressed(watched, event))
+    if (PlayKeyPressed(watched, event) || SelectionKeyPressed(watched, event))
         return true;
     // The toolbar is docked to the top edge of the client area and follows its width.
     if (event->type() == QEvent::Resize && watched == centralWidget())

@@ -1,11 +1,11 @@
-#include "app/Document.h"
 #include "Form1.h"
 #include "OptimizeDialog.h"
-#include "widgets/ParameterPanel.h"
-#include "app/Player.h"
 #include "SoedTochk.h"
+#include "app/Document.h"
+#include "app/Player.h"
 #include "frmAbout.h"
 #include "frmOptions.h"
+#include "widgets/ParameterPanel.h"
 
 #include "edit/ConnectWithinRadius.h"
 
@@ -130,6 +130,7 @@ void Form1::EditMenuOpened() {
     actPointMode_->setEnabled(enabled);
     actLinkMode_->setEnabled(enabled);
     UpdateUndoItems();
+    UpdateSelectionItems();
 }
 
 void Form1::ToolbarClicked(QAction* button) {
@@ -156,6 +157,8 @@ void Form1::ToolbarClicked(QAction* button) {
         player_->TogglePause();
     } else if (key == "Step") {
         player_->Step();
+    } else if (key == "SelectTool") {
+        SelectionToolChosen();
     }
 }
 
@@ -166,6 +169,9 @@ void Form1::ApplyModeMarks() {
     actSelection_->setChecked(marks_.selectionItemChecked);
     ToolbarButton(5)->setChecked(marks_.button5Pressed);
     ToolbarButton(6)->setChecked(marks_.button6Pressed);
+    const bool selectTool = scene().editor.EditMode == kSelectMode;
+    actSelectTool_->setChecked(selectTool);
+    ToolbarButton(12)->setChecked(selectTool);
 }
 
 void Form1::PointModeChosen() {

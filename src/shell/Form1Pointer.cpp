@@ -1,5 +1,5 @@
-#include "app/Document.h"
 #include "Form1.h"
+#include "app/Document.h"
 #include "widgets/Icons.h"
 #include "widgets/SurfaceWidget.h"
 
@@ -14,12 +14,17 @@ void Form1::SetPicPointer(PointerShape shape) {
 }
 
 void Form1::PicMoved(float x, float y) {
-    const PointerMoveResult result = PointerMoved(scene(), x, y);
+    PointerMoveResult result = PointerMoved(scene(), x, y);
+    // The selection tool shows over a point what it would take.
+    if (scene().Editing == kTrue && scene().editor.EditMode == kSelectMode)
+        result.shape =
+            scene().editor.HotPoint == -1 ? PointerShape::Crosshair : PointerShape::Custom;
     SetPicPointer(result.shape);
     if (result.redraw)
         Draw();
     if (result.band.visible)
         DrawRubberBand(result.band.fromX, result.band.fromY, result.band.toX, result.band.toY);
+    SelectMoved(x, y);
 }
 
 void Form1::DrawRubberBand(float fromX, float fromY, float toX, float toY) {

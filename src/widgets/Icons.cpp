@@ -103,6 +103,17 @@ void DrawStep(QPainter& p) {
     p.drawPolygon(QPolygon({{7, 3}, {13, 8}, {7, 13}}));
 }
 
+void DrawSelect(QPainter& p) {
+    // A dashed box around two points: the selection tool marks what the box spans.
+    p.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(1, 1, 13, 13);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0, 0, 255));
+    p.drawEllipse(QPoint(5, 5), 2, 2);
+    p.drawEllipse(QPoint(10, 10), 2, 2);
+}
+
 void DrawProgram(QPainter& p, int size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 32.0, size / 32.0);
@@ -140,6 +151,8 @@ QPixmap ToolbarPixmap(const QString& key) {
         return Paint(16, DrawPause);
     if (key == "Step")
         return Paint(16, DrawStep);
+    if (key == "Select")
+        return Paint(16, DrawSelect);
     return {};
 }
 

@@ -184,17 +184,39 @@ class Form1StartupTest : public QObject {
                               "СохранитьПроект=Сохранить Проект",
                               "СохранитьПроектКак2=Сохранить Проект Как...", "mnuExamples=Примеры",
                               "mnuExportAnimation=Экспорт анимации...", "Выход=Выход"}));
-        // Undo and redo stand above the mode items, behind a separator of their own.
-        QCOMPARE(items("Правка"), QStringList({"Отменить=Отменить", "Повторить=Повторить", "-",
-                                               "РежимРедактТочек=Режим редакт. точек",
-                                               "РежимРедактСоединений=Режим редакт. соединений",
-                                               "-", "Выделение=Выделение"}));
+        // Undo and redo stand above the mode items, behind a separator of their own; the
+        // selection tool and the commands on the marks follow.
+        QCOMPARE(items("Правка"),
+                 QStringList({"Отменить=Отменить",
+                              "Повторить=Повторить",
+                              "-",
+                              "РежимРедактТочек=Режим редакт. точек",
+                              "РежимРедактСоединений=Режим редакт. соединений",
+                              "-",
+                              "Выделение=Выделение",
+                              "-",
+                              "ИнструментВыделения=Инструмент выделения",
+                              "-",
+                              "Вырезать=Вырезать",
+                              "Копировать=Копировать",
+                              "Вставить=Вставить",
+                              "Дублировать=Дублировать",
+                              "Удалить=Удалить",
+                              "-",
+                              "ОтразитьПоГоризонтали=Отразить по горизонтали",
+                              "ОтразитьПоВертикали=Отразить по вертикали",
+                              "ПовернутьПоЧасовой=Повернуть на 90° по часовой",
+                              "ПовернутьПротивЧасовой=Повернуть на 90° против часовой",
+                              "-",
+                              "ВыделитьВсё=Выделить всё",
+                              "СнятьВыделение=Снять выделение"}));
         QCOMPARE(items("Функции"),
                  QStringList({"СоединитьТочкиВРадиусе=Соединить точки в радиусе", "-",
                               "СозданиеПолигона=Создание полигона",
                               "УдалениеПолигона=Удаление полигона", "mnuOptimize=Подбор мышц..."}));
         QCOMPARE(items("Вид"), QStringList({"Параметры=Параметры..."}));
-        QCOMPARE(items("Помощь"), QStringList({"ОпрограммеБрусвит=О программе Брусвит..."}));
+        QCOMPARE(items("Помощь"),
+                 QStringList({"ОпрограммеБрусвит=О программе Брусвит...", "mnuKeys=Клавиши"}));
 
         // Start-up has enabled the four file items; the mode items wait for the Правка rule.
         for (const char* name : {"Новый", "Загрузить2", "СохранитьПроект", "СохранитьПроектКак2"})
@@ -224,7 +246,7 @@ class Form1StartupTest : public QObject {
             bool toggle;
             const char* tooltip;
         };
-        const Expected expected[11] = {
+        const Expected expected[12] = {
             {"New", false, "Новый"},
             {"Open", false, "Загрузить"},
             {"Save", false, "Сохранить проект"},
@@ -236,9 +258,12 @@ class Form1StartupTest : public QObject {
             {nullptr, false, nullptr},
             {"Pause", true, "Пауза: остановить и продолжить анимацию (Пробел)"},
             {"Step", false, "Шаг: один такт анимации во время паузы (точка)"},
+            {"SelectTool", true,
+             "Инструмент выделения: отметить точки щелчком или рамкой и перетащить "
+             "отмеченные (S)"},
         };
         QList<QImage> icons;
-        for (int i = 1; i <= 11; ++i) {
+        for (int i = 1; i <= 12; ++i) {
             QAction* button = h.form().ToolbarButton(i);
             QVERIFY(button);
             const Expected& e = expected[i - 1];
@@ -249,7 +274,8 @@ class Form1StartupTest : public QObject {
             QCOMPARE(button->objectName(), QString(e.key));
             QCOMPARE(button->toolTip(), QString(e.tooltip));
             QCOMPARE(button->isCheckable(), e.toggle);
-            QCOMPARE(button->isEnabled(), i <= 8); // pause and step only during animation
+            // Pause and step only during animation.
+            QCOMPARE(button->isEnabled(), i <= 8 || i == 12);
             QVERIFY(!button->icon().isNull());
             icons << button->icon().pixmap(16, 16).toImage();
         }
@@ -261,7 +287,8 @@ class Form1StartupTest : public QObject {
         QVERIFY(h.form().ToolbarButton(5)->isChecked());
         QVERIFY(!h.form().ToolbarButton(6)->isChecked());
         QVERIFY(!h.form().ToolbarButton(0));
-        QVERIFY(!h.form().ToolbarButton(12));
+        QVERIFY(!h.form().ToolbarButton(12)->isChecked());
+        QVERIFY(!h.form().ToolbarButton(13));
     }
 
     void modeCaptionAndMusclePanelHaveTooltips() {

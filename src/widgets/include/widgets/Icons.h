@@ -8,7 +8,7 @@
 #include <QString>
 
 // A 16 x 16 toolbar picture by key: "New", "Open", "Save", "Macro", "LINE", "KEY06", "Pause",
-// "Step".
+// "Step", "Select".
 // An unknown key gives a null pixmap.
 QPixmap ToolbarPixmap(const QString& key);
 QIcon ToolbarIcon(const QString& key);
