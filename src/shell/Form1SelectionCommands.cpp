@@ -203,9 +203,10 @@ void Form1::PasteMarks() {
         return;
     const ParsedPart parsed = ParsePartBytes(data->data(kPartMimeType));
     if (!parsed) {
+        // The reader's reason names a file; the clipboard is none, so say what it is.
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
-                              QStringLiteral("Скопированные точки не вставлены: %1.")
-                                  .arg(QString::fromStdString(parsed.failure->reason)));
+                              QStringLiteral("Скопированные точки не вставлены: данные в буфере "
+                                             "обмена повреждены. Проект не изменён."));
         return;
     }
     bool pasted = false;

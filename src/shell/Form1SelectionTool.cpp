@@ -161,12 +161,26 @@ void Form1::DrawSelectionBox(float x0, float y0, float x1, float y1) {
 }
 
 bool Form1::SelectionKeyPressed(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    const bool shortcutOverride = event->type() == QEvent::ShortcutOverride;
+    if (event->type() != QEvent::KeyPress && !shortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this || scene().Editing != kTrue)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    // While marks are dragged the design shows them moved outside the history, so no command
+    // may act on it: every key waits for the release but Esc, which puts them back.
+    if (gesture_.kind == SelectionGesture::Kind::Move) {
+        if (shortcutOverride) {
+            event->accept(); // delivered as a plain key press, which comes here
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape)
+            CancelMarkedDrag();
+        return true;
+    }
+    if (shortcutOverride)
+        return false;
     if (key->key() == Qt::Key_Escape && gesture_.kind != SelectionGesture::Kind::None) {
         CancelMarkedDrag();
         return true;
@@ -192,8 +206,11 @@ bool Form1::SelectionKeyPressed(QObject* watched, QEvent* event) {
     default:
         return false;
     }
-    if (WidgetTakesArrows(widget) || gesture_.kind != SelectionGesture::Kind::None ||
-        !AnyMarked(scene().design))
+    // Over the scene view they move the marks; elsewhere a text box or a bar keeps them.
+    const bool forTheFocus =
+        WidgetTakesArrows(widget) || WidgetTakesArrows(QApplication::focusWidget());
+    if ((forTheFocus && !picWidget_->underMouse()) ||
+        gesture_.kind != SelectionGesture::Kind::None || !AnyMarked(scene().design))
         return false;
     const int cells = modifiers == Qt::ShiftModifier ? 5 : 1;
     RunOnMarks([&](Scene& s) { MoveMarked(s, {dx * cells, dy * cells}); });

@@ -169,6 +169,13 @@ class Form1SelectionTest : public QObject {
         QCOMPARE(h.scene().design.Points[0].X, 13.5f);
         QCOMPARE(h.scene().design.Points[2].Y, 15.5f);
         QCOMPARE(h.scene().design.Points[3].X, 30.5f);
+        // No command acts on the design while it shows a drag.
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_D, Qt::ControlModifier}, std::pair{Qt::Key_Delete, Qt::NoModifier},
+              std::pair{Qt::Key_Z, Qt::ControlModifier}, std::pair{Qt::Key_Right, Qt::NoModifier}})
+            Key(h, key, modifiers);
+        QCOMPARE(h.scene().design.LastPoint(), 3);
+        QCOMPARE(h.scene().design.Points[0].X, 13.5f);
         Key(h, Qt::Key_Escape);
         QVERIFY(SameDesign(h.scene().design, before));
         QTest::mouseRelease(h.pic(), Qt::LeftButton, {}, h.SceneSpot(15.5f, 12.5f));
@@ -332,10 +339,12 @@ class Form1SelectionTest : public QObject {
         Key(h, Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(h.scene().design.Points[3].X, 26.5f);
         QCOMPARE(h.scene().design.Points[3].Y, 29.5f);
-        // A text box keeps its arrows.
-        QLineEdit* box = h.text("Text1");
+        // Away from the scene view a text box keeps its arrows.
+        QLineEdit* box = h.text("Text2");
         QVERIFY(box);
         box->setFocus();
+        QTest::mouseMove(box);
+        QTRY_VERIFY(!h.pic()->underMouse());
         QTest::keyClick(box, Qt::Key_Right);
         QCOMPARE(h.scene().design.Points[3].X, 26.5f);
     }
