@@ -23,7 +23,7 @@ CellOffset CellsBetween(float fromX, float fromY, float toX, float toY) {
     return {static_cast<int>(std::lround(toX - fromX)), static_cast<int>(std::lround(toY - fromY))};
 }
 
-// Whether a key pressed in `widget` is the widget's own to handle: typing, a caret or a slider.
+// Whether `widget` keeps keys for itself: typing, a caret or a slider.
 bool WidgetTakesArrows(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) ||
@@ -179,8 +179,19 @@ bool Form1::SelectionKeyPressed(QObject* watched, QEvent* event) {
             CancelMarkedDrag();
         return true;
     }
-    if (shortcutOverride)
+    if (shortcutOverride) {
+        // A text box has the focus from the start; with the pointer over the scene view the
+        // keys of the tool and of the commands on the marks pass it by and reach the commands.
+        if (!picWidget_->underMouse() || !WidgetTakesArrows(widget))
+            return false;
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* command : {actSelectTool_, actCut_, actCopy_, actPaste_, actDuplicate_,
+                                 actDelete_, actSelectAll_, actSelectNone_}) {
+            if (command->isEnabled() && command->shortcut() == pressed)
+                return true; // not accepted, so the shortcut runs
+        }
         return false;
+    }
     if (key->key() == Qt::Key_Escape && gesture_.kind != SelectionGesture::Kind::None) {
         CancelMarkedDrag();
         return true;

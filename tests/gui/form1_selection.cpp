@@ -379,6 +379,37 @@ class Form1SelectionTest : public QObject {
         QVERIFY(h.action("Копировать")->isEnabled());
     }
 
+    void overTheSceneViewTheKeysPassAFocusedTextBox() {
+        Harness h;
+        InstallLeg(h);
+        QLineEdit* box = h.text("Text2");
+        box->setFocus();
+        const QString text = box->text();
+        // Away from the view the box keeps the keys, as it always did.
+        QTest::mouseMove(box);
+        QTRY_VERIFY(!h.pic()->underMouse());
+        QTest::keyClick(box, Qt::Key_S);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(h.scene().editor.EditMode, kPointMode);
+        QVERIFY(Marked(h).empty());
+        QCOMPARE(box->text(), text + "s");
+        box->setText(text);
+
+        h.MoveOnScene(50.5f, 50.5f);
+        QTRY_VERIFY(h.pic()->underMouse());
+        QTest::keyClick(box, Qt::Key_S);
+        QCOMPARE(h.scene().editor.EditMode, kSelectMode);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Marked(h), std::vector<int>({0, 1, 2, 3}));
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(kPartMime));
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(h.scene().design.LastPoint(), -1);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(h.scene().design.LastPoint(), 3);
+        QCOMPARE(box->text(), text);
+    }
+
     void theKeysWindowListsTheKeys() {
         Harness h;
         h.action("mnuKeys")->trigger();
