@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 
 #include <cmath>
 
@@ -218,6 +219,9 @@ bool Form1::SelectionKeyPressed(QObject* watched, QEvent* event) {
         return false;
     }
     // Over the scene view they move the marks; elsewhere a text box or a bar keeps them.
+    // The menu bar's keyboard navigation keeps them always.
+    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenuBar*>(QApplication::focusWidget()))
+        return false;
     const bool forTheFocus =
         WidgetTakesArrows(widget) || WidgetTakesArrows(QApplication::focusWidget());
     if ((forTheFocus && !picWidget_->underMouse()) ||

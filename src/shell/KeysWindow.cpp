@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -63,6 +64,15 @@ KeysWindow::KeysWindow(QWidget* mainWindow) : QDialog(mainWindow) {
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
 
+    // A text box has the focus from the start and keeps its own keys.
+    auto* note = new QLabel(
+        QStringLiteral(
+            "Клавиши выделения действуют, когда указатель над полем или фокус не в текстовом поле; "
+            "стрелки в текстовом поле двигают курсор."),
+        this);
+    note->setObjectName(QStringLiteral("KeysNote"));
+    note->setWordWrap(true);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("KeysClose"));
@@ -70,6 +80,7 @@ KeysWindow::KeysWindow(QWidget* mainWindow) : QDialog(mainWindow) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table);
+    layout->addWidget(note);
     layout->addWidget(buttons);
     resize(620, 560);
 }

@@ -7,7 +7,9 @@
 # back, and that OK in the connect dialog at radius 3 leaves the block without links. Then
 # undoes and redoes that through Ctrl+Z and Ctrl+Y, plays, pauses with the space key (the
 # picture holds still) and steps with the period key (it moves), and kills the program with an
-# unsaved design: started again, it offers the design back, and Return restores it.
+# unsaved design: started again, it offers the design back, and Return restores it. Last it
+# builds a leg beside the block, copies it with the selection tool, pastes and mirrors it, reads
+# the result back from the recovery file and plays it.
 # Usage: tests/e2e/run.sh BUILD_DIR. Screenshots and logs stay in BUILD_DIR/e2e/.
 set -euo pipefail
 
@@ -296,6 +298,69 @@ done
 xdotool mousemove 1279 1023
 check_scene_view none "$out/recovered.png"
 echo "e2e: after a kill the next start offered the unsaved design and restored it"
+
+# A leg of three points and two links beside the block, copied with the selection tool,
+# pasted elsewhere and mirrored; the recovery file then holds the design as a save would.
+at_cell() {
+    local x y
+    x=$(awk -v c="$1" 'BEGIN { printf "%d", c * 6.87 }')
+    y=$(awk -v c="$2" 'BEGIN { printf "%d", c * 6.49 }')
+    xdotool mousemove "$((view_left + x))" "$((view_top + y))"
+    sleep 0.2
+}
+# The points of the recovery file, one "X Y" line each (every slot holds a single and padding).
+recovered_points() {
+    local file
+    file=$(ls -t "$XDG_STATE_HOME"/brusvit/recovery-*.sv2 | head -n 1)
+    od -An -v -tf4 -w8 "$file" | awk 'NR == 1 { last = $1 } NR > 3 && NR <= 3 + 2 * (last + 1) {
+        v[NR] = $1 } END { for (i = 4; i <= 3 + 2 * (last + 1); i += 2) print v[i], v[i + 1] }'
+}
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 3
+points_before=$(recovered_points | wc -l)
+for cell in "100.5 20.5" "104.5 20.5" "102.5 26.5"; do
+    at_cell $cell
+    xdotool click 1
+    sleep 0.2
+done
+xdotool click 3 # ends the chain
+sleep 0.3
+# The selection tool's key and keys of its commands reach it with the pointer over the view.
+at_cell 60.5 60.5
+xdotool key s
+sleep 0.3
+at_cell 97.5 15.5
+xdotool mousedown 1
+at_cell 103.5 22.5
+at_cell 107.5 29.5
+xdotool mouseup 1
+sleep 0.3
+xdotool key ctrl+c
+at_cell 80.5 40.5
+xdotool key ctrl+v
+sleep 0.3
+# Правка, then up from its first item round to Отразить по горизонтали, sixth from the end.
+xdotool key alt
+sleep 0.3
+xdotool key Right Down
+sleep 0.3
+xdotool key Up Up Up Up Up Up Return
+sleep 3
+recovered_points >"$out/leg.txt"
+[ "$(wc -l <"$out/leg.txt")" -eq "$((points_before + 6))" ] ||
+    fail "the design has $(wc -l <"$out/leg.txt") points, not the block's $points_before and two legs"
+expected_leg=$(printf '%s\n' "100.5 20.5" "104.5 20.5" "102.5 26.5" "84.5 40.5" "80.5 40.5" "82.5 46.5")
+[ "$(tail -n 6 "$out/leg.txt")" = "$expected_leg" ] ||
+    fail "the leg and its mirrored copy are not where they belong; see $out/leg.txt"
+echo "e2e: a leg was built, copied, pasted at the pointer and mirrored"
+xdotool mousemove 1279 1023
+press F5
+sleep 0.5
+played=$(view_sum)
+sleep 1
+[ "$(view_sum)" != "$played" ] || fail "the design with the mirrored leg does not play"
+press F5
+echo "e2e: the design with the mirrored leg played"
 
 program_alive
 echo "e2e: passed (screenshots in $out)"
