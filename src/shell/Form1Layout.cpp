@@ -272,8 +272,9 @@ void Form1::ConnectControls() {
                              PicPressed(button, modifiers);
                      });
     QObject::connect(picWidget_, &SurfaceWidget::pointerReleased, this,
-                     [this](int, int, float x, float y) {
-                         if (!SelectReleased(x, y))
+                     [this](int button, int, float x, float y) {
+                         // The selection tool's gestures are the left button's.
+                         if (button != kLeftButton || !SelectReleased(x, y))
                              PointerReleased(scene());
                      });
     QObject::connect(picWidget_, &SurfaceWidget::pointerDoubleClicked, this,
