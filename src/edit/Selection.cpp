@@ -146,7 +146,6 @@ bool TurnMarked(Scene& scene, bool clockwise) {
         p.X = CentreOf(columns[k]);
         p.Y = CentreOf(rows[k]);
     }
-    SelectLine(scene);
     return true;
 }
 
@@ -162,7 +161,6 @@ bool MirrorMarked(Scene& scene, bool horizontally) {
         p.X = CentreOf(horizontally ? cells.sumX - cells.columns[k] : cells.columns[k]);
         p.Y = CentreOf(horizontally ? cells.rows[k] : cells.sumY - cells.rows[k]);
     }
-    SelectLine(scene);
     return true;
 }
 
