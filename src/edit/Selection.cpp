@@ -41,9 +41,10 @@ Box BoxOf(const IndexedArray<ScenePoint>& points, bool markedOnly) {
     return box;
 }
 
-// The cell a position lies in; a cell's centre is its index + 0.5.
+// The cell a position lies in; a cell's centre is its index + 0.5. Held far beyond any
+// design's reach, so that a wild cursor converts safely.
 int CellOf(float v) {
-    return static_cast<int>(std::floor(static_cast<double>(v)));
+    return static_cast<int>(std::clamp(std::floor(static_cast<double>(v)), -1e9, 1e9));
 }
 
 float CentreOf(long long cell) {

@@ -3,13 +3,15 @@
 #include "EditModes.h"
 #include "Pointer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 namespace {
 
+// The cursor's cell, held within a range that converts safely.
 int CellOf(float v) {
-    return static_cast<int>(std::floor(static_cast<double>(v)));
+    return static_cast<int>(std::clamp(std::floor(static_cast<double>(v)), -1e6, 1e6));
 }
 
 } // namespace
@@ -106,6 +108,9 @@ SelectionDragResult SelectionTool::Drag(Scene& scene) {
     }
     // Limited from where the points were at the press, as the move at the end will be.
     for (const Held& h : held_) {
+        if (!scene.design.Points.contains(h.point)) {
+            return result; // the design was replaced under the drag; the window cancels it
+        }
         scene.design.Points[h.point].X = h.x;
         scene.design.Points[h.point].Y = h.y;
     }

@@ -19,6 +19,8 @@
 //   release: edit = tool.End(scene);
 //            document.Edit([&] { ApplySelectionEdit(scene, edit); });   -> redraw
 //   Esc:     tool.Cancel(scene)                               -> redraw
+// Anything that replaces the design while the button is down (undo, a load) cancels the drag
+// first, so that what it showed is taken back from the design it was shown on.
 
 #include "Selection.h"
 #include "scene/Scene.h"
