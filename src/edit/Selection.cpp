@@ -41,9 +41,10 @@ Box BoxOf(const IndexedArray<ScenePoint>& points, bool markedOnly) {
     return box;
 }
 
-// The cell a position lies in; a cell's centre is its index + 0.5.
+// The cell a position lies in; a cell's centre is its index + 0.5. Held far beyond any
+// design's reach, so that a wild cursor converts safely.
 int CellOf(float v) {
-    return static_cast<int>(std::floor(static_cast<double>(v)));
+    return static_cast<int>(std::clamp(std::floor(static_cast<double>(v)), -1e9, 1e9));
 }
 
 float CentreOf(long long cell) {
@@ -146,7 +147,6 @@ bool TurnMarked(Scene& scene, bool clockwise) {
         p.X = CentreOf(columns[k]);
         p.Y = CentreOf(rows[k]);
     }
-    SelectLine(scene);
     return true;
 }
 
@@ -162,7 +162,6 @@ bool MirrorMarked(Scene& scene, bool horizontally) {
         p.X = CentreOf(horizontally ? cells.sumX - cells.columns[k] : cells.columns[k]);
         p.Y = CentreOf(horizontally ? cells.rows[k] : cells.sumY - cells.rows[k]);
     }
-    SelectLine(scene);
     return true;
 }
 

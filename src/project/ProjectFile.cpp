@@ -183,13 +183,12 @@ std::string CutShort(std::uint64_t bytes, std::uint64_t needed) {
 } // namespace
 
 LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t available,
-                              RecordSource& source, const std::string& displayName,
-                              const LoadProgress& progress) {
+                              RecordSource& source, const LoadProgress& progress) {
     LoadResult result;
     // Checked before the arrays are allocated, so their size is bounded by the file's.
     const std::uint64_t total = ProjectFileBytes(header.lastPoint, header.lastLink);
     if (available < total) {
-        result.failure = LoadFailure(displayName, {CutShort(available, total)});
+        result.failure = Failure{CutShort(available, total)};
         return result;
     }
     // The design is made here and handed over only when every record is read and checked, so
@@ -200,7 +199,7 @@ LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t availab
         design.Points.rebuild(header.lastPoint);
         design.Links.rebuild(header.lastLink);
     } catch (const std::bad_alloc&) {
-        result.failure = LoadFailure(displayName, SystemFailure(ENOMEM));
+        result.failure = SystemFailure(ENOMEM);
         return result;
     }
 
@@ -235,34 +234,43 @@ LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t availab
         why.reason = "загрузка отменена";
         break;
     }
-    result.failure = LoadFailure(displayName, why);
+    result.failure = why;
     return result;
 }
 
-LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& displayName) {
+LoadResult ParseProjectImage(std::span<const std::uint8_t> bytes) {
     SlotReader reader(bytes);
     const HeaderCheck check = CheckProjectHeader(reader);
     if (!check) {
         LoadResult result;
-        result.failure = LoadFailure(displayName, *check.failure);
+        result.failure = *check.failure;
         return result;
     }
     ImageSource source(bytes.subspan(kHeaderSlots * kSlotBytes));
-    return ReadProjectRecords(check.header, bytes.size(), source, displayName, {});
+    return ReadProjectRecords(check.header, bytes.size(), source, {});
 }
 
-std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
-    std::vector<std::uint8_t> bytes(
-        ProjectFileBytes(scene.design.LastPoint(), scene.design.LastLink()), 0);
+LoadResult ParseProject(std::span<const std::uint8_t> bytes, const std::string& displayName) {
+    LoadResult result = ParseProjectImage(bytes);
+    if (!result.ok()) {
+        result.failure = LoadFailure(displayName, *result.failure);
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> SerializeDesignImage(const IndexedArray<ScenePoint>& points,
+                                               const IndexedArray<SceneLink>& links,
+                                               float muscleRate) {
+    std::vector<std::uint8_t> bytes(ProjectFileBytes(points.upper(), links.upper()), 0);
     SlotWriter writer(bytes);
-    writer.single(static_cast<float>(scene.design.LastPoint()));
-    writer.single(static_cast<float>(scene.design.LastLink()));
-    writer.single(scene.design.MuscleRate);
-    for (const ScenePoint& point : scene.design.Points) {
+    writer.single(static_cast<float>(points.upper()));
+    writer.single(static_cast<float>(links.upper()));
+    writer.single(muscleRate);
+    for (const ScenePoint& point : points) {
         writer.single(point.X);
         writer.single(point.Y);
     }
-    for (const SceneLink& link : scene.design.Links) {
+    for (const SceneLink& link : links) {
         writer.int16(link.P1);
         writer.int16(link.P2);
         writer.int16(link.IsMuscle);
@@ -272,6 +280,10 @@ std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
     }
     assert(writer.slots() * kSlotBytes == bytes.size());
     return bytes;
+}
+
+std::vector<std::uint8_t> SerializeProject(const Scene& scene) {
+    return SerializeDesignImage(scene.design.Points, scene.design.Links, scene.design.MuscleRate);
 }
 
 void InstallDesign(Scene& scene, ProjectDesign design) {

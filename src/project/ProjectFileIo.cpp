@@ -129,8 +129,11 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
     }
     FileSource source(file.get());
     const std::uint64_t size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    return ReadProjectRecords(check.header, std::max<std::uint64_t>(size, got), source, path,
-                              progress);
+    result = ReadProjectRecords(check.header, std::max<std::uint64_t>(size, got), source, progress);
+    if (!result.ok()) {
+        result.failure = LoadFailure(path, *result.failure);
+    }
+    return result;
 }
 
 SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {

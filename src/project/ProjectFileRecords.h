@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // The bytes after the header, in order.
 class RecordSource {
@@ -23,7 +24,16 @@ class RecordSource {
 
 // The records `header` announces, read from `source` into a new design. `available` is the
 // length of the whole file, header included; a file shorter than the header promises is refused
-// before anything is allocated. Messages name `displayName`; `progress` may be empty.
+// before anything is allocated. A failure's reason is the bare clause ("файл обрывается: ..."),
+// which the caller puts into its own message (LoadFailure); `progress` may be empty.
 LoadResult ReadProjectRecords(const ProjectHeader& header, std::uint64_t available,
-                              RecordSource& source, const std::string& displayName,
-                              const LoadProgress& progress);
+                              RecordSource& source, const LoadProgress& progress);
+
+// A whole file image read and checked as ParseProject does, with the bare clause as the reason,
+// for callers that word their own message (a part on the clipboard).
+LoadResult ParseProjectImage(std::span<const std::uint8_t> bytes);
+
+// The file image of these records and muscle rate, as SerializeProject writes a design's.
+std::vector<std::uint8_t> SerializeDesignImage(const IndexedArray<ScenePoint>& points,
+                                               const IndexedArray<SceneLink>& links,
+                                               float muscleRate);

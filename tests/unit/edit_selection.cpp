@@ -228,6 +228,7 @@ TEST(Selection, PasteLandsTheBoxsTopLeftOnTheCursorsCellKeptInside) {
         {"at the cursor", 20.3f, 30.9f, {{20.5f, 30.5f}, {22.5f, 33.5f}}},
         {"back from the right and bottom", 129.5f, 99.5f, {{127.5f, 96.5f}, {129.5f, 99.5f}}},
         {"back from the left and top", -4.5f, -0.5f, {{0.5f, 0.5f}, {2.5f, 3.5f}}},
+        {"a wild cursor", 1e30f, -1e30f, {{127.5f, 0.5f}, {129.5f, 3.5f}}},
         // Off a cell's centre in the part: on its cell's centre once pasted.
         {"on cell centres", 0.5f, 0.5f, {{0.5f, 0.5f}, {2.5f, 3.5f}}},
     };

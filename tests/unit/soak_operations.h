@@ -19,10 +19,13 @@
 #include "edit/EditModes.h"
 #include "edit/MusclePanelInput.h"
 #include "edit/Pointer.h"
+#include "edit/Selection.h"
+#include "edit/SelectionTool.h"
 #include "failure_reason.h"
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"
 #include "scene/SceneBuilders.h"
+#include "soak_selection.h"
 #include "view/EditorView.h"
 #include "view/RasterSurface.h"
 
@@ -84,16 +87,19 @@ enum class Op {
     StalePress, // a press where the last move left the hover, without a move first
     Hover,      // a move alone
     PanelPress, // a press on the muscle panel in whatever mode is on
+    SelectDrag, // selection mode: a press on a point or empty space, a drag, the release or Esc
+    SelectCommand, // a command on the marks: all, none, arrows, cut, copy, paste, duplicate,
+                   // delete, mirrors, turns
 };
-inline constexpr int kOpCount = static_cast<int>(Op::PanelPress) + 1;
+inline constexpr int kOpCount = static_cast<int>(Op::SelectCommand) + 1;
 
 inline const char* OpName(Op op) {
     static const char* const kNames[kOpCount] = {
-        "add point",      "link to point",  "end chain",     "delete point", "mark",
-        "select link",    "make muscle",    "unmake muscle", "delete link",  "connect",
-        "polygon corner", "delete polygon", "compaction",    "round trip",   "undo",
-        "redo",           "undo all",       "redo all",      "new",          "stale press",
-        "hover",          "panel press"};
+        "add point",      "link to point",  "end chain",     "delete point",  "mark",
+        "select link",    "make muscle",    "unmake muscle", "delete link",   "connect",
+        "polygon corner", "delete polygon", "compaction",    "round trip",    "undo",
+        "redo",           "undo all",       "redo all",      "new",           "stale press",
+        "hover",          "panel press",    "select drag",   "select command"};
     return kNames[static_cast<int>(op)];
 }
 
@@ -599,6 +605,8 @@ class EditSoak {
         set(Op::StalePress, stale ? 6 : 2);
         set(Op::Hover, 2);
         set(Op::PanelPress, 1);
+        set(Op::SelectDrag, anyPoint ? 4 : 1);
+        set(Op::SelectCommand, anyPoint ? 5 : 1);
         double total = 0;
         for (double w : weight) {
             total += w;
@@ -854,6 +862,10 @@ class EditSoak {
         Expected& e = ExpectUnchanged();
         Design& d = e.design;
         const EditorState& editor = scene_.editor;
+        if (editor.EditMode == kSelectMode) {
+            e.redraw = false; // the selection tool takes the presses there
+            return e;
+        }
         if (editor.EditMode == kPointMode) {
             const bool hot = IsLivePoint(d, editor.HotPoint);
             // A chain whose open end names no point counts as no chain.
@@ -1320,8 +1332,272 @@ class EditSoak {
         case Op::PanelPress:
             return MusclePanel(static_cast<float>(random_.Unit()),
                                static_cast<float>(random_.Between(0, kMusclePanelUnitHeight)));
+        case Op::SelectDrag:
+            return SelectDrag();
+        case Op::SelectCommand:
+            return SelectCommand();
         }
         return true;
+    }
+
+    // ---- The selection mode and the commands on the marks ----
+
+    void EnsureSelectMode() {
+        if (scene_.editor.EditMode != kSelectMode) {
+            scene_.editor.EditMode = kSelectMode;
+            Note("[select mode]");
+        }
+    }
+
+    static long long CellIndex(float v) { return static_cast<long long>(std::floor(v)); }
+
+    // A press on a point or on empty space, a few moves of a few cells (or none), then the
+    // release applied as one step, or Esc. What the drag showed live must be gone before the
+    // step, so that the history sees the drag as one change.
+    bool SelectDrag() {
+        EnsureSelectMode();
+        const bool onPoint = scene_.design.Points.count() > 0 && random_.Chance(0.6);
+        Move(onPoint ? OnPoint(AnyPoint()) : EmptyPosition());
+        static const int kModifiers[] = {0, 0, 0, kShiftModifier, kCtrlModifier};
+        const int modifiers = kModifiers[random_.Below(5)];
+        const Design before = scene_.design;
+        const int hot = IsLivePoint(before, scene_.editor.HotPoint) ? scene_.editor.HotPoint : -1;
+        const float startX = scene_.editor.CursorX;
+        const float startY = scene_.editor.CursorY;
+        Note("select press" + (modifiers != 0 ? "+" + std::to_string(modifiers) : ""));
+        tool_.Press(scene_, kLeftButton, modifiers);
+        bool left = false;
+        const int moves = random_.Below(4);
+        for (int k = 0; k < moves; ++k) {
+            const auto step = [&] { return random_.Between(-8, 8); };
+            Move(random_.Chance(0.1) ? AnyPosition()
+                                     : std::pair<double, double>{startX + step(), startY + step()});
+            left = left || CellIndex(scene_.editor.CursorX) != CellIndex(startX) ||
+                   CellIndex(scene_.editor.CursorY) != CellIndex(startY);
+            tool_.Drag(scene_);
+        }
+        const float endX = scene_.editor.CursorX;
+        const float endY = scene_.editor.CursorY;
+        if (random_.Chance(0.15)) {
+            Note("Esc");
+            tool_.Cancel(scene_);
+            if (!SameDesign(before, scene_.design)) {
+                return Fail("Esc left the drag's changes: " +
+                            FirstDifference(before, scene_.design));
+            }
+            return true;
+        }
+        const SelectionEdit edit = tool_.End(scene_);
+        if (!SameDesign(before, scene_.design)) {
+            return Fail("the release left what the drag showed: " +
+                        FirstDifference(before, scene_.design));
+        }
+
+        Expected& e = ExpectUnchanged();
+        Design& d = e.design;
+        bool marksChange = true;
+        if (hot >= 0) {
+            Bool16& mark = d.Points[hot].Selected;
+            if ((modifiers & kShiftModifier) != 0) {
+                mark = kTrue;
+            } else if ((modifiers & kCtrlModifier) != 0) {
+                mark = mark == kTrue ? kFalse : kTrue;
+            } else if (mark != kTrue || !left) {
+                for (ScenePoint& p : d.Points) {
+                    p.Selected = kFalse;
+                }
+                mark = kTrue;
+            } else {
+                marksChange = false;
+            }
+            if (marksChange) {
+                MarkLinksOfMarkedPoints(d);
+            }
+            if (left && mark == kTrue) {
+                ExpectMoved(d, {static_cast<int>(CellIndex(endX) - CellIndex(startX)),
+                                static_cast<int>(CellIndex(endY) - CellIndex(startY))});
+            }
+        } else if (left) {
+            for (ScenePoint& p : d.Points) {
+                const bool inside = p.X >= std::min(startX, endX) &&
+                                    p.X <= std::max(startX, endX) &&
+                                    p.Y >= std::min(startY, endY) && p.Y <= std::max(startY, endY);
+                p.Selected = inside ? kTrue : modifiers != 0 ? p.Selected : kFalse;
+            }
+            MarkLinksOfMarkedPoints(d);
+        } else if (modifiers == 0) {
+            for (ScenePoint& p : d.Points) {
+                p.Selected = kFalse;
+            }
+            MarkLinksOfMarkedPoints(d);
+        }
+        Edit([&] { ApplySelectionEdit(scene_, edit); });
+        return Check(e, "the selection drag");
+    }
+
+    // A command of the menu or a key on the marks, as one step.
+    bool SelectCommand() {
+        const int points = scene_.design.Points.count();
+        const int marked = static_cast<int>(MarkedPoints(scene_.design).size());
+        // Pastes and duplicates only while the design stays within the soak's sizes.
+        const bool roomFor =
+            points + std::max(marked, clipboard_.Points.count()) <= options_.pointCap;
+        Expected& e = ExpectUnchanged();
+        Design& d = e.design;
+        const Design before = scene_.design;
+        const int which = random_.Below(12);
+        switch (which) {
+        case 0:
+            Note("mark all");
+            for (ScenePoint& p : d.Points) {
+                p.Selected = kTrue;
+            }
+            MarkLinksOfMarkedPoints(d);
+            Edit([&] { MarkAll(scene_); });
+            break;
+        case 1:
+            Note("clear marks");
+            for (ScenePoint& p : d.Points) {
+                p.Selected = kFalse;
+            }
+            MarkLinksOfMarkedPoints(d);
+            Edit([&] { ClearMarks(scene_); });
+            break;
+        case 2: {
+            static const CellOffset kArrows[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            CellOffset offset = kArrows[random_.Below(4)];
+            if (random_.Chance(0.4)) {
+                offset = {offset.dx * 5, offset.dy * 5}; // Shift+arrow
+            }
+            Note("arrow " + std::to_string(offset.dx) + "," + std::to_string(offset.dy));
+            ExpectMoved(d, offset);
+            Edit([&] { MoveMarked(scene_, offset); });
+            break;
+        }
+        case 3:
+        case 4:
+            if (which == 3 || clipboard_.Points.count() == 0) {
+                clipboard_ = CopyMarked(scene_.design);
+                Note("copy " + std::to_string(clipboard_.Points.count()));
+                if (clipboard_.Points.count() != marked) {
+                    return Fail("copying took " + std::to_string(clipboard_.Points.count()) +
+                                " points of " + std::to_string(marked) + " marked");
+                }
+            }
+            if (which == 4 && roomFor) {
+                Move(AnyPosition());
+                Note("paste " + std::to_string(clipboard_.Points.count()));
+                if (!ExpectPastable(clipboard_)) {
+                    d = before;
+                } else {
+                    ExpectPasted(d, clipboard_, scene_.editor.CursorX, scene_.editor.CursorY);
+                }
+                Edit([&] {
+                    PastePart(scene_, clipboard_, scene_.editor.CursorX, scene_.editor.CursorY);
+                });
+            }
+            break;
+        case 5:
+            if (roomFor) {
+                Note("duplicate");
+                const DesignPart part = CopyMarked(before);
+                const CellBox box = MarkedCellBox(before);
+                if (part.Points.count() > 0 && ExpectPastable(part)) {
+                    ExpectPasted(d, part, static_cast<float>(box.left + 1.5),
+                                 static_cast<float>(box.top + 1.5));
+                }
+                Edit([&] { DuplicateMarked(scene_); });
+            }
+            break;
+        case 6:
+        case 7:
+            Note(which == 6 ? "delete" : "cut");
+            if (which == 7) {
+                clipboard_ = CopyMarked(scene_.design);
+            }
+            if (marked > 0) {
+                KillMarked(d);
+                Compact(d);
+            }
+            Edit([&] { DeleteMarked(scene_); });
+            break;
+        case 8:
+        case 9: {
+            const bool horizontally = which == 8;
+            const int times = random_.Chance(0.3) ? 2 : 1;
+            Note(std::string("mirror ") + (horizontally ? "left-right" : "top-bottom") + " x" +
+                 std::to_string(times));
+            if (times == 1) {
+                ExpectMirrored(d, horizontally);
+            }
+            for (int k = 0; k < times; ++k) {
+                Edit([&] {
+                    horizontally ? MirrorMarkedHorizontally(scene_)
+                                 : MirrorMarkedVertically(scene_);
+                });
+            }
+            break;
+        }
+        case 10:
+        case 11: {
+            const bool clockwise = which == 10;
+            const int times = random_.Chance(0.25) ? 4 : 1;
+            Note(std::string("turn ") + (clockwise ? "cw" : "ccw") + " x" + std::to_string(times));
+            // A set within the cells takes the same two boxes turn after turn, so four turns
+            // give it back; one partly outside may turn into the cells once and then be refused
+            // the way back out.
+            bool turned = false;
+            IndexedArray<ScenePoint> afterFirst;
+            for (int k = 0; k < times; ++k) {
+                bool ok = false;
+                Edit([&] {
+                    ok = clockwise ? RotateMarkedClockwise(scene_)
+                                   : RotateMarkedCounterClockwise(scene_);
+                });
+                if (k == 0) {
+                    turned = ok;
+                    afterFirst = scene_.design.Points;
+                    const std::string difference =
+                        ok ? TurnDifference(before, scene_.design, clockwise) : "";
+                    if (!difference.empty()) {
+                        return Fail("the turn: " + difference);
+                    }
+                } else if (ok != (turned && MarkedWithinCells(before))) {
+                    return Fail(std::string("turn ") + std::to_string(k + 1) +
+                                (ok ? " was made" : " was refused"));
+                }
+            }
+            if (turned && (times == 1 || !MarkedWithinCells(before))) {
+                d.Points = afterFirst;
+            }
+            break;
+        }
+        }
+        // The commands that change the marks leave every link marked exactly when its ends are.
+        const bool marksChanged =
+            which != 2 && which != 3 && which < 8 && !SameDesign(before, scene_.design);
+        if (const int amiss = LinkMarkedAmiss(scene_.design); marksChanged && amiss >= 0) {
+            return Fail("link " + std::to_string(amiss) + " is marked amiss after the command");
+        }
+        return Check(e, "the command on the marks");
+    }
+
+    // Whether a part fits the cells and the points' bound.
+    bool ExpectPastable(const DesignPart& part) const {
+        if (part.Points.count() == 0 ||
+            scene_.design.Points.count() + part.Points.count() > kMaxPoints) {
+            return false;
+        }
+        long long left = 0, top = 0, right = 0, bottom = 0;
+        for (int i = 0; i < part.Points.count(); ++i) {
+            const long long c = CellIndex(part.Points[i].X);
+            const long long r = CellIndex(part.Points[i].Y);
+            left = i == 0 ? c : std::min(left, c);
+            right = i == 0 ? c : std::max(right, c);
+            top = i == 0 ? r : std::min(top, r);
+            bottom = i == 0 ? r : std::max(bottom, r);
+        }
+        return right - left <= 129 && bottom - top <= 99;
     }
 
     // ---- Invariants after each operation ----
@@ -1493,6 +1769,8 @@ class EditSoak {
     NullSurface pic_{130};
     NullSurface grafik_{1};
     PolygonPixels polygonScreen_;
+    SelectionTool tool_;
+    DesignPart clipboard_;
     Expected expected_;
     std::vector<std::uint32_t> pairs_; // an open-addressed set of joined pairs, kNoPair for none
 

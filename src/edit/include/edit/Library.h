@@ -11,3 +11,4 @@
 #include "MusclePanelInput.h"    // a press on the muscle panel
 #include "Pointer.h"             // pointer events of the scene view
 #include "Selection.h"           // the commands on the marked points
+#include "SelectionTool.h"       // the selection mode's pointer handling

@@ -2,7 +2,8 @@
 
 // The commands on the marked points: the marks are the points' Selected flags, the same ones a
 // modifier-click sets, and every command that changes them ends with SelectLine, so a link is
-// marked exactly when both its ends are. The commands work on the design in the editor and never
+// marked exactly when both its ends are. (Moves, mirrors and turns leave the marks and so the
+// links' flags as they are.) The commands work on the design in the editor and never
 // draw; the window runs each as one undoable step and redraws.
 //
 // Design points sit on cell centres (a whole number + 0.5). Moves, pastes, mirrors and turns keep

@@ -7,4 +7,5 @@
 
 #include "FileCommands.h" // the file commands on the scene
 #include "ProjectFile.h"  // the .sv2 reader and writer
+#include "ProjectPart.h"  // a part of a design on the clipboard
 #include "Recovery.h"     // the recovery file
