@@ -9,6 +9,7 @@
 #include "base/Failure.h"
 #include "edit/EditModes.h"
 #include "edit/Selection.h"
+#include "edit/SelectionTool.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 #include "widgets/Platform.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class CurrentFile;
 class Document;
@@ -172,12 +172,13 @@ class Form1 : public QMainWindow {
     bool SelectPressed(int button, int modifiers, float x, float y);
     bool SelectMoved(float x, float y);
     bool SelectReleased(float x, float y);
-    // Esc during a drag and the arrow keys in the editor; true when the key was taken.
+    // While the selection tool's button is down every key waits but Esc, which cancels the
+    // press; true when the key was taken.
+    bool SelectionDragKeyPressed(QObject* watched, QEvent* event);
+    // The selection keys over the scene view and the arrow keys; true when the key was taken.
     bool SelectionKeyPressed(QObject* watched, QEvent* event);
     void CancelMarkedDrag();
-    // Puts the dragged points back where the press found them.
-    void RestoreDraggedPoints();
-    void DrawSelectionBox(float x0, float y0, float x1, float y1);
+    void DrawSelectionBox(const SelectionBand& band);
     void OpenKeysWindow();
 
     // Undo and redo (Form1History.cpp).
@@ -208,25 +209,7 @@ class Form1 : public QMainWindow {
     RasterSurface grafik_;
     PolygonPixels polygonScreen_; // the scene view's cache of the polygon's pixels
     ModeMarks marks_;
-    // A press of the selection tool held down: a box being drawn from where it started, or the
-    // marks being dragged, shown moved by `moved` whole cells from where they were.
-    struct SelectionGesture {
-        struct Origin {
-            int point;
-            float x;
-            float y;
-        };
-        enum class Kind { None, Box, Move };
-        Kind kind = Kind::None;
-        float fromX = 0;
-        float fromY = 0;
-        bool add = false;      // a box that keeps the earlier marks
-        int pressedPoint = -1; // a move: the point it started on
-        bool dragged = false;  // a move: the pointer has left the cell it started in
-        CellOffset moved;
-        std::vector<Origin> origins; // a move: the marked points where the press found them
-    };
-    SelectionGesture gesture_;
+    SelectionTool selectionTool_;
     char separator_ = '.';
     QCursor customPointer_;
 

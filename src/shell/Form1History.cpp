@@ -14,8 +14,6 @@ void Form1::UpdateUndoItems() {
 }
 
 void Form1::ShowRestored() {
-    // The design a drag was moving is gone; the restored one is shown as it is.
-    gesture_ = {};
     panel_->ShowMuscleRate(scene().design.MuscleRate);
     Draw();
 }

@@ -285,7 +285,8 @@ void Form1::ConnectControls() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (PlayKeyPressed(watched, event) || SelectionKeyPressed(watched, event))
+    if (SelectionDragKeyPressed(watched, event) || PlayKeyPressed(watched, event) ||
+        SelectionKeyPressed(watched, event))
         return true;
     // The toolbar is docked to the top edge of the client area and follows its width.
     if (event->type() == QEvent::Resize && watched == centralWidget())

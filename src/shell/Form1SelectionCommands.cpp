@@ -4,7 +4,7 @@
 #include "widgets/Icons.h"
 
 #include "project/FileCommands.h"
-#include "project/ProjectFile.h"
+#include "project/ProjectPart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,60 +12,16 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <span>
+#include <vector>
+
 namespace {
 
-// The clipboard's format for a copied part: the bytes a project file holds of it. Other
-// programs get the readable listing as text.
-const QString kPartMimeType = QStringLiteral("application/x-brusvit-part");
-
-// A part's bytes are those of a project file holding only the part.
-QByteArray PartBytes(const DesignPart& part) {
-    Scene holder;
-    holder.design.Points = part.Points;
-    holder.design.Links = part.Links;
-    const std::vector<std::uint8_t> bytes = SerializeProject(holder);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
-
-struct ParsedPart : Outcome {
-    DesignPart part;
-};
-
-ParsedPart ParsePartBytes(const QByteArray& raw) {
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(raw.constData());
-    LoadResult loaded =
-        ParseProject(std::span(begin, static_cast<std::size_t>(raw.size())), "буфер обмена");
-    ParsedPart parsed;
-    parsed.failure = loaded.failure;
-    parsed.part.Points = std::move(loaded.design.Points);
-    parsed.part.Links = std::move(loaded.design.Links);
-    return parsed;
-}
-
-// The readable listing: one line per point with its position, one per link with its ends
-// (numbered from 1 as listed) and its muscle settings.
-QString PartListing(const DesignPart& part) {
-    const auto number = [](float value) { return QString::number(value, 'g', 9); };
-    QString text;
-    for (int i = 0; i <= part.Points.upper(); ++i)
-        text += QStringLiteral("точка %1: %2 %3\n")
-                    .arg(i + 1)
-                    .arg(number(part.Points[i].X), number(part.Points[i].Y));
-    for (int i = 0; i <= part.Links.upper(); ++i) {
-        const SceneLink& link = part.Links[i];
-        text += QStringLiteral("связь %1-%2").arg(link.P1 + 1).arg(link.P2 + 1);
-        if (link.IsMuscle == kTrue)
-            text += QStringLiteral(", мышца: фаза %1, смещение %2")
-                        .arg(number(link.MusclePhase), number(link.MuscleBias));
-        text += QStringLiteral(", жёсткость %1\n").arg(number(link.Stiffness));
-    }
-    return text;
-}
+const QString kPartMime = QString::fromLatin1(kPartMimeType);
 
 bool ClipboardHoldsPart() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data != nullptr && data->hasFormat(kPartMimeType);
+    return data != nullptr && data->hasFormat(kPartMime);
 }
 
 } // namespace
@@ -131,8 +87,7 @@ void Form1::BuildSelectionItems() {
     QObject::connect(actRotateCcw_, &QAction::triggered, this,
                      [this] { RunOnMarks([](Scene& s) { RotateMarkedCounterClockwise(s); }); });
     QObject::connect(actSelectAll_, &QAction::triggered, this, [this] {
-        if (scene().Editing == kTrue && !document_->IsReading() &&
-            gesture_.kind == SelectionGesture::Kind::None) {
+        if (scene().Editing == kTrue && !document_->IsReading() && !selectionTool_.Pressed()) {
             document_->Edit([this] { MarkAll(scene()); });
             Draw();
             UpdateSelectionItems();
@@ -140,7 +95,7 @@ void Form1::BuildSelectionItems() {
     });
     // Esc during a drag puts the points back instead.
     QObject::connect(actSelectNone_, &QAction::triggered, this, [this] {
-        if (gesture_.kind != SelectionGesture::Kind::None)
+        if (selectionTool_.Pressed())
             CancelMarkedDrag();
         else
             RunOnMarks([](Scene& s) { ClearMarks(s); });
@@ -170,7 +125,7 @@ void Form1::UpdateSelectionItems() {
 }
 
 void Form1::RunOnMarks(const std::function<void(Scene&)>& command) {
-    if (!SelectionCommandsAvailable() || gesture_.kind != SelectionGesture::Kind::None)
+    if (!SelectionCommandsAvailable() || selectionTool_.Pressed())
         return;
     document_->Edit([&] { command(scene()); });
     Draw();
@@ -180,10 +135,13 @@ void Form1::RunOnMarks(const std::function<void(Scene&)>& command) {
 void Form1::CopyMarks() {
     if (!SelectionCommandsAvailable() || !AnyMarked(scene().design))
         return;
+    // The part's bytes for the program, its listing for any other.
     const DesignPart part = CopyMarked(scene().design);
+    const std::vector<std::uint8_t> bytes = SerializePart(part.Points, part.Links);
     auto* data = new QMimeData;
-    data->setData(kPartMimeType, PartBytes(part));
-    data->setText(PartListing(part));
+    data->setData(kPartMime, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<qsizetype>(bytes.size())));
+    data->setText(QString::fromStdString(PartListing(part.Points, part.Links)));
     QApplication::clipboard()->setMimeData(data);
     UpdateSelectionItems();
 }
@@ -196,27 +154,29 @@ void Form1::CutMarks() {
 }
 
 void Form1::PasteMarks() {
-    if (!SelectionCommandsAvailable() || gesture_.kind != SelectionGesture::Kind::None)
+    if (!SelectionCommandsAvailable() || selectionTool_.Pressed())
         return;
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasFormat(kPartMimeType))
+    if (data == nullptr || !data->hasFormat(kPartMime))
         return;
-    const ParsedPart parsed = ParsePartBytes(data->data(kPartMimeType));
+    const QByteArray raw = data->data(kPartMime);
+    const PartResult parsed =
+        ParsePart(std::span(reinterpret_cast<const std::uint8_t*>(raw.constData()),
+                            static_cast<std::size_t>(raw.size())));
     if (!parsed) {
-        // The reader's reason names a file; the clipboard is none, so say what it is.
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
-                              QStringLiteral("Скопированные точки не вставлены: данные в буфере "
-                                             "обмена повреждены. Проект не изменён."));
+                              QString::fromStdString(parsed.failure->reason));
         return;
     }
+    const DesignPart part{parsed.Points, parsed.Links};
     bool pasted = false;
     Scene& s = scene();
-    document_->Edit(
-        [&] { pasted = PastePart(s, parsed.part, s.editor.CursorX, s.editor.CursorY); });
+    document_->Edit([&] { pasted = PastePart(s, part, s.editor.CursorX, s.editor.CursorY); });
     if (!pasted) {
         messages_.ShowMessage(
             this, QString::fromUtf8(kProgramCaption),
-            QStringLiteral("Скопированные точки не вставлены: они не помещаются на поле."));
+            QStringLiteral("Не удалось вставить из буфера обмена: точки не помещаются на поле "
+                           "или их слишком много."));
         return;
     }
     Draw();

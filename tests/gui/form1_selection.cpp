@@ -249,7 +249,8 @@ class Form1SelectionTest : public QObject {
         const bool couldUndo = h.action("Отменить")->isEnabled();
         Key(h, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(h.messages.texts.size(), 1);
-        QVERIFY(h.messages.texts[0].startsWith(QStringLiteral("Скопированные точки не вставлены")));
+        QVERIFY(
+            h.messages.texts[0].startsWith(QStringLiteral("Не удалось вставить из буфера обмена")));
         QCOMPARE(SavedBytes(h), before);
         QCOMPARE(h.action("Отменить")->isEnabled(), couldUndo);
     }
