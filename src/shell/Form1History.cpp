@@ -1,5 +1,5 @@
-#include "Form1.h"
 #include "app/Document.h"
+#include "Form1.h"
 #include "widgets/ParameterPanel.h"
 
 #include "project/FileCommands.h"

@@ -14,16 +14,13 @@ void Form1::SetPicPointer(PointerShape shape) {
 }
 
 void Form1::PicMoved(float x, float y) {
-    PointerMoveResult result = PointerMoved(scene(), x, y);
-    // The selection tool shows over a point what it would take.
-    if (scene().Editing == kTrue && scene().editor.EditMode == kSelectMode)
-        result.shape =
-            scene().editor.HotPoint == -1 ? PointerShape::Crosshair : PointerShape::Custom;
+    const PointerMoveResult result = PointerMoved(scene(), x, y);
     SetPicPointer(result.shape);
     if (result.redraw)
         Draw();
     if (result.band.visible)
         DrawRubberBand(result.band.fromX, result.band.fromY, result.band.toX, result.band.toY);
+    // A press of the selection tool held down follows the pointer.
     SelectMoved(x, y);
 }
 
