@@ -8,11 +8,11 @@
 //
 // Design points sit on cell centres (a whole number + 0.5). Moves, pastes, mirrors and turns keep
 // them there, and keep every moved point within the view's cells (kFirstCell .. kLastCellX,
-// kLastCellY): a set that would leave them goes as far as it can and stops at the edge. A point
-// off a cell's centre (from a file) moves by whole cells as it is; a paste, mirror or turn puts
-// it on the centre of its cell first. Moved and pasted points may land on a cell another point
-// holds: the commands never look at the points they do not move, as a placed point may sit as
-// close to another as the pointer allows.
+// kLastCellY): a set that would leave them goes as far as it can and stops at the edge, and a
+// set already partly outside never goes further out, only back in. A point off a
+// cell's centre (from a file) moves by whole cells as it is; a paste, mirror or turn puts it on
+// the centre of its cell first. Moved and pasted points may land on a cell another point holds:
+// the commands never look at the points they do not move, and a later move parts them again.
 
 #include "scene/Scene.h"
 
