@@ -1,6 +1,7 @@
 // The rows of a kept layer's records: what a band paints of them, and which rows of each a
 // damage's painting steps.
 
+#include "RasterFillRun.h"
 #include "RasterKeptLayer.h"
 
 #include <algorithm>
@@ -27,8 +28,7 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
         const Pixel pixel = k.pixel;
         const auto fill = [rows, first, stride](Pixel p) {
             return [rows, first, stride, p](int y, int xs, int xe) {
-                Pixel* const row = rows + (y * stride - first);
-                std::fill(row + xs, row + xe + 1, p);
+                FillRun(rows + (y * stride - first), xs, xe, p);
             };
         };
         switch (k.kind) {
