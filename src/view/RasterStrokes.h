@@ -7,6 +7,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 
 // Floor and ceiling of a value already clamped to a small range; the library's versions are
@@ -21,7 +25,9 @@ inline int SmallCeil(double v) {
 }
 
 // Emits the columns of row y whose centres lie in [lo, hi], if any are inside the buffer.
-template <class Span> void EmitRun(int y, double lo, double hi, int width, Span& span) {
+template <class Span>
+inline __attribute__((always_inline)) void EmitRun(int y, double lo, double hi, int width,
+                                                   Span& span) {
     if (!(lo - 0.5 <= width - 1.0) || !(hi - 0.5 >= 0.0)) {
         return;
     }
@@ -53,6 +59,55 @@ inline int PenOf(int drawWidth) {
 // centre, so that a horizontal stroke of width w covers exactly w rows.
 inline double StrokeCentre(int penWidth) {
     return penWidth % 2 != 0 ? 0.5 : 0.0;
+}
+
+// The runs of rows from .. to that are centre ± halfCross, centre = ax + slopeCross·(yc - ay)
+// at each row's centre yc: what EmitRun makes of them, bit for bit. Two rows at a time in the
+// SSE2 registers, whose lanes round as the scalar operations do; the run's ends are limited to
+// the buffer before they become integers, as EmitRun's are.
+template <class Span>
+inline __attribute__((always_inline)) void MiddleRuns(int from, int to, double ax, double ay,
+                                                      double slopeCross, double halfCross,
+                                                      int width, Span& span) {
+    int y = from;
+#if defined(__SSE2__)
+    const __m128d vax = _mm_set1_pd(ax), vay = _mm_set1_pd(ay), vs = _mm_set1_pd(slopeCross);
+    const __m128d vh = _mm_set1_pd(halfCross), half = _mm_set1_pd(0.5);
+    const __m128d last = _mm_set1_pd(width - 1.0), right = _mm_set1_pd(double(width));
+    const __m128d zero = _mm_setzero_pd(), minusOne = _mm_set1_pd(-1.0);
+    for (; y < to; y += 2) {
+        const __m128d yc = _mm_add_pd(_mm_cvtepi32_pd(_mm_setr_epi32(y, y + 1, 0, 0)), half);
+        const __m128d centre = _mm_add_pd(vax, _mm_mul_pd(vs, _mm_sub_pd(yc, vay)));
+        const __m128d lo = _mm_sub_pd(_mm_sub_pd(centre, vh), half);
+        const __m128d hi = _mm_sub_pd(_mm_add_pd(centre, vh), half);
+        // The rows whose run reaches the buffer; only their lanes become columns.
+        const int inside =
+            _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lo, last), _mm_cmpge_pd(hi, zero)));
+        // Within the buffer's reach the ends are small: truncation, and a step where it went
+        // the wrong way, give the ceiling and the floor.
+        const __m128d l = _mm_max_pd(lo, minusOne), h = _mm_min_pd(hi, right);
+        const __m128i lt = _mm_cvttpd_epi32(l), ht = _mm_cvttpd_epi32(h);
+        const __m128i up = _mm_castpd_si128(_mm_cmpgt_pd(l, _mm_cvtepi32_pd(lt)));
+        const __m128i down = _mm_castpd_si128(_mm_cmplt_pd(h, _mm_cvtepi32_pd(ht)));
+        // The compare masks are 64 bits a lane; their low halves line up with the integers.
+        const __m128i xs = _mm_sub_epi32(lt, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0)));
+        const __m128i xe = _mm_add_epi32(ht, _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 2, 0)));
+        alignas(16) int starts[4], ends[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(starts), xs);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ends), xe);
+        for (int lane = 0; lane < 2; ++lane) {
+            const int s = std::max(starts[lane], 0), e = std::min(ends[lane], width - 1);
+            if ((inside >> lane & 1) != 0 && s <= e) {
+                span(y + lane, s, e);
+            }
+        }
+    }
+#endif
+    for (; y <= to; ++y) {
+        const double va = (y + 0.5) - ay;
+        const double centre = ax + slopeCross * va;
+        EmitRun(y, centre - halfCross, centre + halfCross, width, span);
+    }
 }
 
 // The pixels whose centres lie within radius r of the segment A–B: a stroke with round ends.
@@ -91,14 +146,10 @@ void CapsuleRows(double ax, double ay, double bx, double by, double r, int width
             middleLast = static_cast<int>(std::floor(std::min(bottom, double(height)) - 0.5));
         }
     }
-    for (int y = first; y <= last; ++y) {
+    // A row near an end: the union of the end discs and what the band has of the row.
+    const auto endRow = [&](int y) {
         const double yc = y + 0.5;
         const double va = yc - ay, vb = yc - by;
-        if (y >= middleFirst && y <= middleLast) {
-            const double centre = ax + slopeCross * va;
-            EmitRun(y, centre - halfCross, centre + halfCross, width, span);
-            continue;
-        }
         double lo = kInf, hi = -kInf;
         if (va * va <= r2) {
             const double h = std::sqrt(r2 - va * va);
@@ -133,6 +184,22 @@ void CapsuleRows(double ax, double ay, double bx, double by, double r, int width
         if (lo <= hi) {
             EmitRun(y, lo, hi, width, span);
         }
+    };
+    // The middle rows are visited in a loop of their own, so that the rows along the stroke
+    // take no branch on which kind they are.
+    const int midFrom = std::max(first, middleFirst), midTo = std::min(last, middleLast);
+    if (midFrom > midTo) {
+        for (int y = first; y <= last; ++y) {
+            endRow(y);
+        }
+        return;
+    }
+    for (int y = first; y < midFrom; ++y) {
+        endRow(y);
+    }
+    MiddleRuns(midFrom, midTo, ax, ay, slopeCross, halfCross, width, span);
+    for (int y = midTo + 1; y <= last; ++y) {
+        endRow(y);
     }
 }
 
