@@ -16,10 +16,13 @@ inline __attribute__((always_inline)) void FillRun(Pixel* row, int xs, int xe, P
     Pixel* const d = row + xs;
     const int n = xe - xs + 1;
     if (n <= 4) {
-        d[0] = p;
-        d[n > 1 ? 1 : 0] = p;
-        d[n > 2 ? n - 2 : 0] = p;
-        d[n - 1] = p;
+        if (n == 1) {
+            d[0] = p;
+            return;
+        }
+        const Pixel two[2] = {p, p};
+        std::memcpy(d, two, sizeof two);
+        std::memcpy(d + n - 2, two, sizeof two);
         return;
     }
     if (n <= 8) {
