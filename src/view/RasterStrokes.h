@@ -73,34 +73,39 @@ inline __attribute__((always_inline)) void MiddleRuns(int from, int to, double a
 #if defined(__SSE2__)
     const __m128d vax = _mm_set1_pd(ax), vay = _mm_set1_pd(ay), vs = _mm_set1_pd(slopeCross);
     const __m128d vh = _mm_set1_pd(halfCross), half = _mm_set1_pd(0.5);
-    const __m128d last = _mm_set1_pd(width - 1.0), right = _mm_set1_pd(double(width));
-    const __m128d zero = _mm_setzero_pd(), minusOne = _mm_set1_pd(-1.0);
-    for (; y < to; y += 2) {
-        const __m128d yc = _mm_add_pd(_mm_cvtepi32_pd(_mm_setr_epi32(y, y + 1, 0, 0)), half);
+    const __m128d last = _mm_set1_pd(width - 1.0), zero = _mm_setzero_pd();
+    // Row centres are whole numbers and a half, so stepping them by two is exact.
+    __m128d yc = _mm_add_pd(_mm_cvtepi32_pd(_mm_setr_epi32(y, y + 1, 0, 0)), half);
+    const __m128d two = _mm_set1_pd(2.0);
+    for (; y < to; y += 2, yc = _mm_add_pd(yc, two)) {
         const __m128d centre = _mm_add_pd(vax, _mm_mul_pd(vs, _mm_sub_pd(yc, vay)));
         const __m128d lo = _mm_sub_pd(_mm_sub_pd(centre, vh), half);
         const __m128d hi = _mm_sub_pd(_mm_add_pd(centre, vh), half);
         // The rows whose run reaches the buffer; only their lanes become columns.
         const int inside =
             _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lo, last), _mm_cmpge_pd(hi, zero)));
-        // Within the buffer's reach the ends are small: truncation, and a step where it went
-        // the wrong way, give the ceiling and the floor.
-        const __m128d l = _mm_max_pd(lo, minusOne), h = _mm_min_pd(hi, right);
-        const __m128i lt = _mm_cvttpd_epi32(l), ht = _mm_cvttpd_epi32(h);
+        // Limiting the ends to the buffer's columns before rounding gives what EmitRun's limits
+        // after rounding give: the ceiling of max(lo, 0) and the floor of min(hi, width - 1).
+        // Both are then small and not negative, so truncation is the floor, and the ceiling is
+        // one more where truncation cut something off.
+        const __m128d l = _mm_max_pd(lo, zero), h = _mm_min_pd(hi, last);
+        const __m128i lt = _mm_cvttpd_epi32(l);
         const __m128i up = _mm_castpd_si128(_mm_cmpgt_pd(l, _mm_cvtepi32_pd(lt)));
-        const __m128i down = _mm_castpd_si128(_mm_cmplt_pd(h, _mm_cvtepi32_pd(ht)));
-        // The compare masks are 64 bits a lane; their low halves line up with the integers.
+        // The compare mask is 64 bits a lane; its low halves line up with the integers.
         const __m128i xs = _mm_sub_epi32(lt, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0)));
-        const __m128i xe = _mm_add_epi32(ht, _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 2, 0)));
-        alignas(16) int starts[4], ends[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(starts), xs);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ends), xe);
-        for (int lane = 0; lane < 2; ++lane) {
-            const int s = std::max(starts[lane], 0), e = std::min(ends[lane], width - 1);
+        const __m128i xe = _mm_cvttpd_epi32(h);
+        // Start and end of each row side by side, one 64-bit register a row.
+        const __m128i pairs = _mm_unpacklo_epi32(xs, xe);
+        const long long first = _mm_cvtsi128_si64(pairs);
+        const long long second = _mm_cvtsi128_si64(_mm_unpackhi_epi64(pairs, pairs));
+        const auto emit = [&](int row, long long pair, int lane) __attribute__((always_inline)) {
+            const int s = static_cast<int>(pair), e = static_cast<int>(pair >> 32);
             if ((inside >> lane & 1) != 0 && s <= e) {
-                span(y + lane, s, e);
+                span(row, s, e);
             }
-        }
+        };
+        emit(y, first, 0);
+        emit(y + 1, second, 1);
     }
 #endif
     for (; y <= to; ++y) {
