@@ -267,8 +267,8 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
     const bool prepared = records <= kMostPrepared;
     const int preparePieces = prepared ? threads * 2 : 0;
     if (prepared) {
-        bands_.lineSetups.resize(
-            std::max(bands_.lineSetups.size(), records)); // grown only, as a band's list
+        bands_.setups.resize(
+            std::max(bands_.setups.size(), records)); // grown only, as a band's list
         bands_.recordRows.resize(std::max(bands_.recordRows.size(), records));
     }
     const std::size_t h = static_cast<std::size_t>(height_);

@@ -58,6 +58,12 @@ struct KeptRecord {
     bool operator==(const KeptRecord&) const = default;
 };
 
+// A kept line's setup, worked out once for the many bands that paint it.
+union LineSetup {
+    ThinLineSetup thin;
+    CapsuleSetup wide;
+};
+
 class KeptLayer {
   public:
     // An image of width × height pixels that starts as, and is cleared to, `background`.
@@ -207,11 +213,11 @@ class KeptLayer {
     // Paints what is kept on rows rowLo .. rowHi into `rows`, those rows of the image; with a
     // damage, the pixels outside its tiles may be left unpainted or painted partly. Without
     // one, `reaching`, when given, is where the records that reach the rows are listed, and
-    // the thin lines start from bands_.lineSetups, which PrepareLines has filled.
+    // the lines start from bands_.setups, which PrepareLines has filled.
     void PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* damage = nullptr,
                    std::vector<std::uint32_t>* reaching = nullptr) const;
     // Makes records begin .. end - 1 ready to be painted in many bands: their rows, and the
-    // setups of the thin lines among them.
+    // setups of the lines among them.
     void PrepareLines(std::size_t begin, std::size_t end);
 
     // Paints kept_ as the change from the layer's records to them: only the tiles the records
@@ -239,10 +245,10 @@ class KeptLayer {
         std::vector<int> bandRows;
         std::vector<std::vector<Pixel>> bandImages;          // each band's rows while it is painted
         std::vector<std::vector<std::uint32_t>> bandRecords; // and the records reaching it
-        // One per kept record while bands on threads paint everything: a thin line's setup,
-        // and every record's rows, which each band reads in full and more quickly so than the
+        // One per kept record while bands on threads paint everything: a line's setup, and
+        // every record's rows, which each band reads in full and more quickly so than the
         // records.
-        std::vector<ThinLineSetup> lineSetups;
+        std::vector<LineSetup> setups;
         std::vector<RowSpan> recordRows;
         std::vector<Plan> plans;         // one per kept record while a damage is painted
         std::vector<double> plannedWork; // of each piece of the planning

@@ -14,7 +14,11 @@ void KeptLayer::PrepareLines(std::size_t begin, std::size_t end) {
         const KeptRecord& k = kept_[n];
         bands_.recordRows[n] = {k.Top(), k.Bottom()};
         if (k.kind == KeptRecord::ThinLine) {
-            PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, bands_.lineSetups[n]);
+            PrepareThinLine(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, bands_.setups[n].thin);
+        } else if (k.kind == KeptRecord::WideLine) {
+            const double c = StrokeCentre(k.reach);
+            bands_.setups[n].wide =
+                PrepareCapsule(k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c, k.reach / 2.0, height_);
         }
     }
 }
@@ -24,13 +28,13 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
     // Buffer index i of the image is rows[i - first] of the band.
     const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
+    const auto fill = [rows, first, stride](Pixel p) {
+        return [rows, first, stride, p](int y, int xs, int xe) {
+            FillRun(rows + (y * stride - first), xs, xe, p);
+        };
+    };
     const auto paint = [&](const KeptRecord& k, int from, int to) __attribute__((always_inline)) {
         const Pixel pixel = k.pixel;
-        const auto fill = [rows, first, stride](Pixel p) {
-            return [rows, first, stride, p](int y, int xs, int xe) {
-                FillRun(rows + (y * stride - first), xs, xe, p);
-            };
-        };
         switch (k.kind) {
         case KeptRecord::ThinLine:
             ThinLineRows(k.x0, k.y0, k.x1, k.y1, k.includeLast, width_, from, to,
@@ -76,12 +80,18 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
         for (std::size_t c = 0; c < count; ++c) {
             const std::uint32_t n = list[c];
             const KeptRecord& k = kept_[n];
+            if (k.kind == KeptRecord::WideLine) {
+                const double c = StrokeCentre(k.reach);
+                PreparedCapsuleRows(bands_.setups[n].wide, k.x0 + c, k.y0 + c, k.x1 + c, k.y1 + c,
+                                    k.reach / 2.0, width_, height_, rowLo, rowHi, fill(k.pixel));
+                continue;
+            }
             if (k.kind != KeptRecord::ThinLine) {
                 paint(k, rowLo, rowHi);
                 continue;
             }
             ThinLineSteps steps;
-            if (StartPreparedThinLine(bands_.lineSetups[n], width_, rowLo, rowHi, steps)) {
+            if (StartPreparedThinLine(bands_.setups[n].thin, width_, rowLo, rowHi, steps)) {
                 const Pixel pixel = k.pixel;
                 PlotThinLineSteps<true>(
                     steps, [rows, first, pixel](std::size_t i) { rows[i - first] = pixel; });

@@ -115,13 +115,48 @@ inline __attribute__((always_inline)) void MiddleRuns(int from, int to, double a
     }
 }
 
-// The pixels whose centres lie within radius r of the segment A–B: a stroke with round ends.
+// What every row of a stroke with round ends shares, worked out once for a stroke that many
+// bands paint. The band beside the segment, as offsets u = x - ax at row offset v = y - ay:
+// |cross| <= r·len gives u in slopeCross·v ± halfCross, 0 <= dot <= len² gives u between
+// slopeDot·v and slopeDot·v + lenDot. Both are linear in v, so a row costs no division.
+// Rows middleFirst .. middleLast are those where the whole run |cross| <= r·len also satisfies
+// 0 <= dot <= len²: there the run is just that interval, and the end discs lie inside it, since
+// every point of a disc is within r of the line. Along a long stroke these are nearly all rows.
+struct CapsuleSetup {
+    double slopeCross, halfCross, slopeDot, lenDot;
+    int middleFirst, middleLast;
+};
+
+inline CapsuleSetup PrepareCapsule(double ax, double ay, double bx, double by, double r,
+                                   int height) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    CapsuleSetup setup;
+    setup.slopeCross = dy != 0 ? dx / dy : 0;
+    setup.halfCross = dy != 0 ? std::abs(r * std::sqrt(len2) / dy) : 0;
+    setup.slopeDot = dx != 0 ? -dy / dx : 0;
+    setup.lenDot = dx != 0 ? len2 / dx : 0;
+    setup.middleFirst = 1;
+    setup.middleLast = 0;
+    if (dy != 0) {
+        const double margin = r * std::abs(dx) / (std::sqrt(len2) * std::abs(dy));
+        const double from = ay + margin * dy, to = by - margin * dy;
+        const double top = std::min(from, to) + 1e-9, bottom = std::max(from, to) - 1e-9;
+        if (margin < 0.5 && top <= bottom && top < height && bottom > 0) {
+            setup.middleFirst = static_cast<int>(std::ceil(std::max(top, 0.0) - 0.5));
+            setup.middleLast = static_cast<int>(std::floor(std::min(bottom, double(height)) - 0.5));
+        }
+    }
+    return setup;
+}
+
+// The pixels whose centres lie within radius r of the segment A–B, from the stroke's setup.
 // Convex, so each row is one run: the union of the two end discs and the band beside the
-// segment.
-// Only rows rowLo .. rowHi are visited; every row's run is the one the whole shape has there.
+// segment. Only rows rowLo .. rowHi are visited; every row's run is the one the whole shape
+// has there.
 template <class Span>
-void CapsuleRows(double ax, double ay, double bx, double by, double r, int width, int height,
-                 int rowLo, int rowHi, Span&& span) {
+void PreparedCapsuleRows(const CapsuleSetup& setup, double ax, double ay, double bx, double by,
+                         double r, int width, int height, int rowLo, int rowHi, Span&& span) {
     int first = 0, last = 0;
     if (!RowRange(std::min(ay, by) - r, std::max(ay, by) + r, height, first, last)) {
         return;
@@ -130,27 +165,10 @@ void CapsuleRows(double ax, double ay, double bx, double by, double r, int width
     last = std::min(last, rowHi);
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy, r2 = r * r;
-    // The band beside the segment, as offsets u = x - ax at row offset v = y - ay:
-    // |cross| <= r·len gives u in slopeCross·v ± halfCross, 0 <= dot <= len² gives u between
-    // slopeDot·v and slopeDot·v + lenDot. Both are linear in v, so a row costs no division.
     const bool band = len2 > 0;
-    const double slopeCross = dy != 0 ? dx / dy : 0;
-    const double halfCross = dy != 0 ? std::abs(r * std::sqrt(len2) / dy) : 0;
-    const double slopeDot = dx != 0 ? -dy / dx : 0, lenDot = dx != 0 ? len2 / dx : 0;
+    const double slopeCross = setup.slopeCross, halfCross = setup.halfCross;
+    const double slopeDot = setup.slopeDot, lenDot = setup.lenDot;
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    // Rows where the whole run |cross| <= r·len also satisfies 0 <= dot <= len²: there the
-    // run is just that interval, and the end discs lie inside it, since every point of a disc
-    // is within r of the line. Along a long stroke these are nearly all rows.
-    int middleFirst = 1, middleLast = 0;
-    if (dy != 0) {
-        const double margin = r * std::abs(dx) / (std::sqrt(len2) * std::abs(dy));
-        const double from = ay + margin * dy, to = by - margin * dy;
-        const double top = std::min(from, to) + 1e-9, bottom = std::max(from, to) - 1e-9;
-        if (margin < 0.5 && top <= bottom && top < height && bottom > 0) {
-            middleFirst = static_cast<int>(std::ceil(std::max(top, 0.0) - 0.5));
-            middleLast = static_cast<int>(std::floor(std::min(bottom, double(height)) - 0.5));
-        }
-    }
     // A row near an end: the union of the end discs and what the band has of the row.
     const auto endRow = [&](int y) {
         const double yc = y + 0.5;
@@ -192,7 +210,8 @@ void CapsuleRows(double ax, double ay, double bx, double by, double r, int width
     };
     // The middle rows are visited in a loop of their own, so that the rows along the stroke
     // take no branch on which kind they are.
-    const int midFrom = std::max(first, middleFirst), midTo = std::min(last, middleLast);
+    const int midFrom = std::max(first, setup.middleFirst);
+    const int midTo = std::min(last, setup.middleLast);
     if (midFrom > midTo) {
         for (int y = first; y <= last; ++y) {
             endRow(y);
@@ -206,6 +225,19 @@ void CapsuleRows(double ax, double ay, double bx, double by, double r, int width
     for (int y = midTo + 1; y <= last; ++y) {
         endRow(y);
     }
+}
+
+// The same, working the setup out for this call.
+template <class Span>
+void CapsuleRows(double ax, double ay, double bx, double by, double r, int width, int height,
+                 int rowLo, int rowHi, Span&& span) {
+    int first = 0, last = 0;
+    if (!RowRange(std::min(ay, by) - r, std::max(ay, by) + r, height, first, last) ||
+        std::max(first, rowLo) > std::min(last, rowHi)) {
+        return;
+    }
+    PreparedCapsuleRows(PrepareCapsule(ax, ay, bx, by, r, height), ax, ay, bx, by, r, width, height,
+                        rowLo, rowHi, std::forward<Span>(span));
 }
 
 template <class Span>
