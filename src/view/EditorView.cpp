@@ -214,6 +214,12 @@ void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& poly
         DrawMusclePanelLinkMarks(scene, grafik);
     }
 
+    // The point a press of the selection tool would take.
+    if (scene.editor.EditMode == kSelectMode && hotPoint) {
+        const ScenePoint& point = scene.design.Points[scene.editor.HotPoint];
+        pic.Circle(point.X, point.Y, 0.6f, kDarkRed);
+    }
+
     if (scene.editor.EditMode == kPolygonMode) {
         if (scene.design.PolygonShown == kTrue) {
             DrawPolygon(scene.design, pic, polygonScreen);

@@ -423,6 +423,18 @@ TEST_F(DrawPixels, SelectionAndHoverColours) {
     EXPECT_EQ(PicRingRight(15.5f, 20.5f, 1), kBlack); // point 15 is neither
 }
 
+TEST_F(DrawPixels, SelectionToolRingsTheHoveredPointOnly) {
+    scene.editor.EditMode = kSelectMode;
+    scene.editor.HotPoint = 0;
+    Render();
+    EXPECT_EQ(PicRingRight(5.5f, 5.5f, 0.6f), kDarkRed);
+    // Unlike point mode, its links stay grey: the tool moves points, it does not link them.
+    EXPECT_FALSE(Near(pic, 8, 5.5f, kRed, 0));
+    scene.editor.HotPoint = -1;
+    Render();
+    EXPECT_NE(PicRingRight(5.5f, 5.5f, 0.6f), kDarkRed);
+}
+
 TEST_F(DrawPixels, MuscleShowsOnViewAndPanel) {
     SceneLink& muscle = scene.design.Links[0]; // (1, 0): from (5.5, 10.5) up to (5.5, 5.5)
     muscle.IsMuscle = kTrue;

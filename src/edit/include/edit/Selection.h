@@ -24,9 +24,6 @@ inline constexpr float kFirstCell = 0.5f;
 inline constexpr float kLastCellX = 129.5f;
 inline constexpr float kLastCellY = 99.5f;
 
-// The selection tool's sub-mode in EditorState::EditMode, beside point, link and polygon mode.
-inline constexpr std::uint8_t kSelectMode = 3;
-
 // The marked points, ascending.
 std::vector<int> MarkedPoints(const Design& design);
 bool AnyMarked(const Design& design);

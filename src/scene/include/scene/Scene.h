@@ -24,6 +24,8 @@ inline constexpr int kMaxPoints = 32768;
 inline constexpr std::uint8_t kPointMode = 0;
 inline constexpr std::uint8_t kLinkMode = 1;
 inline constexpr std::uint8_t kPolygonMode = 2;
+// The selection tool (edit/SelectionTool.h).
+inline constexpr std::uint8_t kSelectMode = 3;
 
 struct ScenePoint {
     float X = 0;     // design position, changed only in the editor
