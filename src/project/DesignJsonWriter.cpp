@@ -15,7 +15,8 @@ namespace {
 constexpr std::uint64_t kLongestNumber = 15;
 constexpr std::uint64_t kLongestPoint = sizeof(R"({"x": , "y": },)") - 1 + 2 * kLongestNumber + 1;
 constexpr std::uint64_t kLongestLink =
-    sizeof(R"({"from": 32767, "to": 32767, "muscle": -32768, "phase": , "bias": , "stiffness": },)") -
+    sizeof(
+        R"({"from": 32767, "to": 32767, "muscle": -32768, "phase": , "bias": , "stiffness": },)") -
     1 + 3 * kLongestNumber + 1;
 constexpr std::uint64_t kLongestCorner = sizeof("32767, ") - 1;
 constexpr std::uint64_t kLongestHead = 256;
@@ -99,9 +100,8 @@ JsonText WriteDesignJson(const JsonDesign& json, bool compact) {
     if ((settings.Friction && !InRange(*settings.Friction, kJsonFrictionRange)) ||
         (settings.LinkStiffness && !InRange(*settings.LinkStiffness, kJsonStiffnessRange)) ||
         (settings.Gravity && !InRange(*settings.Gravity, kJsonGravityRange)) ||
-        (settings.SubStepSetting &&
-         (*settings.SubStepSetting < kJsonSpeedRange.lo ||
-          *settings.SubStepSetting > kJsonSpeedRange.hi))) {
+        (settings.SubStepSetting && (*settings.SubStepSetting < kJsonSpeedRange.lo ||
+                                     *settings.SubStepSetting > kJsonSpeedRange.hi))) {
         return Refuse("настройки панели выходят за допустимые пределы");
     }
 

@@ -88,8 +88,7 @@ JsonLoadResult ParseDesignLink(std::string_view text) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
             const std::string shown = c >= 0x20 && c < 0x7F ? "«" + std::string(1, text[i]) + "»"
                                                             : "с кодом " + std::to_string(c);
-            return refuse("недопустимый символ " + shown + " на позиции " +
-                          std::to_string(i + 1));
+            return refuse("недопустимый символ " + shown + " на позиции " + std::to_string(i + 1));
         }
     }
     std::string json;

@@ -82,8 +82,8 @@ JsonLoadResult ImportSpringModel(const SpringModel& model) {
     // tick, our frame, runs speed + 1 sub-steps, so rate = waveSpeed / (speed + 1), kept on the
     // muscle-rate bar.
     const int speed = kDefaults.SubStepSetting;
-    design.MuscleRate = static_cast<float>(
-        std::clamp(model.waveSpeed / (speed + 1), -kMaxRate, kMaxRate));
+    design.MuscleRate =
+        static_cast<float>(std::clamp(model.waveSpeed / (speed + 1), -kMaxRate, kMaxRate));
     design.Links.rebuild(static_cast<int>(model.springs.size()) - 1);
     for (std::size_t j = 0; j < model.springs.size(); ++j) {
         const ModelSpring& spring = model.springs[j];
@@ -105,15 +105,15 @@ JsonLoadResult ImportSpringModel(const SpringModel& model) {
         }
         const ScenePoint& a = design.Points[link.P1];
         const ScenePoint& b = design.Points[link.P2];
-        const double length = std::hypot(static_cast<double>(a.X) - b.X,
-                                         static_cast<double>(a.Y) - b.Y);
+        const double length =
+            std::hypot(static_cast<double>(a.X) - b.X, static_cast<double>(a.Y) - b.Y);
         double bias = 0.5; // the mean at the design's length
         if (spring.restLength && length > 0) {
             bias = 1.5 - *spring.restLength * scale / length;
         }
         link.IsMuscle = kTrue;
-        link.MuscleBias = static_cast<float>(std::clamp(
-            bias, -static_cast<double>(kMaxMuscleBias), static_cast<double>(kMaxMuscleBias)));
+        link.MuscleBias = static_cast<float>(std::clamp(bias, -static_cast<double>(kMaxMuscleBias),
+                                                        static_cast<double>(kMaxMuscleBias)));
         link.MusclePhase = static_cast<float>(
             Wrapped(spring.phase + model.wavePhase + (amplitude > 0 ? std::numbers::pi : 0)));
     }
