@@ -98,10 +98,9 @@ const char kSmallText[] = R"({
 )";
 
 JsonDesign SmallDesign() {
-    JsonDesign json = DesignOf({{10, -0.0f}, {15.5f, 1e-7f}},
-                               {LinkOf(0, 1, kTrue, 3.14159265f, 0.25f, 1),
-                                LinkOf(1, 0, kFalse, 0, 0, 0)},
-                               0.0125f);
+    JsonDesign json = DesignOf(
+        {{10, -0.0f}, {15.5f, 1e-7f}},
+        {LinkOf(0, 1, kTrue, 3.14159265f, 0.25f, 1), LinkOf(1, 0, kFalse, 0, 0, 0)}, 0.0125f);
     json.Polygon = {0, 1};
     json.settings = {2.0f, 1.2f, 0.0004f, 10};
     return json;
@@ -131,9 +130,8 @@ TEST(DesignJson, RoundTripsEveryValueBitForBit) {
     polygonOnly.Polygon = {2, 0, 2};
     const Case cases[] = {
         {"empty", DesignOf({}, {})},
-        {"negative zeros and subnormals",
-         DesignOf({{-0.0f, kMin}, {-kMin, kSmallest}}, {LinkOf(1, 0, kTrue, -0.0f, -kMin, 0)},
-                  -0.0f)},
+        {"negative zeros and subnormals", DesignOf({{-0.0f, kMin}, {-kMin, kSmallest}},
+                                                   {LinkOf(1, 0, kTrue, -0.0f, -kMin, 0)}, -0.0f)},
         {"the limits", DesignOf({{1e4f, -1e4f}, {9999.999f, -0.1f}},
                                 {LinkOf(0, 1, kTrue, -1e4f, 1e3f, 1e3f),
                                  LinkOf(1, 1, -32768, 1e4f, -1e3f, 1e-30f)},
@@ -143,7 +141,8 @@ TEST(DesignJson, RoundTripsEveryValueBitForBit) {
                   {LinkOf(0, 1, kTrue, 2.71828183f, 0.333333343f, 29.8000011f)}, 0.0005f)},
         {"an odd muscle flag", odd},
         {"a polygon with a repeated corner", polygonOnly},
-        {"every setting at its end", [] {
+        {"every setting at its end",
+         [] {
              JsonDesign j = DesignOf({}, {});
              j.settings = {3.4028235e38f, 1000.0f, -1.0f, 32767};
              return j;
@@ -178,8 +177,8 @@ TEST(DesignJson, Sv2FilesTurnIntoJsonAndBackIntoTheSameBytes) {
             continue; // a seed the .sv2 reader refuses
         }
         // The seeds' padding may be dirty; what the writer makes of them is the reference.
-        const auto written = SerializeDesignImage(sv2.design.Points, sv2.design.Links,
-                                                  sv2.design.MuscleRate);
+        const auto written =
+            SerializeDesignImage(sv2.design.Points, sv2.design.Links, sv2.design.MuscleRate);
         if (file.parent_path() == std::filesystem::path(BRUSVIT_EXAMPLES_DIR)) {
             EXPECT_EQ(written, bytes);
         }
@@ -187,9 +186,9 @@ TEST(DesignJson, Sv2FilesTurnIntoJsonAndBackIntoTheSameBytes) {
         ASSERT_TRUE(text.ok());
         const JsonLoadResult json = ParseDesignJson(text.text, "t.json");
         ASSERT_TRUE(json.ok()) << ReasonOf(json.failure);
-        EXPECT_EQ(SerializeDesignImage(json.design.Points, json.design.Links,
-                                       json.design.MuscleRate),
-                  written);
+        EXPECT_EQ(
+            SerializeDesignImage(json.design.Points, json.design.Links, json.design.MuscleRate),
+            written);
         ++accepted;
     }
     EXPECT_GE(accepted, 5); // the examples at least
@@ -216,18 +215,21 @@ TEST(DesignJson, RefusesHostileTextSayingWhereAndWhy) {
         {deep, "текст должен начинаться с объекта"},
         {nested, "points[0]: ожидался объект"},
         {"\xEF\xBB\xBF{}", "строка 1, столбец 1: текст начинается с метки порядка байтов (BOM)"},
-        {std::string("{\"version\": 1,\0 \"points\": []}", 29), "столбец 15: в тексте нулевой байт"},
+        {std::string("{\"version\": 1,\0 \"points\": []}", 29),
+         "столбец 15: в тексте нулевой байт"},
         {std::string(kSmallText) + std::string(1, '\0'), "нулевой байт"},
         {std::string(kSmallText).substr(0, 200), "текст обрывается"},
         {std::string(kSmallText) + "{}", "после закрывающей «}» есть ещё текст"},
         {"{\"\xC3\x28\": 1}", "не в кодировке UTF-8"},
-        {"{\"version\": 1, \"points\": [], \"links\": [], \"note\": 1}", "столбец 49, note: неизвестное поле «note»"},
+        {"{\"version\": 1, \"points\": [], \"links\": [], \"note\": 1}",
+         "столбец 49, note: неизвестное поле «note»"},
         {"{\"note\": 1, \"version\": 1, \"points\": [], \"links\": []}",
          "строка 1, столбец 8, note: неизвестное поле «note»"},
         {"{\"version\": 2, \"points\": [], \"links\": []}", "версия 2 не поддерживается"},
         {"{\"points\": [], \"links\": []}", "нет поля «version»"},
         {"{\"version\": 1, \"links\": []}", "нет поля «points»"},
-        {With("\"y\": -0}", "\"y\": -0, \"y\": 1}"), "строка 6, столбец 23, points[0].y: поле «y» повторяется"},
+        {With("\"y\": -0}", "\"y\": -0, \"y\": 1}"),
+         "строка 6, столбец 23, points[0].y: поле «y» повторяется"},
         {With("{\"x\": 15.5, \"y\": 1e-07}", "{\"x\": 15.5}"), "points[1]: нет поля «y»"},
         {With("\"x\": 10", "\"x\": \"10\""), "points[0].x: ожидалось число"},
         {With("\"x\": 10", "\"x\": 1e39"), "points[0].x: число 1e39 не помещается"},
@@ -236,21 +238,29 @@ TEST(DesignJson, RefusesHostileTextSayingWhereAndWhy) {
         {With("\"x\": 10", "\"x\": 1."), "строка 6, столбец 9: неверная запись числа"},
         {With("\"x\": 10", "\"x\": NaN"), "здесь ожидалось значение JSON"},
         {With("\"x\": 10", "\"x\": }"), "строка 6, столбец 7: здесь ожидалось значение JSON"},
-        {With("\"to\": 1,", "\"to\": 2,"), "строка 10, столбец 20, links[0].to: связь 0 ссылается на точку 2, а точки есть только с 0 по 1"},
+        {With("\"to\": 1,", "\"to\": 2,"), "строка 10, столбец 20, links[0].to: связь 0 ссылается "
+                                           "на точку 2, а точки есть только с 0 по 1"},
         {With("\"to\": 1,", "\"to\": 1.5,"), "links[0].to: 1.5 — не целое число от 0 до 32767"},
         {With("\"to\": 1,", "\"to\": 99999999999999999999999,"), "не целое число"},
         {With("\"muscle\": true", "\"muscle\": null"), "links[0].muscle: ожидалось true или false"},
         {With("\"muscle\": true", "\"muscle\": 40000"), "не целое число от -32768 до 32767"},
-        {With("\"phase\": 3.1415927", "\"phase\": 10001"), "links[0].phase: фаза мышцы = 10001 далеко за пределами панели мышц"},
+        {With("\"phase\": 3.1415927", "\"phase\": 10001"),
+         "links[0].phase: фаза мышцы = 10001 далеко за пределами панели мышц"},
         {With("\"bias\": 0.25", "\"bias\": -1001"), "смещение мышцы = -1001 далеко"},
-        {With("\"stiffness\": 0}", "\"stiffness\": -1e-30}"), "столбец 81, links[1].stiffness: жёсткость = -1e-30 меньше нуля"},
-        {With("\"stiffness\": 1}", "\"stiffness\": 1001}"), "жёсткость = 1001 далеко за пределами ползунка"},
-        {With("\"muscleRate\": 0.0125", "\"muscleRate\": 0.06"), "скорость мышц 0,06 не помещается на ползунок"},
-        {With("\"friction\": 2", "\"friction\": 0.5"), "settings.friction: трение = 0,5 вне допустимого"},
-        {With("\"speed\": 10", "\"speed\": 32768"), "settings.speed: 32768 — не целое число от 0 до 32767"},
+        {With("\"stiffness\": 0}", "\"stiffness\": -1e-30}"),
+         "столбец 81, links[1].stiffness: жёсткость = -1e-30 меньше нуля"},
+        {With("\"stiffness\": 1}", "\"stiffness\": 1001}"),
+         "жёсткость = 1001 далеко за пределами ползунка"},
+        {With("\"muscleRate\": 0.0125", "\"muscleRate\": 0.06"),
+         "скорость мышц 0,06 не помещается на ползунок"},
+        {With("\"friction\": 2", "\"friction\": 0.5"),
+         "settings.friction: трение = 0,5 вне допустимого"},
+        {With("\"speed\": 10", "\"speed\": 32768"),
+         "settings.speed: 32768 — не целое число от 0 до 32767"},
         {With("\"polygon\": [0, 1]", "\"polygon\": [0, 7]"), "polygon[1]: угол полигона — точка 7"},
         {With("\"polygon\": [0, 1]", "\"polygon\": {}"), "polygon: ожидался массив"},
-        {With("\"links\": [", "\"masses\": [], \"links\": ["), "поле «masses» — из другого формата"},
+        {With("\"links\": [", "\"masses\": [], \"links\": ["),
+         "поле «masses» — из другого формата"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
@@ -392,9 +402,9 @@ TEST(DesignFile, ReadsByContentAndWritesByName) {
 
     // A JSON file past the limit is refused by its size, before a byte of it is parsed.
     WriteBytes(folder.file("huge.json"), Bytes{'{'});
-    ASSERT_EQ(::truncate(folder.file("huge.json").c_str(),
-                         static_cast<off_t>(kMaxDesignJsonBytes + 1)),
-              0);
+    ASSERT_EQ(
+        ::truncate(folder.file("huge.json").c_str(), static_cast<off_t>(kMaxDesignJsonBytes + 1)),
+        0);
     EXPECT_NE(ReasonOf(LoadDesignFile(folder.file("huge.json")).failure)
                   .find("текст длиннее 2415919104 байт"),
               std::string::npos);
