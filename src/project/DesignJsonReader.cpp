@@ -1,6 +1,6 @@
 // The reader of the JSON form: RapidJSON's event parser, iterative so that nesting costs no
 // stack, hands every value to DesignJsonHandler. Nothing else of the text is kept, so a load
-// holds the design (its arrays grow by doubling, at most three times its size while they move)
+// holds the design (its arrays made once at about their size from the length of the text left)
 // and a chunk of the text.
 
 #include "DesignJson.h"

@@ -4,8 +4,19 @@
 
 #include "JsonNumbers.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+
+namespace {
+
+// The shortest texts of a point and of a link: {"x":0,"y":0} and every key of a link with a
+// one-character value, with a comma after each but the last.
+constexpr std::uint64_t kShortestPointBytes = sizeof(R"({"x":0,"y":0},)") - 1;
+constexpr std::uint64_t kShortestLinkBytes =
+    sizeof(R"({"from":0,"to":0,"muscle":0,"phase":0,"bias":0,"stiffness":0},)") - 1;
+
+} // namespace
 
 const std::vector<std::string_view>& KeysOf(Where where) {
     static const std::vector<std::string_view> kRoot = {
@@ -241,6 +252,17 @@ bool DesignJsonHandler::Child(const Frame& frame, bool object, Where& child) {
         }
         if (key == "points" || key == "links" || key == "polygon" || key == "masses" ||
             key == "springs") {
+            // The shortest record the text could still hold bounds the count, so the array
+            // is made once at about its size instead of growing by doubling (which would hold
+            // the old and the new array together, three times the design, as it moves).
+            const std::uint64_t left = stream_.remaining();
+            if (key == "points") {
+                result_.design.Points.reserve(static_cast<int>(
+                    std::min<std::uint64_t>(left / kShortestPointBytes, kMaxPoints)));
+            } else if (key == "links") {
+                result_.design.Links.reserve(static_cast<int>(
+                    std::min<std::uint64_t>(left / kShortestLinkBytes, kMaxProjectLinks)));
+            }
             const Where where = key == "points"    ? Where::Points
                                 : key == "links"   ? Where::Links
                                 : key == "polygon" ? Where::Polygon

@@ -69,6 +69,8 @@ class JsonStream {
     bool AtEnd() const { return atEnd_ && cur_ == end_; }
     std::uint64_t line() const { return line_; }
     std::uint64_t column() const { return column_; }
+    // The bytes not yet read of the length the caller expects.
+    std::uint64_t remaining() const { return total_ > Tell() ? total_ - Tell() : 0; }
 
   private:
     bool Fill() {
