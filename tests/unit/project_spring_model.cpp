@@ -97,6 +97,9 @@ TEST(SpringModel, RefusesWhatItCannotMap) {
          "masses[0]: масса лежит далеко за пределами поля"},
         {R"({"masses": [], "springs": [], "points": []})", "поле «points» — из другого формата"},
         {R"({"masses": [], "springs": [)", "текст обрывается"},
+        // What the reader skips is still bounded in depth.
+        {R"({"masses": [{"s": {"x": 0, "y": 0}, "extra": [[[[[[[[1]]]]]]]]}], "springs": []})",
+         "masses[0].extra[0][0][0][0][0]: вложенность глубже 8 уровней"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
