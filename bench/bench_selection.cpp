@@ -82,6 +82,19 @@ void BM_MoveMarkedAsUndoStepWithRedraw_2kPoints40kLinks(benchmark::State& state)
     }
 }
 
+// The step alone, without the redraw: the copy before, the move, the record of the change.
+void BM_MoveMarkedAsUndoStep_2kPoints40kLinks(benchmark::State& state) {
+    Scene scene = MarkedScene();
+    DesignHistory history;
+    int dx = -1;
+    for (auto _ : state) {
+        const Design before = scene.design;
+        MoveMarked(scene, NextStep(dx));
+        history.Record(before, {}, scene.design, {});
+    }
+    state.counters["history_bytes"] = static_cast<double>(history.MemoryBytes());
+}
+
 // A drag from a marked point, one cell further or back at each pointer move.
 void BM_DragMarkedWithRedraw_2kPoints40kLinks(benchmark::State& state) {
     Scene scene = MarkedScene();
@@ -109,4 +122,5 @@ void BM_DragMarkedWithRedraw_2kPoints40kLinks(benchmark::State& state) {
 BENCHMARK(BM_MoveMarkedWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveMarked_2kPoints40kLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveMarkedAsUndoStepWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveMarkedAsUndoStep_2kPoints40kLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMarkedWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "SameRecords.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -60,6 +61,27 @@ void DesignHistory::Cross(std::size_t index, Design& design) {
     bytes_ += StepBytes(step);
 }
 
+void DesignHistory::FollowTuning(const Design& after, const Step& step, bool leadKnown) {
+    // Nothing changed outside steps, and every link kept its index: only the links the step
+    // changed can have another tuning.
+    const std::vector<RecordRun>& runs = step.change.LinkRuns();
+    const bool inPlace = std::none_of(runs.begin(), runs.end(), [](const RecordRun& run) {
+        return run.kind == RunKind::OnlyHere || run.kind == RunKind::OnlyThere;
+    });
+    if (!leadKnown || !step.lead.empty() || !inPlace ||
+        tuning_.size() != static_cast<std::size_t>(after.Links.count())) {
+        ReadTuning(after, tuning_);
+        return;
+    }
+    int first = 0;
+    for (const RecordRun& run : runs) {
+        if (run.kind == RunKind::Replaced) {
+            UpdateTuning(tuning_, after, first, static_cast<int>(run.count));
+        }
+        first += static_cast<int>(run.count);
+    }
+}
+
 void DesignHistory::DropRedo() {
     while (steps_.size() > position_) {
         bytes_ -= StepBytes(steps_.back());
@@ -98,13 +120,15 @@ bool DesignHistory::Record(const Design& before, const DesignLabels& beforeLabel
     }
     DropRedo();
     std::vector<TunedLink> lead;
-    if (position_ > 0) {
+    // At the start the tuning before is not known, and nothing can be undone past it anyway.
+    const bool leadKnown = position_ > 0;
+    if (leadKnown) {
         lead = TuningDifference(before, tuning_);
     }
     steps_.push_back(Step{std::move(change), beforeLabels, afterLabels, std::move(lead)});
     bytes_ += StepBytes(steps_.back());
     position_ = steps_.size();
-    ReadTuning(after, tuning_);
+    FollowTuning(after, steps_.back(), leadKnown);
     onUndoSide_ = false;
     // The latest step is never dropped, even when it alone exceeds the byte budget: the change
     // just made must stay undoable.

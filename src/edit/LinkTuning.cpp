@@ -2,6 +2,8 @@
 
 #include "SameRecords.h"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 bool SameTuning(const SceneLink& link, const LinkTuning& tuning) {
     return SameBits(link.RestLength, tuning.RestLength) &&
            SameBits(link.Stiffness, tuning.Stiffness);
+}
+
+std::uint32_t Bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
 }
 
 void Swap(float& a, float& b) {
@@ -32,18 +38,41 @@ void ReadTuning(const Design& design, std::vector<LinkTuning>& tuning) {
 std::vector<TunedLink> TuningDifference(const Design& design,
                                         const std::vector<LinkTuning>& tuning) {
     std::vector<TunedLink> difference;
-    if (static_cast<std::size_t>(design.Links.count()) != tuning.size()) {
+    const int count = design.Links.count();
+    if (static_cast<std::size_t>(count) != tuning.size()) {
         return difference;
     }
-    std::uint32_t index = 0;
-    for (const SceneLink& link : design.Links) {
-        if (!SameTuning(link, tuning[index])) {
-            difference.push_back({index, tuning[index]});
+    const SceneLink* links = design.Links.begin();
+    // Usually nothing differs: each chunk is first folded into one word without a branch, and
+    // only a chunk that differs is looked at link by link.
+    constexpr int kChunk = 64;
+    for (int first = 0; first < count; first += kChunk) {
+        const int end = std::min(count, first + kChunk);
+        std::uint32_t differs = 0;
+        for (int k = first; k < end; ++k) {
+            const LinkTuning& t = tuning[static_cast<std::size_t>(k)];
+            differs |= (Bits(links[k].RestLength) ^ Bits(t.RestLength)) |
+                       (Bits(links[k].Stiffness) ^ Bits(t.Stiffness));
         }
-        ++index;
+        if (differs == 0) {
+            continue;
+        }
+        for (int k = first; k < end; ++k) {
+            if (!SameTuning(links[k], tuning[static_cast<std::size_t>(k)])) {
+                difference.push_back(
+                    {static_cast<std::uint32_t>(k), tuning[static_cast<std::size_t>(k)]});
+            }
+        }
     }
     difference.shrink_to_fit();
     return difference;
+}
+
+void UpdateTuning(std::vector<LinkTuning>& tuning, const Design& design, int first, int count) {
+    for (int k = first; k < first + count; ++k) {
+        const SceneLink& link = design.Links[k];
+        tuning[static_cast<std::size_t>(k)] = {link.RestLength, link.Stiffness};
+    }
 }
 
 void PutTuning(Design& design, const std::vector<LinkTuning>& tuning) {

@@ -61,6 +61,9 @@ class DesignChange {
     // sides have the same number of points and links, linear in the design otherwise.
     void Apply(Design& design);
 
+    // How the links of the two sides line up.
+    const std::vector<RecordRun>& LinkRuns() const { return links_.runs; }
+
     // The bytes the change holds: itself, its runs and its records.
     std::size_t Bytes() const;
 

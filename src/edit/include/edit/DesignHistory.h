@@ -143,6 +143,9 @@ class DesignHistory {
 
     // What a step holds: itself, the change's runs and records, the labels' text.
     static std::size_t StepBytes(const Step& step);
+    // Brings the links' tuning from the design before the latest step `step` to `after`;
+    // `leadKnown` when the tuning held was that of the position the step follows.
+    void FollowTuning(const Design& after, const Step& step, bool leadKnown);
     // Applies step `index`'s change to `design`, keeping the byte count.
     void Cross(std::size_t index, Design& design);
     void DropOldest();

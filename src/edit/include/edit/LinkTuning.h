@@ -30,6 +30,9 @@ void ReadTuning(const Design& design, std::vector<LinkTuning>& tuning);
 std::vector<TunedLink> TuningDifference(const Design& design,
                                         const std::vector<LinkTuning>& tuning);
 
+// Takes the tuning of links first .. first + count - 1 from the design.
+void UpdateTuning(std::vector<LinkTuning>& tuning, const Design& design, int first, int count);
+
 // Gives the design's links the tuning `tuning` holds for them (a no-op when the counts differ).
 void PutTuning(Design& design, const std::vector<LinkTuning>& tuning);
 
