@@ -172,7 +172,7 @@ int Mapped(const std::vector<int>& map, int end) {
 }
 
 // Turns `array` from here into there following `change`, and `change` into the way back.
-// `renumber` moves the ends of kept links; a no-op when points keep their indices.
+// When `renumbered` (points changed their indices), `renumber` moves the ends of kept links.
 template <typename T, typename Renumber>
 void ApplyArray(IndexedArray<T>& array, ArrayChange<T>& change, bool renumbered,
                 Renumber renumber) {

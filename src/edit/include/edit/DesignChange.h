@@ -57,8 +57,8 @@ class DesignChange {
     bool Empty() const { return empty_; }
 
     // Turns `design`, which must be this change's here, into its there, record for record, and
-    // this change into the one leading back. Proportional to the records that differ when both
-    // sides have the same number of points and links, linear in the design otherwise.
+    // this change into the one leading back. Proportional to the records that differ when every
+    // point and link keeps its index, linear in the design otherwise.
     void Apply(Design& design);
 
     // How the links of the two sides line up.
