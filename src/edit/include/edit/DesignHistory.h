@@ -69,9 +69,8 @@ inline constexpr std::size_t kDefaultHistoryBytes = std::size_t{256} << 20;
 //
 // The history is bounded by a number of steps and by a byte budget that counts what each step
 // holds (StepBytes) and the links' tuning; when Record exceeds either, the oldest steps are
-// dropped. Undo and Redo
-// move records between the design and the step, so a step may grow or shrink then; the budget is
-// applied at the next Record, which first drops the undone steps.
+// dropped. Undo and Redo move records between the design and the step, so a step may grow or
+// shrink then; the budget is applied at the next Record, which first drops the undone steps.
 //
 // It also keeps a clean marker, the position at which the design was last saved (or started), so
 // that the window knows whether anything is unsaved for the recovery file and for Exit.
