@@ -1,7 +1,7 @@
 // Moving the marked points as the window does it, on the large scene (2,000 points, 40,000
 // links, all points marked): the move by one cell and the full redraw of the editor picture,
 // budget 5 ms, a counter beside the time. Beside it the same move as one step of the undo
-// history (the document's snapshot before and after, the comparison, the record), and one
+// history (the document's copy of the design before, the record of the change), and one
 // step of a live drag in the selection tool with its redraw. Every point and link moves, and the
 // links run across the whole view, so the whole picture is painted again.
 
@@ -14,8 +14,6 @@
 #include "view/RasterSurface.h"
 
 #include <benchmark/benchmark.h>
-
-#include <utility>
 
 namespace {
 
@@ -69,21 +67,32 @@ void BM_MoveMarked_2kPoints40kLinks(benchmark::State& state) {
     }
 }
 
-// As Document::Edit records it: a snapshot before, the move, the comparison, the step.
+// As Document::Edit records it: a copy of the design before, the move, the step.
 void BM_MoveMarkedAsUndoStepWithRedraw_2kPoints40kLinks(benchmark::State& state) {
     Scene scene = MarkedScene();
     Surfaces surfaces;
     DesignHistory history;
     int dx = -1;
     for (auto _ : state) {
-        DesignSnapshot before{scene.design, {}, {}};
+        const Design before = scene.design;
         MoveMarked(scene, NextStep(dx));
-        if (!SameDesign(before.design, scene.design)) {
-            history.Record(std::move(before), DesignSnapshot{scene.design, {}, {}});
-        }
+        history.Record(before, {}, scene.design, {});
         Draw(scene, surfaces.pic, surfaces.grafik, surfaces.polygonScreen);
         benchmark::DoNotOptimize(surfaces.pic.ScreenPixels());
     }
+}
+
+// The step alone, without the redraw: the copy before, the move, the record of the change.
+void BM_MoveMarkedAsUndoStep_2kPoints40kLinks(benchmark::State& state) {
+    Scene scene = MarkedScene();
+    DesignHistory history;
+    int dx = -1;
+    for (auto _ : state) {
+        const Design before = scene.design;
+        MoveMarked(scene, NextStep(dx));
+        history.Record(before, {}, scene.design, {});
+    }
+    state.counters["history_bytes"] = static_cast<double>(history.MemoryBytes());
 }
 
 // A drag from a marked point, one cell further or back at each pointer move.
@@ -113,4 +122,5 @@ void BM_DragMarkedWithRedraw_2kPoints40kLinks(benchmark::State& state) {
 BENCHMARK(BM_MoveMarkedWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveMarked_2kPoints40kLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveMarkedAsUndoStepWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveMarkedAsUndoStep_2kPoints40kLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMarkedWithRedraw_2kPoints40kLinks)->Unit(benchmark::kMillisecond);

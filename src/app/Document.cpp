@@ -23,8 +23,8 @@ Document::Document(std::unique_ptr<RecoverySession> recovery, QObject* parent)
 
 Document::~Document() = default;
 
-DesignSnapshot Document::Snapshot() const {
-    return {scene_.design, currentFile_.path(), caption_.toStdString()};
+DesignLabels Document::Labels() const {
+    return {currentFile_.path(), caption_.toStdString()};
 }
 
 void Document::Edit(const std::function<void()>& change) {
@@ -35,14 +35,13 @@ void Document::Edit(const std::function<void()>& change) {
         change();
         return;
     }
-    DesignSnapshot before = Snapshot();
+    const Design before = scene_.design;
+    const DesignLabels beforeLabels = Labels();
     ++editDepth_;
     change();
     --editDepth_;
-    DesignSnapshot after = Snapshot();
-    if (SameSnapshot(before, after))
+    if (!history_.Record(before, beforeLabels, scene_.design, Labels()))
         return;
-    history_.Record(std::move(before), std::move(after));
     emit historyChanged();
     DesignChanged();
 }
@@ -50,19 +49,21 @@ void Document::Edit(const std::function<void()>& change) {
 bool Document::Undo() {
     if (scene_.Editing != kTrue || reading_)
         return false;
-    const auto snapshot = history_.Undo();
-    if (snapshot)
-        Restore(*snapshot);
-    return snapshot != nullptr;
+    DesignLabels labels;
+    if (!history_.Undo(scene_.design, labels))
+        return false;
+    Restored(labels);
+    return true;
 }
 
 bool Document::Redo() {
     if (scene_.Editing != kTrue || reading_)
         return false;
-    const auto snapshot = history_.Redo();
-    if (snapshot)
-        Restore(*snapshot);
-    return snapshot != nullptr;
+    DesignLabels labels;
+    if (!history_.Redo(scene_.design, labels))
+        return false;
+    Restored(labels);
+    return true;
 }
 
 bool Document::CanUndo() const {
@@ -73,10 +74,9 @@ bool Document::CanRedo() const {
     return scene_.Editing == kTrue && history_.CanRedo();
 }
 
-void Document::Restore(const DesignSnapshot& snapshot) {
-    scene_.design = snapshot.design;
-    currentFile_.set(snapshot.filePath);
-    SetCaption(QString::fromStdString(snapshot.caption));
+void Document::Restored(const DesignLabels& labels) {
+    currentFile_.set(labels.filePath);
+    SetCaption(QString::fromStdString(labels.caption));
     // The hover, the choice and an open chain may name records the restored design lacks.
     ResetAfterLoad(scene_);
     emit restored();

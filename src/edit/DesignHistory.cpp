@@ -1,31 +1,11 @@
 #include "DesignHistory.h"
 
-#include <bit>
+#include "SameRecords.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace {
-
-// Floats compared as their bits: == would take -0.0 for 0.0 and refuse a NaN equal to itself,
-// while the file stores bits.
-bool SameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-
-// Field by field: the records have padding, whose bytes a copy need not keep, so memcmp over
-// them could report a difference where none is.
-bool SamePoint(const ScenePoint& a, const ScenePoint& b) {
-    return SameBits(a.X, b.X) && SameBits(a.PosX, b.PosX) && SameBits(a.VelX, b.VelX) &&
-           SameBits(a.GoalX, b.GoalX) && SameBits(a.Y, b.Y) && SameBits(a.PosY, b.PosY) &&
-           SameBits(a.VelY, b.VelY) && SameBits(a.GoalY, b.GoalY) && a.Selected == b.Selected &&
-           a.GoalCount == b.GoalCount && a.Alive == b.Alive;
-}
-
-bool SameLink(const SceneLink& a, const SceneLink& b) {
-    return a.P1 == b.P1 && a.P2 == b.P2 && a.IsMuscle == b.IsMuscle &&
-           SameBits(a.MusclePhase, b.MusclePhase) && SameBits(a.RestLength, b.RestLength) &&
-           SameBits(a.MuscleBias, b.MuscleBias) && SameBits(a.TargetLength, b.TargetLength) &&
-           a.Selected == b.Selected && SameBits(a.Stiffness, b.Stiffness) && a.Alive == b.Alive;
-}
 
 template <typename T, typename Same>
 bool SameRecords(const IndexedArray<T>& a, const IndexedArray<T>& b, Same same) {
@@ -68,21 +48,43 @@ std::size_t SnapshotBytes(const DesignSnapshot& snapshot) {
 DesignHistory::DesignHistory(std::size_t maxSteps, std::size_t maxBytes)
     : maxSteps_(maxSteps < 1 ? 1 : maxSteps), maxBytes_(maxBytes) {}
 
-std::size_t DesignHistory::OwnBytes(std::size_t index) const {
-    const Step& step = steps_[index];
-    std::size_t bytes = 0;
-    if (index == 0 || step.before != steps_[index - 1].after) {
-        bytes += SnapshotBytes(*step.before);
+std::size_t DesignHistory::StepBytes(const Step& step) {
+    return sizeof(Step) - sizeof(DesignChange) + step.change.Bytes() + step.before.filePath.size() +
+           step.before.caption.size() + step.after.filePath.size() + step.after.caption.size() +
+           sizeof(TunedLink) * step.lead.capacity();
+}
+
+void DesignHistory::Cross(std::size_t index, Design& design) {
+    Step& step = steps_[index];
+    bytes_ -= StepBytes(step);
+    step.change.Apply(design);
+    bytes_ += StepBytes(step);
+}
+
+void DesignHistory::FollowTuning(const Design& after, const Step& step, bool leadKnown) {
+    // Nothing changed outside steps, and every link kept its index: only the links the step
+    // changed can have another tuning.
+    const std::vector<RecordRun>& runs = step.change.LinkRuns();
+    const bool inPlace = std::none_of(runs.begin(), runs.end(), [](const RecordRun& run) {
+        return run.kind == RunKind::OnlyHere || run.kind == RunKind::OnlyThere;
+    });
+    if (!leadKnown || !step.lead.empty() || !inPlace ||
+        tuning_.size() != static_cast<std::size_t>(after.Links.count())) {
+        ReadTuning(after, tuning_);
+        return;
     }
-    if (step.after != step.before) {
-        bytes += SnapshotBytes(*step.after);
+    int first = 0;
+    for (const RecordRun& run : runs) {
+        if (run.kind == RunKind::Replaced) {
+            UpdateTuning(tuning_, after, first, static_cast<int>(run.count));
+        }
+        first += static_cast<int>(run.count);
     }
-    return bytes;
 }
 
 void DesignHistory::DropRedo() {
     while (steps_.size() > position_) {
-        bytes_ -= OwnBytes(steps_.size() - 1);
+        bytes_ -= StepBytes(steps_.back());
         steps_.pop_back();
     }
     // The positions past this one now name states that never existed.
@@ -92,56 +94,86 @@ void DesignHistory::DropRedo() {
 }
 
 void DesignHistory::DropOldest() {
-    // The second step's `before` may be the first step's `after`: it stays held, and counts as
-    // the second step's own once the first is gone.
-    const std::size_t second = steps_.size() > 1 ? OwnBytes(1) : 0;
-    bytes_ -= OwnBytes(0) + second;
+    bytes_ -= StepBytes(steps_.front());
     steps_.pop_front();
-    if (!steps_.empty()) {
-        bytes_ += OwnBytes(0);
+    // Nothing can be undone past the first step, so what led to it is of no more use.
+    if (!steps_.empty() && !steps_.front().lead.empty()) {
+        bytes_ -= StepBytes(steps_.front());
+        steps_.front().lead = std::vector<TunedLink>();
+        bytes_ += StepBytes(steps_.front());
     }
     ++base_;
     --position_;
 }
 
-void DesignHistory::Record(DesignSnapshot before, DesignSnapshot after) {
+bool DesignHistory::Record(const Design& before, const DesignLabels& beforeLabels,
+                           const Design& after, const DesignLabels& afterLabels) {
+    // The step lies behind the position, so its change leads from after back to before.
+    DesignChange change = DesignChange::Between(after, before);
+    if (change.Empty() && beforeLabels == afterLabels) {
+        return false;
+    }
+    // The position's design, when undo reached it, is the next step's before; its last step's
+    // after, which the new step follows, differs from it by that step's lead.
+    if (onUndoSide_ && position_ < steps_.size()) {
+        SwapTuning(tuning_, steps_[position_].lead);
+    }
     DropRedo();
-    std::shared_ptr<const DesignSnapshot> first;
-    if (!steps_.empty() && SameSnapshot(before, *steps_.back().after)) {
-        first = steps_.back().after;
-    } else {
-        first = std::make_shared<const DesignSnapshot>(std::move(before));
+    std::vector<TunedLink> lead;
+    // At the start the tuning before is not known, and nothing can be undone past it anyway.
+    const bool leadKnown = position_ > 0;
+    if (leadKnown) {
+        lead = TuningDifference(before, tuning_);
     }
-    std::shared_ptr<const DesignSnapshot> second;
-    if (SameSnapshot(after, *first)) {
-        second = first;
-    } else {
-        second = std::make_shared<const DesignSnapshot>(std::move(after));
-    }
-    steps_.push_back(Step{std::move(first), std::move(second)});
-    bytes_ += OwnBytes(steps_.size() - 1);
+    steps_.push_back(Step{std::move(change), beforeLabels, afterLabels, std::move(lead)});
+    bytes_ += StepBytes(steps_.back());
     position_ = steps_.size();
+    FollowTuning(after, steps_.back(), leadKnown);
+    onUndoSide_ = false;
     // The latest step is never dropped, even when it alone exceeds the byte budget: the change
     // just made must stay undoable.
-    while (steps_.size() > 1 && (steps_.size() > maxSteps_ || bytes_ > maxBytes_)) {
+    while (steps_.size() > 1 && (steps_.size() > maxSteps_ || MemoryBytes() > maxBytes_)) {
         DropOldest();
     }
+    return true;
 }
 
-std::shared_ptr<const DesignSnapshot> DesignHistory::Undo() {
+bool DesignHistory::Record(const DesignSnapshot& before, const DesignSnapshot& after) {
+    return Record(before.design, {before.filePath, before.caption}, after.design,
+                  {after.filePath, after.caption});
+}
+
+bool DesignHistory::Undo(Design& design, DesignLabels& labels) {
     if (!CanUndo()) {
-        return nullptr;
+        return false;
+    }
+    // What changed outside steps goes, as it went with a whole snapshot.
+    PutTuning(design, tuning_);
+    if (onUndoSide_ && position_ < steps_.size()) {
+        SwapTuning(design, steps_[position_].lead);
     }
     --position_;
-    return steps_[position_].before;
+    Cross(position_, design);
+    labels = steps_[position_].before;
+    ReadTuning(design, tuning_);
+    onUndoSide_ = true;
+    return true;
 }
 
-std::shared_ptr<const DesignSnapshot> DesignHistory::Redo() {
+bool DesignHistory::Redo(Design& design, DesignLabels& labels) {
     if (!CanRedo()) {
-        return nullptr;
+        return false;
     }
+    PutTuning(design, tuning_);
+    if (!onUndoSide_) {
+        SwapTuning(design, steps_[position_].lead);
+    }
+    Cross(position_, design);
+    labels = steps_[position_].after;
     ++position_;
-    return steps_[position_ - 1].after;
+    ReadTuning(design, tuning_);
+    onUndoSide_ = false;
+    return true;
 }
 
 void DesignHistory::Clear() {
@@ -150,6 +182,8 @@ void DesignHistory::Clear() {
     bytes_ = 0;
     base_ += position_;
     position_ = 0;
+    tuning_ = std::vector<LinkTuning>();
+    onUndoSide_ = false;
     if (clean) {
         clean_ = base_;
     } else {

@@ -1,5 +1,7 @@
 #include "edit/DesignHistory.h"
+#include "edit/Selection.h"
 #include "project/ProjectFile.h"
+#include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,52 @@ TEST(DesignHistory, SameDesignTakesIdenticalBitsAsEqual) {
     EXPECT_FALSE(SameSnapshot(plain, DesignSnapshot{a, "", "a.sv2 - Брусвит"}));
 }
 
+// The design and labels a window holds, which undo and redo change in place.
+bool UndoAt(DesignHistory& history, DesignSnapshot& at) {
+    DesignLabels labels;
+    if (!history.Undo(at.design, labels)) {
+        return false;
+    }
+    at.filePath = labels.filePath;
+    at.caption = labels.caption;
+    return true;
+}
+
+bool RedoAt(DesignHistory& history, DesignSnapshot& at) {
+    DesignLabels labels;
+    if (!history.Redo(at.design, labels)) {
+        return false;
+    }
+    at.filePath = labels.filePath;
+    at.caption = labels.caption;
+    return true;
+}
+
+// What one GridAt step to another holds: every such step holds the same.
+std::size_t GridStepBytes() {
+    DesignHistory history;
+    history.Record(GridAt(0.0f), GridAt(1.0f));
+    return history.MemoryBytes();
+}
+
+// A history of GridAt(0) -> GridAt(1) -> ... -> GridAt(records), and the design it left.
+struct GridSession {
+    DesignHistory history;
+    DesignSnapshot at = GridAt(0.0f);
+
+    GridSession(std::size_t maxSteps, std::size_t maxBytes, int records)
+        : history(maxSteps, maxBytes) {
+        for (int i = 1; i <= records; ++i) {
+            RecordTo(GridAt(static_cast<float>(i)));
+        }
+    }
+    bool RecordTo(DesignSnapshot next) {
+        const bool recorded = history.Record(at, next);
+        at = std::move(next);
+        return recorded;
+    }
+};
+
 // The states a session goes through: edits, a Load and a New that change the path and the
 // caption, and a design with dead records left before compaction.
 std::vector<DesignSnapshot> SessionStates() {
@@ -141,8 +190,9 @@ TEST(DesignHistory, UndoAndRedoBringBackEachStateExactly) {
     const std::vector<DesignSnapshot> states = SessionStates();
     DesignHistory history;
     for (std::size_t i = 1; i < states.size(); ++i) {
-        history.Record(states[i - 1], states[i]);
+        EXPECT_TRUE(history.Record(states[i - 1], states[i]));
     }
+    DesignSnapshot at = states.back();
     enum Action { kUndo, kRedo };
     // After each action: the state the window must show (-1: the action gives nothing).
     const struct {
@@ -157,42 +207,44 @@ TEST(DesignHistory, UndoAndRedoBringBackEachStateExactly) {
     int index = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << "action " << index++);
-        const std::shared_ptr<const DesignSnapshot> got =
-            s.action == kUndo ? history.Undo() : history.Redo();
+        const DesignSnapshot was = at;
+        const bool done = s.action == kUndo ? UndoAt(history, at) : RedoAt(history, at);
         EXPECT_EQ(history.UndoCount(), s.undoable);
         EXPECT_EQ(history.CanUndo(), s.undoable > 0);
         EXPECT_EQ(history.CanRedo(), s.undoable < states.size() - 1);
         if (s.expected < 0) {
-            EXPECT_EQ(got, nullptr);
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(SameSnapshot(at, was)) << "nothing to do changes nothing";
             continue;
         }
-        ASSERT_NE(got, nullptr);
+        ASSERT_TRUE(done);
         const DesignSnapshot& want = states[static_cast<std::size_t>(s.expected)];
-        EXPECT_TRUE(SameSnapshot(*got, want));
-        EXPECT_EQ(got->filePath, want.filePath);
-        EXPECT_EQ(got->caption, want.caption);
-        EXPECT_EQ(FileBytes(*got), FileBytes(want)) << "a save writes the bytes it wrote then";
+        EXPECT_TRUE(SameSnapshot(at, want));
+        EXPECT_EQ(at.filePath, want.filePath);
+        EXPECT_EQ(at.caption, want.caption);
+        EXPECT_EQ(FileBytes(at), FileBytes(want)) << "a save writes the bytes it wrote then";
     }
 }
 
 TEST(DesignHistory, RecordAfterUndoDropsTheRedoSteps) {
-    DesignHistory history;
-    for (int i = 1; i <= 3; ++i) {
-        history.Record(GridAt(static_cast<float>(i - 1)), GridAt(static_cast<float>(i)));
-    }
-    history.Undo();
-    history.Undo();
-    history.Record(GridAt(1.0f), GridAt(10.0f));
+    GridSession session(kDefaultHistorySteps, kDefaultHistoryBytes, 3);
+    DesignHistory& history = session.history;
+    UndoAt(history, session.at);
+    UndoAt(history, session.at);
+    ASSERT_TRUE(SameSnapshot(session.at, GridAt(1.0f)));
+    session.RecordTo(GridAt(10.0f));
     EXPECT_FALSE(history.CanRedo());
-    EXPECT_EQ(history.Redo(), nullptr);
+    EXPECT_FALSE(RedoAt(history, session.at));
     EXPECT_EQ(history.StepCount(), 2u);
-    EXPECT_EQ(history.MemoryBytes(), 3 * SnapshotBytes(GridAt(0.0f)));
-    EXPECT_TRUE(SameSnapshot(*history.Undo(), GridAt(1.0f)));
-    EXPECT_TRUE(SameSnapshot(*history.Redo(), GridAt(10.0f)));
+    EXPECT_EQ(history.MemoryBytes(), 2 * GridStepBytes());
+    EXPECT_TRUE(UndoAt(history, session.at));
+    EXPECT_TRUE(SameSnapshot(session.at, GridAt(1.0f)));
+    EXPECT_TRUE(RedoAt(history, session.at));
+    EXPECT_TRUE(SameSnapshot(session.at, GridAt(10.0f)));
 }
 
 TEST(DesignHistory, BoundsDropTheOldestStepsAndKeepTheLatest) {
-    const std::size_t one = SnapshotBytes(GridAt(0.0f));
+    const std::size_t one = GridStepBytes();
     const struct {
         const char* name;
         std::size_t maxSteps;
@@ -203,25 +255,23 @@ TEST(DesignHistory, BoundsDropTheOldestStepsAndKeepTheLatest) {
         {"within both bounds", 10, 100 * one, 6, 6},
         {"step bound", 3, 100 * one, 6, 3},
         {"one step at least", 0, 100 * one, 4, 1},
-        {"byte bound, shared snapshots", 100, 4 * one, 6, 3},
-        {"byte bound one byte short", 100, 4 * one - 1, 6, 2},
+        {"byte bound", 100, 4 * one, 6, 4},
+        {"byte bound one byte short", 100, 4 * one - 1, 6, 3},
         {"both bounds, the tighter wins", 2, 4 * one, 6, 2},
         {"a step larger than the budget", 100, 1, 4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DesignHistory history(c.maxSteps, c.maxBytes);
-        for (int i = 1; i <= c.records; ++i) {
-            history.Record(GridAt(static_cast<float>(i - 1)), GridAt(static_cast<float>(i)));
-        }
+        GridSession session(c.maxSteps, c.maxBytes, c.records);
+        DesignHistory& history = session.history;
         ASSERT_EQ(history.StepCount(), c.kept);
-        EXPECT_EQ(history.MemoryBytes(), (c.kept + 1) * one);
+        EXPECT_EQ(history.MemoryBytes(), c.kept * one);
         for (std::size_t k = 0; k < c.kept; ++k) {
-            const auto got = history.Undo();
-            ASSERT_NE(got, nullptr);
-            EXPECT_TRUE(SameSnapshot(*got, GridAt(static_cast<float>(c.records - 1 - k))));
+            ASSERT_TRUE(UndoAt(history, session.at));
+            EXPECT_TRUE(SameSnapshot(session.at, GridAt(static_cast<float>(c.records - 1 - k))));
         }
         EXPECT_FALSE(history.CanUndo());
+        EXPECT_EQ(history.MemoryBytes(), c.kept * one) << "undo swaps one record for another";
     }
 }
 
@@ -231,40 +281,144 @@ TEST(DesignHistory, DefaultBoundsHoldManyStepsOfAnOrdinaryDesign) {
     for (int i = 0; i < 600; ++i) {
         DesignSnapshot before = Snapshot(scene);
         scene.design.Points[i % 18].X += 1.0f;
-        history.Record(std::move(before), Snapshot(scene));
+        history.Record(before, Snapshot(scene));
     }
     EXPECT_EQ(history.StepCount(), kDefaultHistorySteps);
 }
 
-TEST(DesignHistory, ConsecutiveStepsShareTheirSnapshot) {
-    const std::size_t one = SnapshotBytes(GridAt(0.0f));
+// One edit costs what it touched: a point moved in a large design holds what it holds in a
+// small one. A design replaced whole holds the design it replaced, and costs nothing more while
+// the new one is the window's. Nothing changed is no step.
+TEST(DesignHistory, AStepHoldsWhatChanged) {
+    const auto moveCost = [](int columns) {
+        Scene scene = GridScene(columns, columns, 1.0f);
+        DesignSnapshot before = Snapshot(scene);
+        scene.design.Points[columns + 1].Y += 0.5f;
+        DesignHistory history;
+        history.Record(before, Snapshot(scene));
+        return history.MemoryBytes();
+    };
+    EXPECT_EQ(moveCost(100), moveCost(4));
+
     DesignHistory history;
-    history.Record(GridAt(0.0f), GridAt(1.0f));
-    history.Record(GridAt(1.0f), GridAt(2.0f)); // starts where the last one ended
-    EXPECT_EQ(history.MemoryBytes(), 3 * one);
-    history.Undo();
-    history.Undo();
-    const auto middleByRedo = history.Redo();
-    history.Redo();
-    const auto middleByUndo = history.Undo();
-    EXPECT_EQ(middleByRedo.get(), middleByUndo.get()) << "one object, not a copy";
+    const DesignSnapshot large = Snapshot(GridScene(100, 100, 1.0f));
+    const DesignSnapshot small = Snapshot(DefaultScene());
+    EXPECT_TRUE(history.Record(small, large)); // a Load of the large design
+    EXPECT_LT(history.MemoryBytes(), SnapshotBytes(large) / 10);
+    EXPECT_LE(history.MemoryBytes(), SnapshotBytes(small) + 2048);
+    DesignSnapshot at = large;
+    UndoAt(history, at);
+    EXPECT_GE(history.MemoryBytes(), SnapshotBytes(large)) << "the large design waits for redo";
+    RedoAt(history, at);
+    EXPECT_TRUE(SameSnapshot(at, large));
+    EXPECT_LE(history.MemoryBytes(), SnapshotBytes(small) + 2048);
 
-    history.Redo();
-    history.Record(GridAt(5.0f), GridAt(6.0f)); // an unrecorded change came in between
-    EXPECT_EQ(history.MemoryBytes(), 5 * one);
-    history.Record(GridAt(6.0f), GridAt(6.0f)); // nothing changed: one snapshot for the step
-    EXPECT_EQ(history.MemoryBytes(), 5 * one);
-
-    // Dropping the oldest step keeps the snapshot it shares with the next one counted.
-    DesignHistory bounded(2);
-    for (int i = 1; i <= 4; ++i) {
-        bounded.Record(GridAt(static_cast<float>(i - 1)), GridAt(static_cast<float>(i)));
-    }
-    EXPECT_EQ(bounded.MemoryBytes(), 3 * one);
+    EXPECT_FALSE(history.Record(large, large));
+    EXPECT_EQ(history.StepCount(), 1u);
+    DesignSnapshot renamed = large;
+    renamed.filePath = "/tmp/large.sv2"; // Save As changes the labels alone
+    EXPECT_TRUE(history.Record(large, renamed));
     history.Clear();
     EXPECT_EQ(history.MemoryBytes(), 0u);
     EXPECT_FALSE(history.CanUndo());
     EXPECT_FALSE(history.CanRedo());
+}
+
+// The window's bounds on a large design (32768 points, the most links can name, and 200,000
+// links): every one of 500 one-click edits stays, a point deleted with its dozen links
+// included, within a few hundred kilobytes besides the links' tuning, and undoing them all
+// gives back the first bytes.
+TEST(DesignHistory, DefaultBoundsKeepEveryOneClickStepOfALargeDesign) {
+    Scene scene = RandomLinksScene(kMaxPoints, 200000, 2027);
+    const std::vector<std::uint8_t> first = FileBytes(Snapshot(scene));
+    DesignHistory history;
+    for (int i = 0; i < 500; ++i) {
+        const Design before = scene.design;
+        const int point = i * 7919 % scene.design.Points.count();
+        switch (i % 4) {
+        case 0:
+            scene.design.Points[point].X += 1;
+            break;
+        case 1:
+            ToggleMark(scene, point);
+            break;
+        case 2:
+            AddPoint(scene, 3.5f, 4.5f);
+            break;
+        default:
+            DeleteMarked(scene);
+            break;
+        }
+        ASSERT_TRUE(history.Record(before, {}, scene.design, {})) << "edit " << i;
+    }
+    EXPECT_EQ(history.StepCount(), 500u);
+    // The links' tuning, which the history keeps once, and the steps.
+    const std::size_t tuning =
+        sizeof(LinkTuning) * static_cast<std::size_t>(scene.design.Links.count());
+    EXPECT_LT(history.MemoryBytes(), tuning + (std::size_t{500} << 10));
+    DesignLabels labels;
+    while (history.Undo(scene.design, labels)) {
+    }
+    EXPECT_EQ(FileBytes(Snapshot(scene)), first);
+}
+
+// Play and the stiffness and rate bars change the design without a step. Undo and redo must
+// give what whole snapshots of the design before and after every step gave: the design each
+// step started from or left, those changes dropped, or kept where a step recorded after them
+// started from them. A seeded mix of edits, Play, the bars, undo and redo, against such a
+// history of whole snapshots.
+TEST(DesignHistory, ChangesOutsideStepsComeBackAsWholeSnapshotsGaveThem) {
+    struct SnapshotHistory {
+        std::vector<std::pair<Design, Design>> steps;
+        std::size_t position = 0;
+    } whole;
+    DesignHistory history;
+    Scene scene = WalkerScene();
+    scene.Editing = kTrue;
+    RandomSequence random;
+    std::mt19937 draw(2027);
+    const auto any = [&](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+    int undone = 0;
+    int redone = 0;
+    for (int i = 0; i < 600; ++i) {
+        SCOPED_TRACE(testing::Message() << "action " << i);
+        const int action = any(8);
+        if (action <= 1) {
+            const Design before = scene.design;
+            if (action == 0) {
+                scene.design.Points[any(scene.design.Points.count())].X += 1;
+            } else {
+                AddPoint(scene, 2.5f + any(100), 3.5f);
+                AddLink(scene, any(scene.design.Points.count() - 1), scene.design.LastPoint());
+            }
+            ASSERT_TRUE(history.Record(before, {}, scene.design, {}));
+            whole.steps.resize(whole.position);
+            whole.steps.emplace_back(before, scene.design);
+            ++whole.position;
+        } else if (action == 2) {
+            ASSERT_TRUE(StartAnimation(scene, random, 0.5f + any(20)));
+            StopAnimation(scene);
+        } else if (action == 3) {
+            SetLinkStiffness(scene, static_cast<float>(any(30)));
+            scene.design.MuscleRate = static_cast<float>(any(10)) / 4;
+        } else {
+            const bool undo = action <= 5;
+            DesignLabels labels;
+            const bool done =
+                undo ? history.Undo(scene.design, labels) : history.Redo(scene.design, labels);
+            const bool can = undo ? whole.position > 0 : whole.position < whole.steps.size();
+            ASSERT_EQ(done, can);
+            if (!can) {
+                continue;
+            }
+            const Design& want =
+                undo ? whole.steps[--whole.position].first : whole.steps[whole.position++].second;
+            ASSERT_TRUE(SameDesign(scene.design, want)) << (undo ? "undo" : "redo");
+            ++(undo ? undone : redone);
+        }
+    }
+    EXPECT_GT(undone, 40);
+    EXPECT_GT(redone, 40);
 }
 
 TEST(DesignHistory, CleanMarkerFollowsTheSavedState) {
@@ -319,21 +473,22 @@ TEST(DesignHistory, CleanMarkerFollowsTheSavedState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DesignHistory history(c.maxSteps);
+        GridSession session(c.maxSteps, kDefaultHistoryBytes, 0);
+        DesignHistory& history = session.history;
         EXPECT_TRUE(history.IsClean());
         float next = 0.0f;
         int index = 0;
         for (const auto& [action, clean] : c.actions) {
             switch (action) {
             case kRecord:
-                history.Record(GridAt(next), GridAt(next + 1.0f));
                 next += 1.0f;
+                session.RecordTo(GridAt(next));
                 break;
             case kUndo:
-                history.Undo();
+                UndoAt(history, session.at);
                 break;
             case kRedo:
-                history.Redo();
+                RedoAt(history, session.at);
                 break;
             case kMarkClean:
                 history.MarkClean();

@@ -49,13 +49,13 @@ TEST(EditSoak, RandomEditsKeepTheDesignWholeAndTheHistoryExact) {
     EXPECT_LE(counts.mostLinks, 3 * options.linkCap);
 }
 
-// The same operations under a history a few designs large, so that the byte budget, not the
+// The same operations under a history of a few kilobytes, so that the byte budget, not the
 // step bound, drops the oldest steps, often several at once.
 TEST(EditSoak, TightHistoryBudgetStillUndoesExactly) {
     soak::SoakOptions options;
     options.seed = kSeed + 3;
     options.historySteps = 40;
-    options.historyBytes = 48 << 10;
+    options.historyBytes = 8 << 10;
     options.historyWalkEvery = 16;
     soak::EditSoak run(options);
     while (run.StepCount() < 20000 && run.Step()) {

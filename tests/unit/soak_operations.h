@@ -10,8 +10,9 @@
 // After each operation the design must be compact and whole (every record alive, every link
 // joining two distinct points of the design, no pair joined twice, every polygon corner naming a
 // point), its file image must load back and save to the same bytes, the editor must draw, and
-// the design must be the one the history's position holds. Every few operations the whole history
-// is walked: undoing everything returns the first design it holds, redoing everything the last.
+// the design must be the one the history's position holds. Every undo and redo must bring back
+// the saved bytes of the design it returns to. Every few operations the whole history is walked:
+// undoing everything returns the first design it holds, redoing everything the last.
 
 #include "edit/Compaction.h"
 #include "edit/ConnectWithinRadius.h"
@@ -386,7 +387,7 @@ class EditSoak {
     explicit EditSoak(const SoakOptions& options)
         : options_(options), random_(options.seed), scene_(DefaultScene()),
           marks_(InitialModeMarks()), history_(options.historySteps, options.historyBytes) {
-        states_.push_back(State{scene_.design, {}, {}});
+        PushState();
         Draw(scene_, pic_, grafik_, polygonScreen_);
     }
 
@@ -473,65 +474,59 @@ class EditSoak {
     }
 
     // Undoes every step, redoes every step and returns to the position the soak is at, comparing
-    // each design handed back with the one the soak saw there. A snapshot is held constant, so
-    // one already found equal is not compared again; the soak keeps it alive so that its address
-    // names it alone.
+    // each design the history turns the scene's into with the one the soak saw there.
     bool WalkHistory() {
         ++counts_.historyWalks;
         const std::size_t position = history_.UndoCount();
         const std::size_t steps = history_.StepCount();
         const bool clean = history_.IsClean();
-        const auto same = [&](const std::shared_ptr<const DesignSnapshot>& snapshot, std::size_t k,
-                              const char* how) {
-            State& state = states_[k];
-            if (snapshot == state.undoneTo || snapshot == state.redoneTo) {
-                return true;
-            }
-            if (!SameDesign(snapshot->design, state.design)) {
+        DesignLabels labels;
+        const auto same = [&](std::size_t k, const char* how) {
+            if (!SameDesign(scene_.design, states_[k].design)) {
                 return Fail(std::string("walking the history: ") + how + " to position " +
                             std::to_string(k) + " gave another design: " +
-                            FirstDifference(state.design, snapshot->design));
+                            FirstDifference(states_[k].design, scene_.design));
             }
-            (how[0] == 'u' ? state.undoneTo : state.redoneTo) = snapshot;
             return true;
         };
         for (std::size_t k = position; k > 0; --k) {
-            const auto snapshot = history_.Undo();
-            if (!snapshot) {
+            if (!history_.Undo(scene_.design, labels)) {
                 return Fail("walking the history: Undo gave nothing with " + std::to_string(k) +
                             " steps left to undo");
             }
-            if (!same(snapshot, k - 1, "undoing")) {
+            if (!same(k - 1, "undoing")) {
                 return false;
             }
         }
-        if (history_.CanUndo() || history_.Undo()) {
+        if (history_.CanUndo() || history_.Undo(scene_.design, labels)) {
             return Fail("walking the history: something is left to undo after undoing all " +
                         std::to_string(position) + " steps");
         }
+        if (SerializeProject(scene_) != states_.front().bytes) {
+            return Fail("walking the history: the first design saves to other bytes");
+        }
         for (std::size_t k = 0; k < steps; ++k) {
-            const auto snapshot = history_.Redo();
-            if (!snapshot) {
+            if (!history_.Redo(scene_.design, labels)) {
                 return Fail("walking the history: Redo gave nothing at position " +
                             std::to_string(k) + " of " + std::to_string(steps));
             }
-            if (!same(snapshot, k + 1, "redoing")) {
+            if (!same(k + 1, "redoing")) {
                 return false;
             }
         }
-        if (history_.CanRedo() || history_.Redo()) {
+        if (history_.CanRedo() || history_.Redo(scene_.design, labels)) {
             return Fail("walking the history: something is left to redo after redoing all " +
                         std::to_string(steps) + " steps");
         }
         for (std::size_t k = steps; k > position; --k) {
-            history_.Undo();
+            history_.Undo(scene_.design, labels);
         }
         if (history_.UndoCount() != position || history_.IsClean() != clean) {
             return Fail("walking the history: back at position " +
                         std::to_string(history_.UndoCount()) + " instead of " +
                         std::to_string(position) + ", or the clean mark moved");
         }
-        return true;
+        return same(position, "returning");
     }
 
   private:
@@ -539,13 +534,13 @@ class EditSoak {
         return every > 0 && step_ % static_cast<std::uint64_t>(every) == 0;
     }
 
-    // A design the history can bring back, and the snapshots the history has already handed
-    // back for it and the walk found equal.
+    // A design the history can bring back, and the bytes a save of it wrote.
     struct State {
         Design design;
-        std::shared_ptr<const DesignSnapshot> undoneTo;
-        std::shared_ptr<const DesignSnapshot> redoneTo;
+        std::vector<std::uint8_t> bytes;
     };
+
+    void PushState() { states_.push_back(State{scene_.design, SerializeProject(scene_)}); }
 
     // What an event must leave, worked out before it runs.
     struct Expected {
@@ -737,15 +732,14 @@ class EditSoak {
         Note("move(" + Num(x) + "," + Num(y) + ")");
     }
 
-    // Runs `change` as the window's Edit does: a snapshot before and after, one history step
+    // Runs `change` as the window's Edit does: a copy of the design before, one history step
     // when the design changed.
     template <typename Change> void Edit(Change change) {
-        DesignSnapshot before{scene_.design, {}, {}};
+        const Design before = scene_.design;
         change();
-        if (SameDesign(before.design, scene_.design)) {
+        if (!history_.Record(before, {}, scene_.design, {})) {
             return;
         }
-        history_.Record(std::move(before), DesignSnapshot{scene_.design, {}, {}});
         ++counts_.recordedSteps;
         // The soak's own copy of every state the history can bring back: a change after an undo
         // ends the branch that could have been redone, and the bound drops the oldest.
@@ -753,7 +747,7 @@ class EditSoak {
         if (clean_ && *clean_ > base_ + position_) {
             clean_.reset();
         }
-        states_.push_back(State{scene_.design, {}, {}});
+        PushState();
         ++position_;
         while (states_.size() > history_.StepCount() + 1) {
             states_.pop_front();
@@ -1166,21 +1160,26 @@ class EditSoak {
         return Check(e, "New");
     }
 
-    // Undo or redo as the window's Restore does: the snapshot's design, the hover, the choice
+    // Undo or redo as the window's does: the design turned back or forth, the hover, the choice
     // and any chain forgotten.
     bool UndoOrRedo(bool undo) {
         Note(undo ? "undo" : "redo");
         const bool can = undo ? history_.CanUndo() : history_.CanRedo();
-        const auto snapshot = undo ? history_.Undo() : history_.Redo();
+        DesignLabels labels;
+        const bool done =
+            undo ? history_.Undo(scene_.design, labels) : history_.Redo(scene_.design, labels);
         if (!can) {
-            return snapshot ? Fail("a step came back with nothing to bring back") : true;
+            return done ? Fail("a step came back with nothing to bring back") : true;
         }
-        if (!snapshot) {
+        if (!done) {
             return Fail("nothing came back though a step was there");
         }
         position_ = undo ? position_ - 1 : position_ + 1;
         ++(undo ? counts_.undone : counts_.redone);
-        scene_.design = snapshot->design;
+        if (SerializeProject(scene_) != states_[position_].bytes) {
+            return Fail(std::string(undo ? "undo" : "redo") +
+                        " gave a design that saves to other bytes than it did");
+        }
         ResetAfterLoad(scene_);
         Expected& e = ExpectUnchanged();
         e.design = states_[position_].design;

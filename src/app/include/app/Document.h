@@ -90,8 +90,9 @@ class Document : public QObject {
     void restored();
 
   private:
-    DesignSnapshot Snapshot() const;
-    void Restore(const DesignSnapshot& snapshot);
+    DesignLabels Labels() const;
+    // After the history put an earlier or later design in place: its file and caption too.
+    void Restored(const DesignLabels& labels);
     void SetCaption(const QString& caption);
     // After every change of the design: the recovery file follows within two seconds.
     void DesignChanged();

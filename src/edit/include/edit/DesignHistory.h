@@ -1,24 +1,33 @@
 #pragma once
 
-// The undo history of the design behind the window's "Отменить" and "Повторить". The window takes
-// a snapshot before and after every event that may change the design, asks SameDesign whether it
-// did, and records the pair as one step when it did. Undo hands back the step's earlier snapshot,
-// Redo its later one; the window copies it into the scene. Plain data and no Qt, so that every
-// rule is testable here.
+// The undo history of the design behind the window's "Отменить" and "Повторить". The window keeps
+// a copy of the design before every event that may change it and hands the history that copy
+// and the design after; when they differ, the history records the change between them as one
+// step. Undo and Redo turn the window's design back and forth in place. Plain data and no Qt, so
+// that every rule is testable here.
 
+#include "DesignChange.h"
+#include "LinkTuning.h"
 #include "scene/Scene.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-// What one undo step brings back: the design exactly as it was, record for record (dead records,
-// the order compaction left and the simulation fields included), so that saving after an undo
-// writes the very bytes a save before the change wrote, plus the current file's path and the
-// window caption, which New and Load change along with the design.
+// What travels with the design through New, Load and Save As: the current file's path and the
+// window caption. Undo and Redo bring them back along with the design.
+struct DesignLabels {
+    std::string filePath;
+    std::string caption;
+    bool operator==(const DesignLabels&) const = default;
+};
+
+// A design with its labels, as the window copies it before an event: exactly as it was, record
+// for record (dead records, the order compaction left and the simulation fields included), so
+// that saving after an undo writes the very bytes a save before the change wrote.
 struct DesignSnapshot {
     Design design;
     std::string filePath;
@@ -29,32 +38,39 @@ struct DesignSnapshot {
 // record at indices 0 and up (floats compared by their bits, so -0.0 differs from 0.0 and a NaN
 // equals a NaN with the same bits), the same polygon corners and count, PolygonShown, MuscleRate
 // and LinkStiffness. The spare record at index -1 is left out: no loop visits it and no file
-// stores it. The window uses this to tell an event that changed the design from one that did not
-// (a click that changed nothing is no step). Linear in points + links + corners, with no
-// allocation, and returns at the first difference.
+// stores it. Linear in points + links + corners, with no allocation, and returns at the first
+// difference.
 bool SameDesign(const Design& a, const Design& b);
 
 // SameDesign for the designs and equal file paths and captions.
 bool SameSnapshot(const DesignSnapshot& a, const DesignSnapshot& b);
 
-// The memory a snapshot is counted at against the history's byte budget: the size of a point
-// record times the number of points, the same for links, the corners, the two strings and the
-// snapshot itself. Constant time, so that the history can keep its total up to date cheaply.
+// The memory a whole snapshot takes: the size of a point record times the number of points, the
+// same for links, the corners, the two strings and the snapshot itself. What a step costs at
+// most, about, for a design replaced by another of that size.
 std::size_t SnapshotBytes(const DesignSnapshot& snapshot);
 
-// The default bounds. The budget holds all 500 steps of designs up to about 500 KB (some 10000
-// points and 2000 links; the start-up block is about 6 KB) and 200 steps of designs up to about
-// 1.3 MB (some 25000 points and 5000 links).
+// The default bounds. A step costs what its edit touched: a one-point edit some hundreds of bytes
+// (a point with its links deleted some tens of bytes per link), whatever the design's size, so the
+// budget holds all 500 steps of such edits even on the largest design a file may hold. Steps that
+// replace the whole design (New, Load) hold the design they replaced.
 inline constexpr std::size_t kDefaultHistorySteps = 500;
 inline constexpr std::size_t kDefaultHistoryBytes = std::size_t{256} << 20;
 
-// A linear undo history of (before, after) snapshot pairs and a position in it: the steps before
-// the position can be undone, those after it redone. Snapshots are held through shared pointers,
-// and a step whose `before` is identical to the previous step's `after` (the usual case, one event
-// after another) shares that snapshot, so the history costs about one design per step.
+// A linear undo history of steps and a position in it: the steps before the position can be
+// undone, those after it redone. Each step is the change between the designs on either side of
+// it (DesignChange) and both sides' labels. The design at the position is the caller's own: the
+// history holds no copy of it, and Undo and Redo change it in place, so it must be the design
+// the history left there, but for what changes outside steps: the rates, and the links' rest
+// lengths and stiffnesses (LinkTuning), which the history keeps as the position's design holds
+// them. As a whole snapshot would, undo and redo drop such changes; a step recorded after them
+// keeps them beside it, so that undoing it gives back the design they left, and undoing further
+// or redoing the design before them.
 //
-// The history is bounded by a number of steps and by a byte budget that counts each distinct
-// snapshot once (SnapshotBytes); when Record exceeds either, the oldest steps are dropped.
+// The history is bounded by a number of steps and by a byte budget that counts what each step
+// holds (StepBytes) and the links' tuning; when Record exceeds either, the oldest steps are
+// dropped. Undo and Redo move records between the design and the step, so a step may grow or
+// shrink then; the budget is applied at the next Record, which first drops the undone steps.
 //
 // It also keeps a clean marker, the position at which the design was last saved (or started), so
 // that the window knows whether anything is unsaved for the recovery file and for Exit.
@@ -65,16 +81,17 @@ class DesignHistory {
     explicit DesignHistory(std::size_t maxSteps = kDefaultHistorySteps,
                            std::size_t maxBytes = kDefaultHistoryBytes);
 
-    // Records a change from `before` to `after` as one step at the position: drops the steps that
-    // could be redone (a new change after an undo ends that branch, and a clean marker on it can
-    // never be reached again), appends the step and moves past it. `before` shares the previous
-    // step's `after` when the two are identical (SameSnapshot), and `after` shares `before` when
-    // those are, so that consecutive steps hold each design once. Then drops the oldest steps
-    // while there are more than the step bound or their distinct snapshots exceed the byte
-    // budget. A single step larger than the whole budget still stays, as the only one: the latest
-    // change must always be undoable. The window records only what changed something; a step with
-    // equal snapshots is kept all the same (it costs one snapshot).
-    void Record(DesignSnapshot before, DesignSnapshot after);
+    // Records the change from `before` to `after`, which is the design now in place, as one step
+    // at the position, when the two differ (SameDesign, or other labels); false, changing
+    // nothing, when they do not. Drops the steps that could be redone (a new change after an
+    // undo ends that branch, and a clean marker on it can never be reached again), appends the
+    // step and moves past it. Then drops the oldest steps while there are more than the step
+    // bound or they hold more than the byte budget. A single step larger than the whole budget
+    // still stays, as the only one: the latest change must always be undoable. One pass over
+    // both designs; the step holds before's records where the two differ.
+    bool Record(const Design& before, const DesignLabels& beforeLabels, const Design& after,
+                const DesignLabels& afterLabels);
+    bool Record(const DesignSnapshot& before, const DesignSnapshot& after);
 
     // Whether there is a step before the position to undo.
     bool CanUndo() const { return position_ > 0; }
@@ -82,14 +99,14 @@ class DesignHistory {
     // Whether there is an undone step after the position to redo.
     bool CanRedo() const { return position_ < steps_.size(); }
 
-    // Moves back over one step and returns its `before` snapshot, which the window puts back in
-    // place of its design, path and caption; none, changing nothing, when nothing can be undone.
-    // The snapshot stays valid for as long as the caller holds the pointer.
-    std::shared_ptr<const DesignSnapshot> Undo();
+    // Moves back over one step, turning `design` (the one at the position) into the design
+    // before it and setting `labels` to that design's; false, changing nothing, when nothing can
+    // be undone.
+    bool Undo(Design& design, DesignLabels& labels);
 
-    // Moves forward over one undone step and returns its `after` snapshot, the state the change
-    // left; none, changing nothing, when nothing can be redone.
-    std::shared_ptr<const DesignSnapshot> Redo();
+    // Moves forward over one undone step, turning `design` into the one the change left and
+    // setting `labels` to its; false, changing nothing, when nothing can be redone.
+    bool Redo(Design& design, DesignLabels& labels);
 
     // Forgets every step, for when the window starts over. The position stays clean if it was,
     // and an earlier clean marker can no longer be reached.
@@ -109,17 +126,27 @@ class DesignHistory {
     // The number of steps that can be undone one after another.
     std::size_t UndoCount() const { return position_; }
 
-    // The memory the held snapshots are counted at, each distinct snapshot once.
-    std::size_t MemoryBytes() const { return bytes_; }
+    // The memory the held steps take, as StepBytes counts it, and the links' tuning.
+    std::size_t MemoryBytes() const { return bytes_ + sizeof(LinkTuning) * tuning_.capacity(); }
 
   private:
     struct Step {
-        std::shared_ptr<const DesignSnapshot> before;
-        std::shared_ptr<const DesignSnapshot> after;
+        // Leads from the design at the position's side of the step to the other side.
+        DesignChange change;
+        DesignLabels before;
+        DesignLabels after;
+        // What changed outside steps between the previous step's design after and this one's
+        // before: their links' tuning on the other side from the position's design.
+        std::vector<TunedLink> lead;
     };
 
-    // The bytes of the snapshots step `index` holds that no earlier step holds.
-    std::size_t OwnBytes(std::size_t index) const;
+    // What a step holds: itself, the change's runs and records, the labels' text.
+    static std::size_t StepBytes(const Step& step);
+    // Brings the links' tuning from the design before the latest step `step` to `after`;
+    // `leadKnown` when the tuning held was that of the position the step follows.
+    void FollowTuning(const Design& after, const Step& step, bool leadKnown);
+    // Applies step `index`'s change to `design`, keeping the byte count.
+    void Cross(std::size_t index, Design& design);
     void DropOldest();
     void DropRedo();
 
@@ -132,4 +159,9 @@ class DesignHistory {
     // moves the clean marker onto another state: base_ is the absolute position of steps_[0].
     std::uint64_t base_ = 0;
     std::optional<std::uint64_t> clean_ = 0;
+    // The links' tuning in the design at the position, and whether that design is the next
+    // step's before (reached by undo) rather than the last one's after: the two differ by the
+    // next step's lead.
+    std::vector<LinkTuning> tuning_;
+    bool onUndoSide_ = false;
 };
