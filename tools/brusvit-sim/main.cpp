@@ -8,6 +8,7 @@
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
 
+#include "BuiltPlayerPage.h"
 #include "edit/Library.h"
 #include "encode/Library.h"
 #include "project/Library.h"
@@ -169,6 +170,13 @@ int Run(const RunnerOptions& options) {
     }
     if (options.saveTo) {
         const SaveResult saved = SaveProjectFile(*options.saveTo, scene);
+        if (!saved) {
+            return Fail(kRunFailed, saved.failure->reason);
+        }
+    }
+    if (options.htmlPath) {
+        const std::string name = options.file ? ProjectFileTitle(*options.file) : "блок.sv2";
+        const Outcome saved = SavePlayerPage(*options.htmlPath, BuiltPlayerPage(), scene, name);
         if (!saved) {
             return Fail(kRunFailed, saved.failure->reason);
         }
