@@ -272,6 +272,7 @@
     ticks: () => m._bv_ticks(),
     state: () => text(m._bv_state()),
     metrics: () => text(m._bv_metrics()),
+    design: () => toBase64Url(designBytes()),
     ready: true,
   };
   document.body.dataset.ready = "1";
