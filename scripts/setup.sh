@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     libgtest-dev libbenchmark-dev libhwy-dev libpng-dev libgif-dev libpagmo-dev
+    rapidjson-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-apps fonts-dejavu-core
     desktop-file-utils shared-mime-info
@@ -20,10 +21,16 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+# A Russian locale for the tests that check numbers in JSON keep the C notation under it
+# (the locales package, which brings its sources, is part of every Debian system).
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' && command -v localedef >/dev/null; then
+    "${sudo_cmd[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8 || true
+fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq

@@ -16,6 +16,7 @@ if(BRUSVIT_WEB AND BRUSVIT_EMCMAKE)
         BINARY_DIR ${web_build}
         CONFIGURE_COMMAND ${em_env} ${BRUSVIT_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR>
                           -B <BINARY_DIR> -G Ninja -DCMAKE_BUILD_TYPE=Release
+                          -DBRUSVIT_RAPIDJSON_ONLY=${CMAKE_BINARY_DIR}/rapidjson-include
         BUILD_COMMAND ${em_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON

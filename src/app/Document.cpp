@@ -100,12 +100,12 @@ FileCommandResult Document::InstallLoaded(const std::string& chosen, LoadResult 
     return result;
 }
 
-FileCommandResult Document::Save() {
-    return SaveCommand(scene_, currentFile_);
+FileCommandResult Document::Save(const PanelSettings& settings) {
+    return SaveCommand(scene_, currentFile_, settings);
 }
 
-FileCommandResult Document::SaveAs(const std::string& chosen) {
-    FileCommandResult result = SaveAsCommand(scene_, currentFile_, chosen);
+FileCommandResult Document::SaveAs(const std::string& chosen, const PanelSettings& settings) {
+    FileCommandResult result = SaveAsCommand(scene_, currentFile_, chosen, settings);
     if (result.done && !result.caption.empty())
         SetCaption(QString::fromStdString(result.caption));
     return result;

@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "DesignFile.h"
 #include "ProjectFile.h"
 
 #include <utility>
@@ -57,23 +58,24 @@ FileCommandResult InstallLoadedFile(Scene& scene, CurrentFile& current, const st
     return {true, CaptionForFile(current.title()), {}};
 }
 
-FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current) {
+FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current,
+                              const PanelSettings& settings) {
     if (!current.isSet()) {
         return {};
     }
-    SaveResult saved = SaveProjectFile(current.path(), scene);
+    SaveResult saved = SaveDesignFile(current.path(), scene, settings);
     if (!saved) {
         return {false, {}, std::move(saved.failure)};
     }
     return {true, {}, {}};
 }
 
-FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
-                                const std::string& chosen) {
+FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current, const std::string& chosen,
+                                const PanelSettings& settings) {
     if (!CurrentFile::NamesFile(chosen)) {
         return {};
     }
-    SaveResult saved = SaveProjectFile(chosen, scene);
+    SaveResult saved = SaveDesignFile(chosen, scene, settings);
     if (!saved) {
         return {false, {}, std::move(saved.failure)};
     }

@@ -10,6 +10,7 @@
 #include "edit/EditModes.h"
 #include "edit/Selection.h"
 #include "edit/SelectionTool.h"
+#include "project/DesignJson.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 #include "widgets/Platform.h"
@@ -193,8 +194,11 @@ class Form1 : public QMainWindow {
     void NewClicked();
     void LoadClicked();
     void LoadFile(const std::string& chosen);
-    // Reads a project file on a worker thread with a progress dialog; none when cancelled.
-    std::optional<LoadResult> ReadProjectInBackground(const std::string& path);
+    // Reads a project file of either form on a worker thread with a progress dialog; none when
+    // cancelled.
+    std::optional<JsonLoadResult> ReadProjectInBackground(const std::string& path);
+    // What the panel plays at, which a JSON file holds.
+    PanelSettings CurrentPanelSettings();
     void SaveClicked();
     void SaveAsClicked();
     // Shows the failure's reason in a message box; nothing without one.

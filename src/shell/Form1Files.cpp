@@ -1,5 +1,6 @@
-#include "app/Document.h"
 #include "Form1.h"
+#include "app/Document.h"
+#include "project/DesignFile.h"
 #include "widgets/ParameterPanel.h"
 
 #include <QAction>
@@ -43,16 +44,16 @@ void Form1::OpenFile(const QString& path) {
     LoadFile(path.toStdString());
 }
 
-std::optional<LoadResult> Form1::ReadProjectInBackground(const std::string& path) {
+std::optional<JsonLoadResult> Form1::ReadProjectInBackground(const std::string& path) {
     // The file is read on a worker thread while this one keeps the window painted; a read that
     // takes longer than the delay shows its progress and can be cancelled. The design is
     // untouched until the read is complete: the caller installs it.
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> total{0};
     std::atomic<bool> cancelled{false};
-    LoadResult result;
+    JsonLoadResult result;
     QThread* worker = QThread::create([&] {
-        result = LoadProjectFile(path, [&](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+        result = LoadDesignFile(path, [&](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
             done = bytesDone;
             total = bytesTotal;
             return !cancelled.load();
@@ -91,12 +92,17 @@ std::optional<LoadResult> Form1::ReadProjectInBackground(const std::string& path
 void Form1::LoadFile(const std::string& chosen) {
     if (!CurrentFile::NamesFile(chosen) || document_->IsReading())
         return; // the dialog was cancelled, or another file is being read
-    std::optional<LoadResult> read = ReadProjectInBackground(chosen);
+    std::optional<JsonLoadResult> read = ReadProjectInBackground(chosen);
     if (!read)
         return; // cancelled: nothing to say, nothing changed
+    const bool json = read->json;
+    const bool springModel = read->springModel;
+    const std::vector<std::int32_t> polygon = std::move(read->Polygon);
+    const PanelSettings settings = read->settings;
     bool loaded = false;
     document_->Edit([&] {
-        const FileCommandResult result = document_->InstallLoaded(chosen, std::move(*read));
+        const FileCommandResult result =
+            document_->InstallLoaded(chosen, std::move(static_cast<LoadResult&>(*read)));
         if (!result.done) {
             // Cancelled or refused: the scene, the rate and the current file are as they were.
             ShowCommandMessage(result.failure);
@@ -104,10 +110,26 @@ void Form1::LoadFile(const std::string& chosen) {
         }
         panel_->ShowMuscleRate(scene().design.MuscleRate);
         PolygonDeleted();
+        // A JSON file brings its polygon and the panel's settings; a .sv2 file holds neither.
+        if (json) {
+            InstallPolygon(scene().design, polygon);
+            panel_->ShowSettings(settings);
+            if (settings.LinkStiffness)
+                scene().design.LinkStiffness = *settings.LinkStiffness;
+            Redraw();
+        }
         loaded = true;
     });
     if (loaded)
         document_->MarkSaved();
+    if (loaded && springModel)
+        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+                              QString::fromUtf8(kSpringModelNotice));
+}
+
+PanelSettings Form1::CurrentPanelSettings() {
+    return {scene().settings.Friction, panel_->StiffnessText(), scene().settings.Gravity,
+            panel_->SubStepSetting()};
 }
 
 void Form1::SaveClicked() {
@@ -119,12 +141,14 @@ void Form1::SaveClicked() {
     }
     bool saved = false;
     document_->Edit([&] {
-        const FileCommandResult result = document_->Save();
+        const FileCommandResult result = document_->Save(CurrentPanelSettings());
         if (!result.done) {
             ShowCommandMessage(result.failure);
             return;
         }
-        PolygonDeleted();
+        // A .sv2 file holds no polygon, so a save takes it away; a JSON file keeps it.
+        if (!NamesJsonFile(document_->currentFile().path()))
+            PolygonDeleted();
         saved = true;
     });
     if (saved)
@@ -135,12 +159,13 @@ void Form1::SaveAsClicked() {
     const std::string chosen = PathOf(fileChooser_.ChooseFileToSave(this));
     bool saved = false;
     document_->Edit([&] {
-        const FileCommandResult result = document_->SaveAs(chosen);
+        const FileCommandResult result = document_->SaveAs(chosen, CurrentPanelSettings());
         if (!result.done) {
             ShowCommandMessage(result.failure);
             return;
         }
-        PolygonDeleted();
+        if (!NamesJsonFile(chosen))
+            PolygonDeleted();
         saved = true;
     });
     if (saved)

@@ -9,11 +9,16 @@ namespace {
 
 const QString kProjectFilter = QStringLiteral("*.sv2");
 const QString kProjectSuffix = QStringLiteral(".sv2");
+// The JSON form is offered after the project files.
+const QString kJsonFilter = QStringLiteral("JSON (*.json)");
+const QString kJsonSuffix = QStringLiteral(".json");
+const QStringList kProjectFilters = {kProjectFilter, kJsonFilter};
 
 class QtFileChooser final : public FileChooser {
   public:
     std::optional<QString> ChooseFileToOpen(QWidget* parent) override {
-        QFileDialog dialog(parent, QStringLiteral("Загрузить"), folder_, kProjectFilter);
+        QFileDialog dialog(parent, QStringLiteral("Загрузить"), folder_);
+        dialog.setNameFilters(kProjectFilters);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -22,19 +27,28 @@ class QtFileChooser final : public FileChooser {
     }
 
     std::optional<QString> ChooseFileToSave(QWidget* parent) override {
-        QFileDialog dialog(parent, QStringLiteral("Сохранить Проект Как"), QString(),
-                           kProjectFilter);
+        QFileDialog dialog(parent, QStringLiteral("Сохранить Проект Как"), QString());
+        dialog.setNameFilters(kProjectFilters);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        // The dialog appends the suffix to a bare name before it asks about replacing a file.
+        // The dialog appends the chosen type's suffix to a bare name before it asks about
+        // replacing a file.
         dialog.setDefaultSuffix(kProjectSuffix.mid(1));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             dialog.setDefaultSuffix(
+                                 (filter == kJsonFilter ? kJsonSuffix : kProjectSuffix).mid(1));
+                         });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         QString path = dialog.selectedFiles().first();
-        if (!path.endsWith(kProjectSuffix, Qt::CaseInsensitive)) {
-            // A name with another extension ("plan.v1") still becomes a project file; the
-            // dialog has not asked about that name, so ask here.
-            path += kProjectSuffix;
+        const QString suffix =
+            dialog.selectedNameFilter() == kJsonFilter ? kJsonSuffix : kProjectSuffix;
+        if (!path.endsWith(kProjectSuffix, Qt::CaseInsensitive) &&
+            !path.endsWith(kJsonSuffix, Qt::CaseInsensitive)) {
+            // A name with another extension ("plan.v1") still becomes a file of the chosen
+            // type; the dialog has not asked about that name, so ask here.
+            path += suffix;
             if (QFileInfo::exists(path) &&
                 QMessageBox::question(parent, dialog.windowTitle(),
                                       QStringLiteral("%1 уже существует.\nЗаменить его?")

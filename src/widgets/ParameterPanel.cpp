@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -168,6 +170,52 @@ void ParameterPanel::ShowMuscleRate(float rate) {
     Show(Text4, MuscleRateText(rate, separator_));
     const QSignalBlocker quiet(ScrollBar3);
     ScrollBar3->setValue(MuscleRateBarValue(rate));
+}
+
+void ParameterPanel::ShowSettings(const PanelSettings& settings) {
+    if (settings.Friction) {
+        const float friction = *settings.Friction;
+        int nearest = ScrollBar1->minimum();
+        for (int value = ScrollBar1->minimum(); value <= ScrollBar1->maximum(); ++value) {
+            if (std::fabs(FrictionFromBar(value, separator_).Friction - friction) <
+                std::fabs(FrictionFromBar(nearest, separator_).Friction - friction))
+                nearest = value;
+        }
+        const FrictionChange atBar = FrictionFromBar(nearest, separator_);
+        const QSignalBlocker quiet(ScrollBar1);
+        ScrollBar1->setValue(nearest);
+        Show(Text2, atBar.Friction == friction ? atBar.Text : ShortestText(friction, separator_));
+        emit frictionChanged(friction);
+    }
+    if (settings.LinkStiffness) {
+        const float stiffness = *settings.LinkStiffness;
+        {
+            const QSignalBlocker quiet(ScrollBar2);
+            ScrollBar2->setValue(std::clamp(static_cast<int>(std::lround(stiffness * 5.0)),
+                                            ScrollBar2->minimum(), ScrollBar2->maximum()));
+        }
+        // Quietly: the box's change would give every link this stiffness, and the file's links
+        // keep their own. The box's text reads back as exactly this stiffness.
+        const QSignalBlocker quietBox(Text3);
+        Show(Text3, ShortestText(stiffness, separator_));
+    }
+    if (settings.Gravity) {
+        const float gravity = *settings.Gravity;
+        const double units = static_cast<double>(gravity) * 25000; // the box's units
+        const int middle = ScrollBar5->maximum() / 2;
+        {
+            const QSignalBlocker quiet(ScrollBar5);
+            ScrollBar5->setValue(std::clamp(static_cast<int>(std::lround(units)) + middle,
+                                            ScrollBar5->minimum(), ScrollBar5->maximum()));
+        }
+        Show(Text5, NumberText(units, 7, separator_));
+        emit gravityChanged(gravity);
+    }
+    if (settings.SubStepSetting) {
+        const QSignalBlocker quiet(ScrollBar4);
+        ScrollBar4->setValue(std::min(*settings.SubStepSetting, ScrollBar4->maximum()));
+        Show(Text1, std::to_string(*settings.SubStepSetting));
+    }
 }
 
 void ParameterPanel::FrictionBarMoved(int value) {

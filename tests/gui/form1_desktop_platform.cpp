@@ -3,6 +3,7 @@
 
 #include "form1_support.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -43,12 +44,22 @@ class ModalDriver {
     QWidget* last_ = nullptr;
 };
 
-// Types a name into a file dialog and presses its accept button, as the user would.
-ModalDriver::Step TypeFileName(const QString& name) {
-    return [name](QWidget* modal) {
+// Types a name into a file dialog, with the type `filter` chosen when one is given, and presses
+// its accept button, as the user would.
+ModalDriver::Step TypeFileName(const QString& name, const QString& filter = {}) {
+    return [name, filter](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
-        QVERIFY(dialog->nameFilters().join(' ').contains("*.sv2"));
+        QCOMPARE(dialog->nameFilters(), QStringList({"*.sv2", "JSON (*.json)"}));
+        if (!filter.isEmpty()) {
+            // As a user picks it from the type box, which the dialog answers.
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            QVERIFY(types);
+            const int index = types->findText(filter);
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(filter);
+        }
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         QVERIFY(edit);
         edit->setText(name);
@@ -86,19 +97,22 @@ class Form1DesktopPlatformTest : public QObject {
   private slots:
     void saveAddsTheExtension_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("bare name") << "plan"
-                                   << "plan.sv2";
-        QTest::newRow("with the extension") << "plan.sv2"
-                                            << "plan.sv2";
-        QTest::newRow("another extension") << "plan.v1"
-                                           << "plan.v1.sv2";
+        const QString json = QStringLiteral("JSON (*.json)");
+        QTest::newRow("bare name") << "plan" << QString() << "plan.sv2";
+        QTest::newRow("with the extension") << "plan.sv2" << QString() << "plan.sv2";
+        QTest::newRow("another extension") << "plan.v1" << QString() << "plan.v1.sv2";
+        QTest::newRow("json typed") << "plan.json" << QString() << "plan.json";
+        QTest::newRow("bare name, json chosen") << "plan" << json << "plan.json";
+        QTest::newRow("another extension, json chosen") << "plan.v1" << json << "plan.v1.json";
     }
     void saveAddsTheExtension() {
         QFETCH(QString, typed);
+        QFETCH(QString, filter);
         QFETCH(QString, chosen);
         QTemporaryDir dir;
-        ModalDriver driver({TypeFileName(dir.filePath(typed))});
+        ModalDriver driver({TypeFileName(dir.filePath(typed), filter)});
         const std::optional<QString> path = DesktopFileChooser().ChooseFileToSave(nullptr);
         QVERIFY(driver.done());
         QCOMPARE(path, std::optional<QString>(dir.filePath(chosen)));

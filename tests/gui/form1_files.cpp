@@ -3,6 +3,7 @@
 
 #include "form1_support.h"
 
+#include "project/DesignFile.h"
 #include "project/ProjectFile.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
@@ -32,6 +33,11 @@ int CountPixels(const RasterSurface& surface, Pixel colour) {
 // Calls `seen` with every widget of that name as it is shown.
 qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -326,6 +332,68 @@ class Form1FilesTest : public QObject {
         for (const char* item : {"Новый", "Загрузить2", "СохранитьПроект", "СохранитьПроектКак2"})
             QVERIFY2(h.action(item)->isEnabled(), item);
         QCOMPARE(h.action("СохранитьПроект")->text(), QString("СохранитьПроект"));
+    }
+
+    // A JSON file sets the panel to its settings and brings its polygon; Save As to .json writes
+    // the panel as it plays, so the same file comes back byte for byte; a .sv2 file leaves the
+    // panel alone. With the decimal comma the boxes show.
+    void jsonFileSetsThePanelAndSaveAsJsonWritesIt() {
+        QTemporaryDir dir;
+        Harness h(',');
+        Scene source;
+        RunStartup(source, StartupParameters{});
+        InstallPolygon(source.design, {0, 6, 7});
+        const PanelSettings settings{1.5f, 2.4f, 0.001f, 25};
+        const QString json = dir.filePath("block.json");
+        QVERIFY(SaveDesignFile(json.toStdString(), source, settings).ok());
+
+        h.files.openAnswer = json;
+        h.action("Загрузить2")->trigger();
+        QVERIFY(h.messages.texts.isEmpty());
+        QCOMPARE(h.form().windowTitle(), QString("block.json - Брусвит"));
+        QCOMPARE(h.text("Text2")->text(), QString("1,5"));
+        QCOMPARE(h.text("Text3")->text(), QString("2,4"));
+        QCOMPARE(h.text("Text5")->text(), QString("25"));
+        QCOMPARE(h.text("Text1")->text(), QString("25"));
+        QCOMPARE(h.bar("ScrollBar2")->value(), 12);
+        QCOMPARE(h.bar("ScrollBar5")->value(), 75);
+        QCOMPARE(h.bar("ScrollBar4")->value(), 25);
+        QCOMPARE(h.scene().settings.Friction, 1.5f);
+        QCOMPARE(h.scene().settings.Gravity, 0.001f);
+        QCOMPARE(h.scene().design.LinkStiffness, 2.4f);
+        QCOMPARE(h.scene().design.Links[0].Stiffness, 1.0f); // the file's own
+        QCOMPARE(h.scene().design.PolygonCount, 3);
+        QCOMPARE(h.scene().design.PolygonShown, kTrue);
+        QVERIFY(!h.form().HasUnsavedChanges());
+
+        const QString copy = dir.filePath("copy.json");
+        h.files.saveAnswer = copy;
+        h.action("СохранитьПроектКак2")->trigger();
+        QCOMPARE(ReadFile(copy), ReadFile(json));
+        QCOMPARE(h.scene().design.PolygonCount, 3); // the file holds it, so it stays
+        // Save to the current .json file writes JSON again, with the panel as it is now.
+        h.text("Text1")->setText("30");
+        h.action("СохранитьПроект")->trigger();
+        QVERIFY(ReadFile(copy).contains(R"("speed": 30})"));
+        QVERIFY(LoadDesignFile(copy.toStdString()).json);
+
+        // A .sv2 file holds no settings: the panel keeps what the JSON file set.
+        const QString sv2 = dir.filePath("block.sv2");
+        QVERIFY(SaveProjectFile(sv2.toStdString(), source).ok());
+        h.files.openAnswer = sv2;
+        h.action("Загрузить2")->trigger();
+        QCOMPARE(h.text("Text2")->text(), QString("1,5"));
+        QCOMPARE(h.text("Text1")->text(), QString("30"));
+        QCOMPARE(h.scene().design.PolygonCount, 0);
+
+        // A foreign spring model loads with a word that its physics differ.
+        const QString model = dir.filePath("model.json");
+        WriteBytes(model, R"({"masses": [{"s": {"x": 0, "y": 0}}, {"s": {"x": 1, "y": 0}}],
+            "springs": [{"m1": 0, "m2": 1, "restlength": 1, "amplitude": 0.5}]})");
+        h.files.openAnswer = model;
+        h.action("Загрузить2")->trigger();
+        QCOMPARE(h.scene().design.Links.count(), 1);
+        QCOMPARE(h.messages.texts, QStringList{QString::fromUtf8(kSpringModelNotice)});
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "failure_reason.h"
 #include "optimize/TimingRun.h"
+#include "project/DesignFile.h"
 #include "project/ProjectFile.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
@@ -828,6 +829,55 @@ std::vector<char> FileBytes(const fs::path& path) {
 
 // One JSON line per generation with the runs so far and the best score so far, progress on
 // standard error, the best design saved; every thread count prints and saves the same bytes.
+// A JSON file plays at the settings it holds, an option given overrides one of them, and
+// --save picks the form by the name.
+TEST_F(RunnerTest, PlaysAJsonFileAtItsSettingsUnlessAnOptionOverridesThem) {
+    Scene design;
+    RunStartup(design, StartupParameters{});
+    design.design.Links[5].IsMuscle = kTrue;
+    design.design.Links[5].MusclePhase = 1.25f;
+    design.design.MuscleRate = 0.05f;
+    const std::string sv2 = (dir_ / "muscle.sv2").string();
+    const std::string json = (dir_ / "muscle.json").string();
+    ASSERT_TRUE(SaveProjectFile(sv2, design).ok());
+    ASSERT_TRUE(SaveDesignFile(json, design, {1.5f, 2.0f, 0.001f, 3}).ok());
+    const std::vector<std::string> ticks = {"--ticks", "40", "--every", "40"};
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), ticks.begin(), ticks.end());
+        return Run(arguments);
+    };
+    const RunResult fromJson = run({json});
+    ASSERT_EQ(fromJson.status, 0) << fromJson.message();
+    EXPECT_EQ(fromJson.out, run({sv2, "--speed", "3", "--friction", "1.5", "--stiffness", "2",
+                                 "--gravity", "0.001"})
+                                .out);
+    const RunResult faster = run({json, "--speed", "5"});
+    EXPECT_EQ(faster.out, run({sv2, "--speed", "5", "--friction", "1.5", "--stiffness", "2",
+                               "--gravity", "0.001"})
+                              .out);
+    EXPECT_NE(faster.out, fromJson.out);
+
+    // OUT.json holds the design and the settings played; any other name gets the .sv2 bytes.
+    const std::string savedJson = (dir_ / "saved.json").string();
+    const std::string savedSv2 = (dir_ / "saved.sv2").string();
+    ASSERT_EQ(Run({sv2, "--save", savedJson, "--speed", "4", "--design"}).status, 0);
+    ASSERT_EQ(Run({json, "--save", savedSv2, "--design"}).status, 0);
+    const JsonLoadResult saved = LoadDesignFile(savedJson);
+    ASSERT_TRUE(saved.json);
+    EXPECT_EQ(saved.settings, (PanelSettings{2.0f, 1.0f, 0.0004f, 4}));
+    EXPECT_EQ(Run({savedJson, "--design"}).out, Run({sv2, "--design"}).out);
+    EXPECT_EQ(FileBytes(savedSv2), FileBytes(sv2));
+
+    // A foreign spring model plays, with a word on standard error that its physics differ.
+    const std::string model = (dir_ / "model.json").string();
+    std::ofstream(model) << R"({"masses": [{"s": {"x": 0, "y": 0}}, {"s": {"x": 1, "y": 0}}],
+        "springs": [{"m1": 0, "m2": 1, "restlength": 1, "amplitude": 0.5, "phase": 0}]})";
+    const RunResult imported = Run({model, "--design"});
+    ASSERT_EQ(imported.status, 0);
+    EXPECT_EQ(imported.out.size(), 1u + 2 + 1);
+    EXPECT_NE(imported.message().find("физика которого отличается"), std::string::npos);
+}
+
 TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
     const std::string file = SaveMuscleBlock(dir_);
     std::vector<std::vector<std::string>> outputs;

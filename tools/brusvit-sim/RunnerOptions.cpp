@@ -1,5 +1,6 @@
 #include "RunnerOptions.h"
 
+#include "project/DesignJson.h"
 #include "sim/Tick.h"
 
 #include <charconv>
@@ -149,7 +150,9 @@ std::string RunnerUsage() {
     char text[4096];
     std::snprintf(
         text, sizeof text,
-        "usage: brusvit-sim [FILE.sv2] [options]; without a file, the default block\n"
+        "usage: brusvit-sim [FILE] [options]; FILE is a .sv2 or JSON design (told apart by\n"
+        "  its content), without one the default block; a JSON file's settings (speed,\n"
+        "  friction, stiffness, gravity) are played unless the option is given\n"
         "  --ticks N        ticks to run, 0 or more (1)\n"
         "  --speed N        sub-steps per tick less one, 0 to %d (%d)\n"
         "  --friction F     %g or more (%g); 999999 makes points stick to the edges\n"
@@ -162,7 +165,8 @@ std::string RunnerUsage() {
         "  --gif OUT.gif    writes the printed ticks' scene views as one looping animation,\n"
         "                   each frame shown for the ticks until the next (K/%d s)\n"
         "  --design         prints the design instead of playing it\n"
-        "  --save OUT.sv2   writes the design as a project file\n"
+        "  --save OUT       writes the design: OUT.json as JSON with the settings played,\n"
+        "                   any other name as a .sv2 project file\n"
         "  --html OUT.html  writes the design in the browser player's page, one file that\n"
         "                   plays it from the disk\n"
         "  --connect R      first replaces all links by those within radius R, %g to %g\n"
@@ -246,12 +250,16 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.ticksGiven = true;
         } else if (name == "--speed") {
             good = ReadInt(value, 0, kMaxSubStepSetting, o.subStepSetting);
+            o.speedGiven = true;
         } else if (name == "--friction") {
             good = ReadFloat(value, kFrictionRange, o.friction);
+            o.frictionGiven = true;
         } else if (name == "--stiffness") {
             good = ReadFloat(value, kStiffnessRange, o.stiffness);
+            o.stiffnessGiven = true;
         } else if (name == "--gravity") {
             good = ReadFloat(value, kGravityRange, o.gravity);
+            o.gravityGiven = true;
         } else if (name == "--rate") {
             good = ReadFloat(value, kRateRange, number);
             o.rate = number;
@@ -318,4 +326,23 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         return Refuse("--objective, --budget, --seed and --rate-too need --optimize");
     }
     return result;
+}
+
+RunnerOptions WithFileSettings(RunnerOptions options, const PanelSettings& file) {
+    // The file's values lie within the options' ranges: the JSON reader takes the same ones.
+    static_assert(kJsonSpeedRange.hi == kMaxSubStepSetting && kJsonStiffnessRange.hi == 1000 &&
+                  kJsonGravityRange.lo == -1 && kJsonGravityRange.hi == 1);
+    if (file.SubStepSetting && !options.speedGiven) {
+        options.subStepSetting = *file.SubStepSetting;
+    }
+    if (file.Friction && !options.frictionGiven) {
+        options.friction = *file.Friction;
+    }
+    if (file.LinkStiffness && !options.stiffnessGiven) {
+        options.stiffness = *file.LinkStiffness;
+    }
+    if (file.Gravity && !options.gravityGiven) {
+        options.gravity = *file.Gravity;
+    }
+    return options;
 }

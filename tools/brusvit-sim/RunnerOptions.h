@@ -51,7 +51,7 @@ struct GrabOption {
 };
 
 struct RunnerOptions {
-    std::optional<std::string> file; // without one, the default scene of start-up
+    std::optional<std::string> file; // .sv2 or JSON; without one, the default scene of start-up
     int ticks = 1;
     int subStepSetting = kDefaults.SubStepSetting; // --speed, the speed box: N + 1 sub-steps
     float friction = kDefaults.Friction;
@@ -71,6 +71,12 @@ struct RunnerOptions {
     bool quiet = false;         // no CSV: neither the states nor the design listing
     bool help = false;
     bool ticksGiven = false;
+    // Which of the panel's settings the command line gave: the others come from a JSON file
+    // that holds them, else from the defaults above.
+    bool speedGiven = false;
+    bool frictionGiven = false;
+    bool stiffnessGiven = false;
+    bool gravityGiven = false;
 
     bool optimize = false; // searches the muscle timing instead of printing a run
     TimingObjective objective = TimingObjective::Right; // --objective
@@ -83,6 +89,10 @@ struct RunnerOptions {
 struct ParsedOptions : Outcome {
     RunnerOptions options;
 };
+
+// The options with the settings of a JSON file in place of those the command line left out.
+struct PanelSettings;
+RunnerOptions WithFileSettings(RunnerOptions options, const PanelSettings& file);
 
 // Reads the arguments after the program name. Numbers must be whole texts in the C locale and
 // lie in their option's range; a value that is missing or starts with "--" is refused, so an

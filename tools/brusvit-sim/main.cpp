@@ -35,22 +35,20 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-// The scene the window would hold after start-up, or after start-up and a Load of the file.
-bool PrepareScene(const RunnerOptions& options, Scene& scene, std::string& message) {
+// The scene the window would hold after start-up, or after start-up and a Load of the file
+// (with a JSON file's polygon).
+void PrepareScene(const RunnerOptions& options, JsonLoadResult loaded, Scene& scene) {
     RunStartup(scene, StartupParameters{options.friction, options.stiffness, options.gravity});
     scene.display = DisplaySettings{};
     if (options.file) {
-        LoadResult loaded = LoadProjectFile(*options.file);
-        if (!loaded) {
-            message = loaded.failure->reason;
-            return false;
-        }
         InstallDesign(scene, std::move(loaded.design));
+        if (loaded.json) {
+            InstallPolygon(scene.design, loaded.Polygon);
+        }
     }
     if (options.rate) {
         scene.design.MuscleRate = *options.rate;
     }
-    return true;
 }
 
 // The scene view of every printed tick, drawn here and handed to the encoder's threads while the
@@ -146,14 +144,23 @@ bool OutputFailed(std::string& message) {
     return true;
 }
 
-int Run(const RunnerOptions& options) {
+int Run(const RunnerOptions& given) {
     // Everything the command line asks for is checked against the scene before any file is
     // written, so a refused run leaves the disk as it was.
+    JsonLoadResult loaded;
+    if (given.file) {
+        loaded = LoadDesignFile(*given.file);
+        if (!loaded) {
+            return Fail(kBadInput, loaded.failure->reason);
+        }
+        if (loaded.springModel) {
+            std::fprintf(stderr, "brusvit-sim: %s\n", kSpringModelNotice);
+        }
+    }
+    const RunnerOptions options = WithFileSettings(given, loaded.settings);
     Scene scene;
     std::string message;
-    if (!PrepareScene(options, scene, message)) {
-        return Fail(kBadInput, message);
-    }
+    PrepareScene(options, std::move(loaded), scene);
     if (options.grab && options.grab->point > scene.design.LastPoint()) {
         return Fail(kBadInput, "bad value for --grab: the scene has no point " +
                                    std::to_string(options.grab->point));
@@ -169,7 +176,9 @@ int Run(const RunnerOptions& options) {
         return RunOptimization(options, scene);
     }
     if (options.saveTo) {
-        const SaveResult saved = SaveProjectFile(*options.saveTo, scene);
+        const PanelSettings played{options.friction, options.stiffness, options.gravity,
+                                   options.subStepSetting};
+        const SaveResult saved = SaveDesignFile(*options.saveTo, scene, played);
         if (!saved) {
             return Fail(kRunFailed, saved.failure->reason);
         }

@@ -53,8 +53,9 @@ class Document : public QObject {
     // saved once it is done.
     void New();
     FileCommandResult InstallLoaded(const std::string& chosen, LoadResult loaded);
-    FileCommandResult Save();
-    FileCommandResult SaveAs(const std::string& chosen);
+    // A JSON file holds the panel's `settings` too.
+    FileCommandResult Save(const PanelSettings& settings = {});
+    FileCommandResult SaveAs(const std::string& chosen, const PanelSettings& settings = {});
     // A design recovered from an earlier run: in place of the current one, but held by no file
     // yet, so it stays unsaved.
     void InstallRecovered(ProjectDesign design);

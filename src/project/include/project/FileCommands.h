@@ -4,6 +4,7 @@
 // then calls these and applies the result: polygon removal, rate controls, redraw, caption,
 // message box.
 
+#include "DesignJson.h"
 #include "ProjectFile.h"
 #include "scene/Scene.h"
 
@@ -63,9 +64,12 @@ FileCommandResult LoadCommand(Scene& scene, CurrentFile& current, const std::str
 FileCommandResult InstallLoadedFile(Scene& scene, CurrentFile& current, const std::string& chosen,
                                     LoadResult loaded);
 
-// Save to the current file; without one nothing happens and nothing is said.
-FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current);
+// Save to the current file; without one nothing happens and nothing is said. A file named
+// ".json" gets the JSON form with `settings` (SaveDesignFile), any other the .sv2 bytes.
+FileCommandResult SaveCommand(const Scene& scene, const CurrentFile& current,
+                              const PanelSettings& settings = {});
 
-// Save As to the file the dialog chose; on success it becomes the current file.
-FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current,
-                                const std::string& chosen);
+// Save As to the file the dialog chose, in the form its name asks for; on success it becomes
+// the current file.
+FileCommandResult SaveAsCommand(const Scene& scene, CurrentFile& current, const std::string& chosen,
+                                const PanelSettings& settings = {});

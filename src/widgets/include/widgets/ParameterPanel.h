@@ -8,6 +8,7 @@
 // object that owns their behaviour rather than a widget that frames them. Every bar and box tells
 // in its tooltip what it sets, and every box shows its number whole (FitFontToBox).
 
+#include "project/DesignJson.h"
 #include "scene/Startup.h"
 
 #include <QObject>
@@ -46,6 +47,12 @@ class ParameterPanel : public QObject {
     // Shows a rate that came from elsewhere (a loaded file): the box gets its text, and the bar
     // moves to it without reporting a change, which would round the rate to the bar's step.
     void ShowMuscleRate(float rate);
+    // Shows the settings a file holds, each one present: a box gets the exact number and its bar
+    // the nearest position, moved without reporting it (the bar's step would round the value).
+    // Friction and gravity are reported once with the exact value; the stiffness box changes
+    // quietly, so that the links keep the stiffness the file gives each of them (Play reads the
+    // box), and the caller sets the design's LinkStiffness.
+    void ShowSettings(const PanelSettings& settings);
 
   signals:
     void frictionChanged(float friction);

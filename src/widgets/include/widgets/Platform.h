@@ -9,12 +9,14 @@
 
 class QWidget;
 
-// The project file chooser: a path, or nothing when the user cancels.
+// The project file chooser: a path, or nothing when the user cancels. Both offer the .sv2
+// files first and JSON files after them.
 class FileChooser {
   public:
     virtual ~FileChooser() = default;
     virtual std::optional<QString> ChooseFileToOpen(QWidget* parent) = 0;
-    // Asks before it replaces an existing file and adds ".sv2" to a name typed without it.
+    // Asks before it replaces an existing file and adds ".sv2" (".json" with the JSON type
+    // chosen) to a name typed without either.
     virtual std::optional<QString> ChooseFileToSave(QWidget* parent) = 0;
     // The file an animation is exported to; adds ".gif" to a name typed without it.
     virtual std::optional<QString> ChooseAnimationToSave(QWidget* parent) = 0;
