@@ -1,5 +1,6 @@
 #include "PlayerPage.h"
 
+#include "DesignLink.h"
 #include "ProjectFile.h"
 #include "base/AtomicFile.h"
 
@@ -55,24 +56,28 @@ std::string AttributeText(const std::string& name) {
 } // namespace
 
 std::string PlayerPageWithDesign(std::string_view page, const Scene& scene,
-                                 const std::string& name) {
+                                 const PanelSettings& settings, const std::string& name) {
     const std::size_t mark = page.find(kPlayerPageDesignMark);
     if (mark == std::string_view::npos) {
         return {};
     }
+    // Both forms are letters, digits and "+/=-_" only, safe inside the element.
+    const JsonText link = DesignLinkText(JsonDesignOf(scene, settings));
+    const std::string form = link ? "link" : "sv2";
+    const std::string design = link ? link.text : Base64(SerializeProject(scene));
     std::string out;
-    out.reserve(page.size() + SerializeProject(scene).size() * 4 / 3 + 256);
+    out.reserve(page.size() + design.size() + 256);
     out.append(page.substr(0, mark));
-    out += "<script id=\"brusvit-design\" type=\"text/plain\" data-name=\"" + AttributeText(name) +
-           "\">" + Base64(SerializeProject(scene)) + "</script>";
+    out += "<script id=\"brusvit-design\" type=\"text/plain\" data-form=\"" + form +
+           "\" data-name=\"" + AttributeText(name) + "\">" + design + "</script>";
     out.append(page.substr(mark + kPlayerPageDesignMark.size()));
     return out;
 }
 
 Outcome SavePlayerPage(const std::string& path, std::string_view page, const Scene& scene,
-                       const std::string& name) {
+                       const PanelSettings& settings, const std::string& name) {
     const std::string prefix = "Не удалось сохранить веб-страницу «" + path + "»: ";
-    const std::string text = PlayerPageWithDesign(page, scene, name);
+    const std::string text = PlayerPageWithDesign(page, scene, settings, name);
     if (text.empty()) {
         return {Failure{prefix + "программа собрана без веб-проигрывателя (нужен emscripten)."}};
     }

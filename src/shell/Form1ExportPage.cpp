@@ -23,7 +23,8 @@ void Form1::ExportPage() {
     if (!chosen || chosen->isEmpty())
         return;
     const std::string name = QFileInfo(*chosen).completeBaseName().toStdString() + ".sv2";
-    const Outcome saved = SavePlayerPage(chosen->toStdString(), BuiltPlayerPage(), scene(), name);
+    const Outcome saved = SavePlayerPage(chosen->toStdString(), BuiltPlayerPage(), scene(),
+                                         CurrentPanelSettings(), name);
     if (!saved)
         messages_.ShowMessage(this, caption, QString::fromStdString(saved.failure->reason));
 }

@@ -4,8 +4,9 @@
 #include "form1_support.h"
 
 #include "BuiltPlayerPage.h"
+#include "project/DesignLink.h"
 #include "project/PlayerPage.h"
-#include "project/ProjectFile.h"
+#include "scene/Defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +31,16 @@ class Form1ExportPageTest : public QObject {
         QFile page(dir.filePath("block.html"));
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QByteArray written = page.readAll();
-        // The player's page, its design in place of the mark and nothing else changed.
+        // The player's page with the design's link form, the panel's settings in it, in place of
+        // the mark and nothing else changed.
+        const PanelSettings settings{kDefaults.Friction, kDefaults.LinkStiffness, kDefaults.Gravity,
+                                     kDefaults.SubStepSetting};
         QCOMPARE(written.toStdString(),
-                 PlayerPageWithDesign(BuiltPlayerPage(), h.form().scene(), "block.sv2"));
-        const QByteArray design =
-            QByteArray(reinterpret_cast<const char*>(SerializeProject(h.form().scene()).data()),
-                       static_cast<qsizetype>(SerializeProject(h.form().scene()).size()));
-        QVERIFY(written.contains("data-name=\"block.sv2\">" + design.toBase64() + "</script>"));
+                 PlayerPageWithDesign(BuiltPlayerPage(), h.form().scene(), settings, "block.sv2"));
+        const JsonText link = DesignLinkText(JsonDesignOf(h.form().scene(), settings));
+        QVERIFY(link.ok());
+        QVERIFY(written.contains(QByteArray::fromStdString(
+            "data-form=\"link\" data-name=\"block.sv2\">" + link.text + "</script>")));
         QVERIFY(!written.contains(QByteArray(kPlayerPageDesignMark.data())));
         QCOMPARE(h.Design(), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"block.html"}));

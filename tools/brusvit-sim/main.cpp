@@ -185,7 +185,10 @@ int Run(const RunnerOptions& given) {
     }
     if (options.htmlPath) {
         const std::string name = options.file ? ProjectFileTitle(*options.file) : "блок.sv2";
-        const Outcome saved = SavePlayerPage(*options.htmlPath, BuiltPlayerPage(), scene, name);
+        const PanelSettings played{options.friction, options.stiffness, options.gravity,
+                                   options.subStepSetting};
+        const Outcome saved =
+            SavePlayerPage(*options.htmlPath, BuiltPlayerPage(), scene, played, name);
         if (!saved) {
             return Fail(kRunFailed, saved.failure->reason);
         }

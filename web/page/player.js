@@ -4,7 +4,6 @@
 (async function () {
   const kWidth = 893, kHeight = 649, kPanelWidth = 85, kPanelHeight = 381;
   const kTickMs = 1000 / 64; // the clock's 64 ticks a second
-  const kMaxLinkBytes = 4 << 20;
   const m = await createBrusvitModule();
   const $ = (id) => document.getElementById(id);
   const sceneCanvas = $("scene");
@@ -93,32 +92,37 @@
     redrawIfStill();
   }
 
-  function showRate() {
-    $("bar3").value = m._bv_rate_bar();
-    $("text3").value = text(m._bv_rate_text());
+  // The bars and boxes as the design's values and settings stand, without setting them.
+  function showBars() {
+    for (let bar = 0; bar < 5; ++bar) {
+      $("bar" + bar).value = m._bv_bar_position(bar);
+      $("text" + bar).value = text(m._bv_box_text(bar));
+    }
   }
 
-  function load(bytes, name) {
-    const ok = withString(name, (namePointer) =>
-      withBytes(bytes, (pointer) => m._bv_load(pointer, bytes.length, namePointer)));
-    if (ok !== 1) {
-      message(text(m._bv_message()));
-      return false;
-    }
+  // A design is in: the page shows it, or the reason it was refused and the design it had.
+  function loaded(ok, name) {
+    message(text(m._bv_message()));
+    if (ok !== 1) return false;
     designName = name;
     paused = false;
-    showRate();
-    message("");
+    showBars();
     draw();
     showState();
     return true;
   }
 
+  // A file image, .sv2 or JSON: the module tells them apart by what they hold.
+  function load(bytes, name) {
+    return loaded(withString(name, (namePointer) =>
+      withBytes(bytes, (pointer) => m._bv_load(pointer, bytes.length, namePointer))), name);
+  }
+
+  function loadLink(link, name) {
+    return loaded(withString(link, (pointer) => m._bv_load_link(pointer)), name);
+  }
+
   function loadFile(file) {
-    if (/\.json$/i.test(file.name) && typeof m._bv_load_json !== "function") {
-      message("Файл " + file.name + " не открыт: этот проигрыватель читает только файлы .sv2.");
-      return;
-    }
     file.arrayBuffer().then((buffer) => load(new Uint8Array(buffer), file.name));
   }
 
@@ -141,28 +145,19 @@
     return m.HEAPU8.slice(m._bv_bytes(), m._bv_bytes() + size);
   }
 
-  // The fragment #s=<the .sv2 file in URL-safe base64> opens a design; a damaged one is refused
-  // with the reader's reason and the design stays.
+  // The fragment #d=<the link form> opens a design; the core's reader refuses a damaged or
+  // hostile one with its reason, and the design stays.
   function loadFragment() {
-    const hash = location.hash;
-    if (!hash.startsWith("#s=")) return;
-    const value = hash.slice(3);
-    if (value.length > kMaxLinkBytes || !/^[A-Za-z0-9_-]*$/.test(value)) {
-      message("Ссылка повреждена: в ней не файл проекта.");
-      return;
-    }
-    let bytes;
-    try {
-      bytes = fromBase64(value);
-    } catch (error) {
-      message("Ссылка повреждена: в ней не файл проекта.");
-      return;
-    }
-    load(bytes, "ссылка");
+    if (location.hash.startsWith("#d=")) loadLink(location.hash.slice(3), "ссылка");
   }
 
   function copyLink() {
-    const link = location.href.split("#")[0] + "#s=" + toBase64Url(designBytes());
+    const form = text(m._bv_link());
+    if (form === "") {
+      message(text(m._bv_message()));
+      return "";
+    }
+    const link = location.href.split("#")[0] + "#d=" + form;
     const done = () => message("Ссылка скопирована.");
     const shown = () => message("Ссылка: " + link);
     if (navigator.clipboard && window.isSecureContext) {
@@ -251,14 +246,14 @@
   });
   window.addEventListener("hashchange", loadFragment);
 
-  $("text0").value = text(m._bv_friction_text());
-  for (const bar of [1, 2, 4]) {
-    $("text" + bar).value = text(m._bv_set_bar(bar, Number($("bar" + bar).value)));
-  }
-  showRate();
+  showBars();
+  // An exported page holds its design in the link form, or as a .sv2 image in base64 when the
+  // design has no link form.
   const embedded = $("brusvit-design");
   if (embedded && embedded.textContent.trim() !== "") {
-    load(fromBase64(embedded.textContent.trim()), embedded.dataset.name || designName);
+    const name = embedded.dataset.name || designName;
+    if (embedded.dataset.form === "link") loadLink(embedded.textContent.trim(), name);
+    else load(fromBase64(embedded.textContent.trim()), name);
   }
   loadFragment();
   draw();

@@ -48,6 +48,15 @@ EMSCRIPTEN_KEEPALIVE int bv_load(const std::uint8_t* bytes, int size, const char
     return Player().Load({bytes, static_cast<std::size_t>(size)}, name) ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE int bv_load_link(const char* text) {
+    return Player().LoadLink(text) ? 1 : 0;
+}
+
+// The link form of the design; empty, with the reason in bv_message, when it has none.
+EMSCRIPTEN_KEEPALIVE const char* bv_link() {
+    return Returned(Player().LinkText());
+}
+
 EMSCRIPTEN_KEEPALIVE const char* bv_message() {
     return Returned(Player().Message());
 }
@@ -105,16 +114,13 @@ EMSCRIPTEN_KEEPALIVE const char* bv_set_bar(int bar, int value) {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE const char* bv_friction_text() {
-    return Returned(Player().FrictionText());
+// Where a bar stands and what its box shows for the value in force.
+EMSCRIPTEN_KEEPALIVE int bv_bar_position(int bar) {
+    return Player().BarPosition(bar);
 }
 
-EMSCRIPTEN_KEEPALIVE int bv_rate_bar() {
-    return Player().MuscleRateBarPosition();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* bv_rate_text() {
-    return Returned(Player().MuscleRateBoxText());
+EMSCRIPTEN_KEEPALIVE const char* bv_box_text(int bar) {
+    return Returned(Player().BoxText(bar));
 }
 
 EMSCRIPTEN_KEEPALIVE void bv_pointer_move(int px, int py) {

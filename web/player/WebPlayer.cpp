@@ -2,6 +2,8 @@
 
 #include "RunnerOutput.h"
 #include "edit/Pointer.h"
+#include "project/DesignFile.h"
+#include "project/DesignLink.h"
 #include "project/ProjectFile.h"
 #include "scene/Defaults.h"
 #include "scene/PlaySwitch.h"
@@ -11,6 +13,7 @@
 #include "view/EditorView.h"
 #include "view/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +24,12 @@ namespace {
 constexpr char kSeparator = ',';
 // The status line is shown anew after this many ticks, as the window's.
 constexpr int kTicksPerMotionText = 16;
-// Where the gravity bar ends.
+// The bars' ranges, as the window's panel has them.
+constexpr int kFrictionBarMinimum = 9;
+constexpr int kFrictionBarMaximum = 100;
+constexpr int kStiffnessBarMaximum = 150;
 constexpr int kGravityBarMaximum = 100;
+constexpr int kSubStepBarMaximum = 100;
 
 void ToRgba(const RasterSurface& surface, std::vector<std::uint8_t>& out) {
     const std::size_t count = static_cast<std::size_t>(surface.PixelWidth()) *
@@ -80,16 +87,61 @@ WebPlayer::WebPlayer()
 }
 
 bool WebPlayer::Load(std::span<const std::uint8_t> bytes, const std::string& name) {
-    LoadResult loaded = ParseProject(bytes, name);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (LooksLikeJson(text)) {
+        return Install(ParseDesignJson(text, name));
+    }
+    JsonLoadResult loaded;
+    static_cast<LoadResult&>(loaded) = ParseProject(bytes, name);
+    return Install(std::move(loaded));
+}
+
+bool WebPlayer::LoadLink(std::string_view text) {
+    return Install(ParseDesignLink(text));
+}
+
+// As the runner prepares a file's scene: the design, a JSON design's polygon, and the settings
+// it holds in place of the panel's.
+bool WebPlayer::Install(JsonLoadResult loaded) {
     if (!loaded) {
         message_ = loaded.failure->reason;
         return false;
     }
     Stop();
     InstallDesign(scene_, std::move(loaded.design));
-    message_.clear();
+    if (loaded.json) {
+        InstallPolygon(scene_.design, loaded.Polygon);
+    }
+    const PanelSettings& settings = loaded.settings;
+    if (settings.Friction) {
+        scene_.settings.Friction = *settings.Friction;
+    }
+    if (settings.LinkStiffness) {
+        scene_.design.LinkStiffness = *settings.LinkStiffness;
+        stiffnessText_ = *settings.LinkStiffness;
+    }
+    if (settings.Gravity) {
+        scene_.settings.Gravity = *settings.Gravity;
+    }
+    if (settings.SubStepSetting) {
+        subStepSetting_ = *settings.SubStepSetting;
+    }
+    message_ = loaded.springModel ? kSpringModelNotice : "";
     Redraw();
     return true;
+}
+
+PanelSettings WebPlayer::Settings() const {
+    return {scene_.settings.Friction, stiffnessText_, scene_.settings.Gravity, subStepSetting_};
+}
+
+std::string WebPlayer::LinkText() {
+    const JsonText link = DesignLinkText(JsonDesignOf(scene_, Settings()));
+    if (!link) {
+        message_ = link.failure->reason;
+        return {};
+    }
+    return link.text;
 }
 
 std::vector<std::uint8_t> WebPlayer::SaveBytes() const {
@@ -152,16 +204,51 @@ std::string WebPlayer::SetMuscleRateBar(int value) {
     return MuscleRateText(scene_.design.MuscleRate, kSeparator);
 }
 
-std::string WebPlayer::FrictionText() const {
-    return SingleText(scene_.settings.Friction, kSeparator);
+int WebPlayer::BarPosition(int bar) const {
+    switch (bar) {
+    case 0: {
+        // The bar's position whose friction lies nearest.
+        const float friction = scene_.settings.Friction;
+        int nearest = kFrictionBarMinimum;
+        for (int value = kFrictionBarMinimum; value <= kFrictionBarMaximum; ++value) {
+            if (std::fabs(FrictionFromBar(value, kSeparator).Friction - friction) <
+                std::fabs(FrictionFromBar(nearest, kSeparator).Friction - friction)) {
+                nearest = value;
+            }
+        }
+        return nearest;
+    }
+    case 1:
+        return std::clamp(static_cast<int>(std::lround(stiffnessText_ * 5.0)), 0,
+                          kStiffnessBarMaximum);
+    case 2:
+        return std::clamp(static_cast<int>(std::lround(scene_.settings.Gravity * 25000.0)) +
+                              kGravityBarMaximum / 2,
+                          0, kGravityBarMaximum);
+    case 3:
+        return MuscleRateBarValue(scene_.design.MuscleRate);
+    default:
+        return std::min(subStepSetting_, kSubStepBarMaximum);
+    }
 }
 
-int WebPlayer::MuscleRateBarPosition() const {
-    return MuscleRateBarValue(scene_.design.MuscleRate);
-}
-
-std::string WebPlayer::MuscleRateBoxText() const {
-    return MuscleRateText(scene_.design.MuscleRate, kSeparator);
+std::string WebPlayer::BoxText(int bar) const {
+    switch (bar) {
+    case 0: {
+        const FrictionChange atBar = FrictionFromBar(BarPosition(0), kSeparator);
+        return atBar.Friction == scene_.settings.Friction
+                   ? atBar.Text
+                   : ShortestText(scene_.settings.Friction, kSeparator);
+    }
+    case 1:
+        return ShortestText(stiffnessText_, kSeparator);
+    case 2:
+        return NumberText(static_cast<double>(scene_.settings.Gravity) * 25000, 7, kSeparator);
+    case 3:
+        return MuscleRateText(scene_.design.MuscleRate, kSeparator);
+    default:
+        return std::to_string(subStepSetting_);
+    }
 }
 
 void WebPlayer::PointerMoved(int px, int py) {

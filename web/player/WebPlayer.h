@@ -5,6 +5,7 @@
 // what the window's player and panel do, one call per user action, so that the page's glue
 // only forwards events and copies pixels.
 
+#include "project/DesignJson.h"
 #include "scene/RandomSequence.h"
 #include "scene/Scene.h"
 #include "sim/LocomotionMetrics.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class WebPlayer {
@@ -23,9 +25,15 @@ class WebPlayer {
     // Start-up with the default block, in the editor.
     WebPlayer();
 
-    // Replaces the design with a file image; false, with the Russian reason in Message(), when
-    // the file is refused, and then the design and any run stay as they were.
+    // Replaces the design with a file image, .sv2 or JSON (told apart by content, as the desktop
+    // reads files); false, with the Russian reason in Message(), when the file is refused, and
+    // then the design and any run stay as they were. A JSON design's settings set the panel.
     bool Load(std::span<const std::uint8_t> bytes, const std::string& name);
+    // The same for the link form of a design (the page's address after "#d=").
+    bool LoadLink(std::string_view text);
+    // The link form of the design with the panel's settings; empty, with the reason in
+    // Message(), when the design has none.
+    std::string LinkText();
     // The design as a .sv2 file image.
     std::vector<std::uint8_t> SaveBytes() const;
 
@@ -45,12 +53,10 @@ class WebPlayer {
     std::string SetGravityBar(int value);
     std::string SetMuscleRateBar(int value);
     void SetSubStepSetting(int value) { subStepSetting_ = value; }
-    // The friction box's text for the friction in force, as it shows at start-up.
-    std::string FrictionText() const;
-    // The muscle-rate bar's position and box for the design's rate, after a load: the bar
-    // shows it without setting it, as the window's panel does.
-    int MuscleRateBarPosition() const;
-    std::string MuscleRateBoxText() const;
+    // Where bar `bar` (as SetBar numbers them) stands and what its box shows for the value in
+    // force, as the window's panel shows a loaded design's settings without setting them.
+    int BarPosition(int bar) const;
+    std::string BoxText(int bar) const;
 
     // The pointer over the scene view, in its pixels, and its button.
     void PointerMoved(int px, int py);
@@ -76,6 +82,8 @@ class WebPlayer {
   private:
     // The status line now; the speed is taken over the ticks since it was last shown.
     void ShowMotion();
+    bool Install(JsonLoadResult loaded);
+    PanelSettings Settings() const;
 
     Scene scene_;
     RandomSequence random_;

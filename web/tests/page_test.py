@@ -189,44 +189,38 @@ def drag(browser, url, design_file):
 
 def links(browser, folder):
     """A link made by the page opens its design in another page; damaged and hostile links are
-    refused with the reader's reason, and the page plays on with the design it had."""
+    refused with the core reader's reason, and the page plays on with the design it had."""
     link = browser.run("return brusvitPlayer.copyLink();")
-    check("#s=" in link, "the page makes a link")
+    check("#d=" in link, "the page makes a link")
     fragment = link.split("#", 1)[1]
     page_url = "file://" + os.path.abspath(player_page)
     open_page(browser, page_url + "#" + fragment)
     check(text(browser, "caption") == "ссылка" and text(browser, "message") == "",
           "the link opens in the plain player")
+    # The link form is the compact JSON form in base64url: the runner plays it as a file.
     linked = base64.urlsafe_b64decode(fragment[2:] + "=" * (-len(fragment[2:]) % 4))
-    linked_file = os.path.join(folder, "linked.sv2")
+    linked_file = os.path.join(folder, "linked.json")
     with open(linked_file, "wb") as out:
         out.write(linked)
     design = browser.run("return brusvitPlayer.design();")
     browser.run("brusvitPlayer.play(); brusvitPlayer.togglePause();")
     browser.keys(*["."] * 5)
     check(browser.run("return brusvitPlayer.state();") == runner_state([linked_file], 5),
-          "the linked design plays as the runner plays its bytes")
+          "the linked design plays as the runner plays its JSON")
     browser.keys(F5)  # back to the editor
 
-    damaged = os.path.join(folder, "damaged.sv2")
-    header_only = struct.pack("<dddd", 0, 0, 0, 0)[:24]
-    huge = struct.pack("<fxxxxfxxxxfxxxx", 1e6, 1e6, 0) + b"\0" * 40
-    hostile = [("#s=%3Cscript%3E", None), ("#s=A", None), ("#s=AAAA", b"\0\0\0")]
-    for bytes_ in (header_only, huge, bytes(range(256)) * 3):
-        hostile.append(("#s=" + base64.urlsafe_b64encode(bytes_).decode().rstrip("="), bytes_))
-    for fragment, bytes_ in hostile:
-        browser.go(page_url + fragment)  # the same document: the fragment changes
+    def link_of(data):
+        return "#d=" + base64.urlsafe_b64encode(data).decode().rstrip("=")
+    hostile = ["#d=%3Cscript%3Ealert(1)%3C/script%3E", "#d=A",
+               link_of(b'{"version": 1, "points": [], "links": [{"from": 0, "to": 9}]}'),
+               link_of(b'{"version": 1, "points": [' + b'[' * 100000 + b']}'),
+               link_of(bytes(range(256)))]
+    for fragment in hostile:
+        browser.go(page_url + fragment)  # the same document: only the fragment changes
         message = browser.wait_for("return document.getElementById('message').textContent;")
-        if bytes_ is None:
-            expected = "Ссылка повреждена: в ней не файл проекта."
-        else:
-            with open(damaged, "wb") as out:
-                out.write(bytes_)
-            _, _, err = run_runner(damaged)
-            expected = err.strip().removeprefix("brusvit-sim: ").replace(damaged, "ссылка")
-        check(message == expected, f"a hostile link {fragment[:24]}… is refused: {message}")
-        check(browser.run("return brusvitPlayer.design();") == design,
-              "  and the design stays")
+        check(message.startswith("Не удалось открыть ссылку на проект: "),
+              f"a hostile link {fragment[:28]}… is refused: {message[:120]}")
+        check(browser.run("return brusvitPlayer.design();") == design, "  and the design stays")
         browser.run("document.getElementById('message').textContent = '';")
     browser.keys(F5)
     browser.wait_for("return brusvitPlayer.ticks() >= 5;")
@@ -255,6 +249,21 @@ def file_picker(browser, url):
     browser.keys(*["."] * 3)
     check(browser.run("return brusvitPlayer.state();") == runner_state([jumper], 3),
           "a file from the picker opens and plays as the runner plays it")
+    # A JSON design with settings of its own plays at them, as the runner plays it (in a fresh
+    # page: Play draws the next random numbers of the page's sequence).
+    crawler = os.path.join(os.path.dirname(damaged), "crawler.json")
+    run_runner(os.path.join(examples, "crawler.sv2"), "--friction", "3", "--gravity", "0.001",
+               "--speed", "4", "--save", crawler, "--design", "--quiet")
+    open_page(browser, url)
+    picker = browser.command("POST", "/element", {"using": "css selector", "value": "#file"})
+    element = next(iter(picker.values()))
+    browser.command("POST", f"/element/{element}/value", {"text": crawler})
+    browser.wait_for("return document.getElementById('caption').textContent === 'crawler.json';")
+    check(text(browser, "text4") == "4", "the JSON design's speed shows in its box")
+    browser.run("brusvitPlayer.play(); brusvitPlayer.togglePause();")
+    browser.keys(*["."] * 3)
+    check(browser.run("return brusvitPlayer.state();") == runner_state([crawler], 3),
+          "a JSON file plays at its settings as the runner plays it")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
