@@ -264,6 +264,17 @@ def file_picker(browser, url):
     browser.keys(*["."] * 3)
     check(browser.run("return brusvitPlayer.state();") == runner_state([crawler], 3),
           "a JSON file plays at its settings as the runner plays it")
+    # A file dropped on the page opens as one chosen in the picker.
+    roller = open(os.path.join(examples, "roller.sv2"), "rb").read()
+    browser.run("""
+        const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], "roller.sv2"));
+        document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: data, bubbles: true}));""",
+                base64.b64encode(roller).decode())
+    browser.wait_for("return document.getElementById('caption').textContent === 'roller.sv2';")
+    check(browser.run("return brusvitPlayer.design();") ==
+          base64.urlsafe_b64encode(roller).decode().rstrip("="), "a dropped file opens")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
