@@ -1,7 +1,7 @@
 #pragma once
 
-// The project files: the .sv2 and JSON readers and writers, the link form, the New, Load, Save and Save As commands, and
-// the recovery file that keeps an unsaved design across a crash.
+// The project files: the .sv2 and JSON readers and writers, the link form, the New, Load, Save and
+// Save As commands, and the recovery file that keeps an unsaved design across a crash.
 //
 // What the library offers is this folder; everything else in src/project/ is its own.
 
