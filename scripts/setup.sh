@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xdotool imagemagick x11-apps fonts-dejavu-core
     desktop-file-utils shared-mime-info
     libopenmpi-dev openmpi-bin
+    emscripten chromium chromium-driver
 )
 
 missing=()

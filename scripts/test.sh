@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit, runner and GUI (offscreen),
-# the end-to-end test under Xvfb, the unit tests again under AddressSanitizer and
+# Installs what is missing, builds, and runs every test: unit, runner and GUI (offscreen), the
+# browser player under node and its page in headless Chromium, the end-to-end test under Xvfb,
+# the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the optimiser across
 # MPI ranks, and a short bounded fuzzing run of the project-file reader.
 set -euo pipefail
@@ -20,7 +21,12 @@ run_ctest() {
 
 echo "== build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== unit, runner and GUI tests"
+# The browser player's tests run with the others; a build without it would leave them out.
+if [ ! -f build/web/brusvit-player.html ]; then
+    echo "the browser player was not built: is emscripten installed (scripts/setup.sh)?" >&2
+    exit 1
+fi
+echo "== unit, runner, GUI and browser-player tests"
 run_ctest main --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 echo "== end-to-end test under Xvfb"

@@ -68,6 +68,10 @@ constexpr std::uint64_t kOnePiece = std::uint64_t{1} << 16;
 } // namespace
 
 int HardwareThreads() {
+#if defined(__EMSCRIPTEN__)
+    // A WebAssembly module without shared memory runs on its one thread.
+    return 1;
+#else
     // The processors this process may run on, which a container or `taskset` can make fewer
     // than the machine has.
     cpu_set_t set;
@@ -75,6 +79,7 @@ int HardwareThreads() {
         return std::max(1, CPU_COUNT(&set));
     }
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
 }
 
 WorkerPool::WorkerPool(int size)

@@ -44,7 +44,8 @@ std::string NumberText(double value, int significantDigits, char decimalSeparato
     if (ec != std::errc()) {
         return "0";
     }
-    return InNotation({buffer, end}, decimalSeparator, 'E');
+    return InNotation(std::string_view(buffer, static_cast<std::size_t>(end - buffer)),
+                      decimalSeparator, 'E');
 }
 
 std::string DoubleText(double value, char decimalSeparator) {
@@ -72,5 +73,6 @@ std::string ShortestText(float value, char decimalSeparator) {
         std::to_chars(buffer, buffer + sizeof buffer, value,
                       positional ? std::chars_format::fixed : std::chars_format::scientific)
             .ptr;
-    return InNotation({buffer, end}, decimalSeparator, 'E');
+    return InNotation(std::string_view(buffer, static_cast<std::size_t>(end - buffer)),
+                      decimalSeparator, 'E');
 }

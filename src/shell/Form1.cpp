@@ -104,7 +104,7 @@ void Form1::SetDecimalSeparator(char separator) {
 }
 
 void Form1::SetFileCommandsEnabled(bool enabled) {
-    for (QAction* item : {actNew_, actLoad_, actSave_, actSaveAs_, actExport_})
+    for (QAction* item : {actNew_, actLoad_, actSave_, actSaveAs_, actExport_, actExportPage_})
         item->setEnabled(enabled);
     for (int index : {1, 2, 3, 5, 6, 8, 12})
         ToolbarButton(index)->setEnabled(enabled);

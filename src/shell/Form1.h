@@ -157,6 +157,9 @@ class Form1 : public QMainWindow {
     // Файл → Экспорт анимации: asks for the length, the frame step and a file, then plays a
     // copy of the design headless and writes its frames as an animated GIF (Form1Export.cpp).
     void ExportAnimation();
+    // Файл → Экспорт веб-страницы: the design in the browser player's page, one HTML file that
+    // plays it from the disk (Form1ExportPage.cpp).
+    void ExportPage();
 
     // The selection tool and the commands on the marked points (Form1SelectionTool.cpp,
     // Form1SelectionCommands.cpp).
@@ -238,6 +241,7 @@ class Form1 : public QMainWindow {
     QAction* actSave_ = nullptr;
     QAction* actSaveAs_ = nullptr;
     QAction* actExport_ = nullptr;
+    QAction* actExportPage_ = nullptr;
     QAction* actUndo_ = nullptr;
     QAction* actRedo_ = nullptr;
     QAction* actPointMode_ = nullptr;

@@ -102,6 +102,7 @@ void Form1::BuildMenus() {
     actSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actExport_ = item(menuFile_, "mnuExportAnimation", "Экспорт анимации...");
+    actExportPage_ = item(menuFile_, "mnuExportPage", "Экспорт веб-страницы...");
     QAction* exit = item(menuFile_, "Выход", "Выход");
     ShowExamples(); // Примеры, above Экспорт анимации
 
@@ -149,6 +150,7 @@ void Form1::BuildMenus() {
     QObject::connect(actSave_, &QAction::triggered, this, &Form1::SaveClicked);
     QObject::connect(actSaveAs_, &QAction::triggered, this, &Form1::SaveAsClicked);
     QObject::connect(actExport_, &QAction::triggered, this, &Form1::ExportAnimation);
+    QObject::connect(actExportPage_, &QAction::triggered, this, &Form1::ExportPage);
     QObject::connect(exit, &QAction::triggered, this, &Form1::ExitProgram);
     QObject::connect(actPointMode_, &QAction::triggered, this, &Form1::PointModeChosen);
     QObject::connect(actLinkMode_, &QAction::triggered, this, &Form1::LinkModeChosen);

@@ -1,9 +1,10 @@
 #include "Geometry.h"
+#include "Trigonometry.h"
 
 double PolarX(float angle, float radius) {
-    return radius * std::cos(static_cast<double>(angle));
+    return radius * Cosine(static_cast<double>(angle));
 }
 
 double PolarY(float angle, float radius) {
-    return radius * std::sin(static_cast<double>(angle));
+    return radius * Sine(static_cast<double>(angle));
 }

@@ -40,6 +40,9 @@ void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalA
 } // namespace plain_loops
 #endif
 
+// BRUSVIT_PLAIN_LOOPS builds the plain form alone, for compilers Highway's dispatch does not
+// support (WebAssembly): every call then takes the plain loops.
+#if !defined(BRUSVIT_PLAIN_LOOPS)
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -498,8 +501,9 @@ void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalA
 } // namespace HWY_NAMESPACE
 } // namespace vector_kernels
 HWY_AFTER_NAMESPACE();
+#endif // !BRUSVIT_PLAIN_LOOPS
 
-#if HWY_ONCE
+#if defined(BRUSVIT_PLAIN_LOOPS) || HWY_ONCE
 
 #if defined(__clang__)
 #define BRUSVIT_ONE_COPY __attribute__((noinline))
@@ -527,6 +531,7 @@ BRUSVIT_ONE_COPY void FinishPoints(const PointArrays& p, const LinkArrays& links
 
 } // namespace plain_loops
 
+#if !defined(BRUSVIT_PLAIN_LOOPS)
 namespace vector_kernels {
 
 HWY_EXPORT(CompiledTarget);
@@ -536,6 +541,7 @@ HWY_EXPORT(ProposeLinks);
 HWY_EXPORT(FinishPoints);
 
 } // namespace vector_kernels
+#endif
 
 void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
                     AdjacencyLists& out) {
@@ -598,6 +604,34 @@ double BlendReciprocal(const float* stiffness, int begin, int end) {
     return power ? 1.0 / static_cast<double>(plusOne) : 0.0;
 }
 
+#if defined(BRUSVIT_PLAIN_LOOPS)
+
+KernelForm BestKernelForm() {
+    return KernelForm::Scalar;
+}
+
+const char* VectorTargetName() {
+    return "none";
+}
+
+void IntegratePoints(KernelForm, const PointArrays& p, int held, float dragX, float dragY,
+                     int begin, int end) {
+    plain_loops::IntegratePoints(p, held, dragX, dragY, begin, end);
+}
+
+void ProposeLinks(KernelForm, const LinkArrays& links, const float* pos, const ProposalArrays& out,
+                  int begin, int end) {
+    plain_loops::ProposeLinks(links, pos, out, begin, end);
+}
+
+void FinishPoints(KernelForm, const PointArrays& p, const LinkArrays& links,
+                  const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end) {
+    plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, end);
+}
+
+#else
+
 KernelForm BestKernelForm() {
     return HWY_DYNAMIC_DISPATCH(vector_kernels::IsVectorTarget)() ? KernelForm::Vector
                                                                   : KernelForm::Scalar;
@@ -639,4 +673,6 @@ void FinishPoints(KernelForm form, const PointArrays& p, const LinkArrays& links
     (p, links, proposals, adjacency, input, begin, end);
 }
 
-#endif // HWY_ONCE
+#endif // BRUSVIT_PLAIN_LOOPS
+
+#endif // BRUSVIT_PLAIN_LOOPS || HWY_ONCE

@@ -1,6 +1,7 @@
 #include "MusclePanel.h"
 
 #include "EditorColors.h"
+#include "sim/Trigonometry.h"
 
 #include <cmath>
 
@@ -13,7 +14,7 @@ bool IsLiveMuscle(const Scene& scene, int link) {
 } // namespace
 
 float MusclePanelWaveX(double y, float simTime, float scaleWidth) {
-    return static_cast<float>(0.5 * std::sin(y + simTime) + scaleWidth / 2.0);
+    return static_cast<float>(0.5 * Sine(y + simTime) + scaleWidth / 2.0);
 }
 
 void DrawMusclePanelGuides(Surface& grafik) {

@@ -69,6 +69,17 @@ class QtFileChooser final : public FileChooser {
         return dialog.selectedFiles().first();
     }
 
+    std::optional<QString> ChoosePageToSave(QWidget* parent) override {
+        QFileDialog dialog(parent, QStringLiteral("Экспорт веб-страницы"), folder_,
+                           QStringLiteral("Веб-страница (*.html)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("html"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
   private:
     // The next dialog opens in the folder of the last file chosen in this run.
     QString Remember(const QString& path) {

@@ -50,12 +50,12 @@ class Form1ExamplesTest : public QObject {
         // (The opening rule spells Save's caption without its space.)
         for (int opening = 0; opening < 2; ++opening) {
             h.OpenMenu("Файл");
-            QCOMPARE(
-                Items(h.menu("Файл")),
-                QStringList({"Новый=Новый", "-", "Загрузить2=Загрузить",
-                             "СохранитьПроект=СохранитьПроект",
-                             "СохранитьПроектКак2=Сохранить Проект Как...", "mnuExamples=Примеры",
-                             "mnuExportAnimation=Экспорт анимации...", "Выход=Выход"}));
+            QCOMPARE(Items(h.menu("Файл")),
+                     QStringList({"Новый=Новый", "-", "Загрузить2=Загрузить",
+                                  "СохранитьПроект=СохранитьПроект",
+                                  "СохранитьПроектКак2=Сохранить Проект Как...",
+                                  "mnuExamples=Примеры", "mnuExportAnimation=Экспорт анимации...",
+                                  "mnuExportPage=Экспорт веб-страницы...", "Выход=Выход"}));
             QCOMPARE(Items(Examples(h)),
                      QStringList({"mnuExample_walker=Шагающий механизм",
                                   "mnuExample_crawler=Гусеница", "mnuExample_roller=Колесо",

@@ -183,7 +183,8 @@ class Form1StartupTest : public QObject {
                  QStringList({"Новый=Новый", "-", "Загрузить2=Загрузить",
                               "СохранитьПроект=Сохранить Проект",
                               "СохранитьПроектКак2=Сохранить Проект Как...", "mnuExamples=Примеры",
-                              "mnuExportAnimation=Экспорт анимации...", "Выход=Выход"}));
+                              "mnuExportAnimation=Экспорт анимации...",
+                              "mnuExportPage=Экспорт веб-страницы...", "Выход=Выход"}));
         // Undo and redo stand above the mode items, behind a separator of their own; the
         // selection tool and the commands on the marks follow.
         QCOMPARE(items("Правка"),

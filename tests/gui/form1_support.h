@@ -43,7 +43,9 @@ class FakeFileChooser : public FileChooser {
         return saveAnswer;
     }
     std::optional<QString> animationAnswer;
+    std::optional<QString> pageAnswer;
     std::optional<QString> ChooseAnimationToSave(QWidget*) override { return animationAnswer; }
+    std::optional<QString> ChoosePageToSave(QWidget*) override { return pageAnswer; }
 };
 
 class FakeMessageSink : public MessageSink {

@@ -75,10 +75,10 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
 }
 
 bool IsValueOption(const std::string& name) {
-    static const char* const kNames[] = {"--ticks",   "--speed",     "--friction", "--stiffness",
-                                         "--gravity", "--rate",      "--grab",     "--every",
-                                         "--frames",  "--gif",       "--save",     "--connect",
-                                         "--threads", "--objective", "--budget",   "--seed"};
+    static const char* const kNames[] = {
+        "--ticks",   "--speed",     "--friction", "--stiffness", "--gravity", "--rate",
+        "--grab",    "--every",     "--frames",   "--gif",       "--save",    "--connect",
+        "--threads", "--objective", "--budget",   "--seed",      "--html"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -126,7 +126,7 @@ std::string ValueHint(const std::string& name) {
     if (name == "--seed") {
         return "a whole number from 0 to 4294967295";
     }
-    if (name == "--frames" || name == "--gif" || name == "--save") {
+    if (name == "--frames" || name == "--gif" || name == "--save" || name == "--html") {
         return "a path";
     }
     const NumberRange range = name == "--friction"    ? kFrictionRange
@@ -167,6 +167,8 @@ std::string RunnerUsage() {
         "  --design         prints the design instead of playing it\n"
         "  --save OUT       writes the design: OUT.json as JSON with the settings played,\n"
         "                   any other name as a .sv2 project file\n"
+        "  --html OUT.html  writes the design in the browser player's page, one file that\n"
+        "                   plays it from the disk\n"
         "  --connect R      first replaces all links by those within radius R, %g to %g\n"
         "  --threads N      threads for the simulation, 1 to %d (all cores); the output is\n"
         "                   the same for every N\n"
@@ -288,6 +290,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--save") {
             good = !value.empty();
             o.saveTo = value;
+        } else if (name == "--html") {
+            good = !value.empty();
+            o.htmlPath = value;
         } else {
             good = ReadFloat(value, kConnectRange, number);
             o.connectRadius = number;

@@ -64,6 +64,7 @@ struct RunnerOptions {
     std::optional<std::string> gifPath; // the animation of the printed ticks
     bool design = false;
     std::optional<std::string> saveTo;
+    std::optional<std::string> htmlPath; // the design in the browser player's page
     std::optional<float> connectRadius;
     std::optional<int> threads; // without one, every core the machine has
     bool metrics = false;       // the locomotion metrics as JSON after the run

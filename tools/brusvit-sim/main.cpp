@@ -8,6 +8,7 @@
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
 
+#include "BuiltPlayerPage.h"
 #include "edit/Library.h"
 #include "encode/Library.h"
 #include "project/Library.h"
@@ -178,6 +179,16 @@ int Run(const RunnerOptions& given) {
         const PanelSettings played{options.friction, options.stiffness, options.gravity,
                                    options.subStepSetting};
         const SaveResult saved = SaveDesignFile(*options.saveTo, scene, played);
+        if (!saved) {
+            return Fail(kRunFailed, saved.failure->reason);
+        }
+    }
+    if (options.htmlPath) {
+        const std::string name = options.file ? ProjectFileTitle(*options.file) : "блок.sv2";
+        const PanelSettings played{options.friction, options.stiffness, options.gravity,
+                                   options.subStepSetting};
+        const Outcome saved =
+            SavePlayerPage(*options.htmlPath, BuiltPlayerPage(), scene, played, name);
         if (!saved) {
             return Fail(kRunFailed, saved.failure->reason);
         }

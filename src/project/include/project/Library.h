@@ -9,6 +9,7 @@
 #include "DesignJson.h"   // the JSON form of a design, and the foreign spring models it reads
 #include "DesignLink.h"   // a design as a compact text for a link
 #include "FileCommands.h" // the file commands on the scene
+#include "PlayerPage.h"   // the design in the browser player's page
 #include "ProjectFile.h"  // the .sv2 reader and writer
 #include "ProjectPart.h"  // a part of a design on the clipboard
 #include "Recovery.h"     // the recovery file

@@ -6,6 +6,7 @@
 // roundings exactly where they are makes a run repeat bit for bit, which the tests check.
 
 #include "Geometry.h"
+#include "Trigonometry.h"
 #include "scene/Scene.h"
 
 #include <bit>
@@ -20,7 +21,7 @@ inline float MuscleTargetLength(const SceneLink& link, float simTime) {
         return link.RestLength;
     }
     const double angle = static_cast<double>(link.MusclePhase) + simTime;
-    return static_cast<float>((0.5 * std::sin(angle) - link.MuscleBias + 1.5) * link.RestLength);
+    return static_cast<float>((0.5 * Sine(angle) - link.MuscleBias + 1.5) * link.RestLength);
 }
 
 // Pulls a grabbed point 1/201 of the way toward the pointer. Both the predicted and the resolved

@@ -16,4 +16,5 @@
 #include "SimulationRun.h"     // one run of a design from Play
 #include "Tick.h"              // the tick's input and the plain reference tick
 #include "TickEngine.h"        // the fast tick, bit for bit the reference
+#include "Trigonometry.h"      // the sine and cosine, the same on every C library
 #include "VectorKernels.h"     // the fast tick's passes, plain and vector

@@ -20,6 +20,8 @@ class FileChooser {
     virtual std::optional<QString> ChooseFileToSave(QWidget* parent) = 0;
     // The file an animation is exported to; adds ".gif" to a name typed without it.
     virtual std::optional<QString> ChooseAnimationToSave(QWidget* parent) = 0;
+    // The file a web page is exported to; adds ".html" to a name typed without it.
+    virtual std::optional<QString> ChoosePageToSave(QWidget* parent) = 0;
 };
 
 // A message box with an OK button, and a question with Yes and No.

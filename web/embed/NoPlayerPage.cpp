@@ -1,0 +1,5 @@
+#include "BuiltPlayerPage.h"
+
+std::string_view BuiltPlayerPage() {
+    return {};
+}
