@@ -84,9 +84,14 @@ std::string DesignJsonHandler::Path(bool withCurrent) const {
             break;
         }
         if (frame.array) {
-            path += "[" + std::to_string(frame.index) + "]";
+            path += '[';
+            path += std::to_string(frame.index);
+            path += ']';
         } else if (!frame.key.empty()) {
-            path += (path.empty() ? "" : ".") + frame.key;
+            if (!path.empty()) {
+                path += '.';
+            }
+            path += frame.key;
         }
     }
     return path;
