@@ -1,7 +1,7 @@
-# The core's tick tests compiled for WebAssembly and run under node (the ctest entry web_unit):
-# the vector passes against the plain loops on every case, the fast tick against the phases'
-# plain loop, and the recorded state hashes, from the same test sources as the desktop's, with
-# GoogleTest built from its sources. The tick's teams and the connecting run on threads, so
+# The simulation's unit tests compiled for WebAssembly and run under node (the ctest entry
+# web_unit): the record kernels' rounding rules, the vector passes against the plain loops on
+# every case, the fast tick against the phases' plain loop, a run and the recorded state hashes,
+# from the same test sources as the desktop's, with GoogleTest built from its sources. The tick's teams and the connecting run on threads, so
 # these are built with -pthread (the page is not: it has no cross-origin isolation), the main
 # function on a thread of its own so that the others can start while it waits.
 set(BRUSVIT_GTEST_SOURCE "" CACHE PATH "GoogleTest's source folder (with googletest/src)")
@@ -20,9 +20,12 @@ foreach(name base scene sim edit)
     list(APPEND test_includes ${src}/${name} ${src}/${name}/include ${src}/${name}/include/${name})
 endforeach()
 
+set(tests sim_kernels sim_tick sim_vector_kernels sim_parallel_tick sim_simulation_run
+          sim_state_hash)
+list(TRANSFORM tests PREPEND ${unit}/)
+list(TRANSFORM tests APPEND .cpp)
 add_executable(brusvit-web-unit ${test_sources} ${gtest}/src/gtest-all.cc
-               ${gtest}/src/gtest_main.cc ${unit}/sim_vector_kernels.cpp
-               ${unit}/sim_parallel_tick.cpp ${unit}/sim_state_hash.cpp)
+               ${gtest}/src/gtest_main.cc ${tests})
 target_include_directories(brusvit-web-unit PRIVATE ${test_includes})
 # compat/ holds the one header of the C++ library the connecting needs and the toolchain lacks.
 target_include_directories(brusvit-web-unit SYSTEM PRIVATE ${gtest}/include ${gtest}
