@@ -1,9 +1,10 @@
 # The simulation's unit tests compiled for WebAssembly and run under node (the ctest entry
 # web_unit): the record kernels' rounding rules, the vector passes against the plain loops on
 # every case, the fast tick against the phases' plain loop, a run and the recorded state hashes,
-# from the same test sources as the desktop's, with GoogleTest built from its sources. The tick's teams and the connecting run on threads, so
-# these are built with -pthread (the page is not: it has no cross-origin isolation), the main
-# function on a thread of its own so that the others can start while it waits.
+# from the same test sources as the desktop's, with GoogleTest built from its sources. The
+# tick's teams run on threads, so these are built with -pthread (the page is not: opened from the
+# disk it has no cross-origin isolation, and so no shared memory), the main function on a thread
+# of its own so that the others can start while it waits.
 set(BRUSVIT_GTEST_SOURCE "" CACHE PATH "GoogleTest's source folder (with googletest/src)")
 if(NOT EXISTS ${BRUSVIT_GTEST_SOURCE}/googletest/src/gtest-all.cc)
     return()
