@@ -11,19 +11,26 @@ if(BRUSVIT_WEB AND BRUSVIT_EMCMAKE)
     # JavaScript packages (acorn) through NODE_PATH.
     set(em_env ${CMAKE_COMMAND} -E env EM_CACHE=${CMAKE_BINARY_DIR}/emscripten-cache
                EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs)
+    # GoogleTest's sources, for the tick tests the web build compiles when it finds them.
+    find_path(BRUSVIT_GTEST_SOURCE googletest/src/gtest-all.cc PATHS /usr/src/googletest)
     ExternalProject_Add(brusvit_web
         SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
         BINARY_DIR ${web_build}
         CONFIGURE_COMMAND ${em_env} ${BRUSVIT_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR>
                           -B <BINARY_DIR> -G Ninja -DCMAKE_BUILD_TYPE=Release
                           -DBRUSVIT_RAPIDJSON_ONLY=${CMAKE_BINARY_DIR}/rapidjson-include
+                          -DBRUSVIT_GTEST_SOURCE=${BRUSVIT_GTEST_SOURCE}
         BUILD_COMMAND ${em_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${web_build}/brusvit-player.html ${web_build}/brusvit-player.js
+                         ${web_build}/brusvit-web-unit.js
         USES_TERMINAL_BUILD ON)
     set(BRUSVIT_PLAYER_PAGE ${web_build}/brusvit-player.html)
     set(BRUSVIT_PLAYER_MODULE ${web_build}/brusvit-player.js)
+    if(BRUSVIT_GTEST_SOURCE)
+        set(BRUSVIT_WEB_UNIT_TESTS ${web_build}/brusvit-web-unit.js)
+    endif()
     configure_file(${CMAKE_CURRENT_LIST_DIR}/embed/PlayerPageData.cpp.in
                    ${CMAKE_BINARY_DIR}/generated/PlayerPageData.cpp @ONLY)
     add_library(brusvit_player_page STATIC ${CMAKE_BINARY_DIR}/generated/PlayerPageData.cpp)

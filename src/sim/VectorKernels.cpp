@@ -19,29 +19,16 @@
 #endif
 
 #include "VectorKernels.h"
+#include "PlainLoops.h"
+#include "WasmVectorKernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-#ifndef BRUSVIT_PLAIN_LOOPS_DECLARED
-#define BRUSVIT_PLAIN_LOOPS_DECLARED
-// The plain loops, compiled once (at the end of this file) for the plain form and for whatever
-// the vector form leaves to them. Arithmetic on two operands that are both not a number
-// returns one of them, and which one depends on the order in which the compiler put that
-// operation's operands, so only the same machine code is sure to give the same bits there.
-// Every lane in which a value that is not a number appears is therefore handed to these.
-namespace plain_loops {
-void IntegratePoints(const PointArrays& p, int held, float dragX, float dragY, int begin, int end);
-void ProposeLinks(const LinkArrays& links, const float* pos, const ProposalArrays& out, int begin,
-                  int end);
-void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
-                  const Adjacency& adjacency, const PointPassInput& input, int begin, int end);
-} // namespace plain_loops
-#endif
-
-// BRUSVIT_PLAIN_LOOPS builds the plain form alone, for compilers Highway's dispatch does not
-// support (WebAssembly): every call then takes the plain loops.
+// BRUSVIT_PLAIN_LOOPS builds without Highway, for compilers its dispatch does not support
+// (WebAssembly): every call then takes the plain loops, or with WebAssembly's SIMD the vector
+// form of WasmVectorKernels.cpp.
 #if !defined(BRUSVIT_PLAIN_LOOPS)
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
@@ -604,7 +591,46 @@ double BlendReciprocal(const float* stiffness, int begin, int end) {
     return power ? 1.0 / static_cast<double>(plusOne) : 0.0;
 }
 
-#if defined(BRUSVIT_PLAIN_LOOPS)
+#if defined(BRUSVIT_PLAIN_LOOPS) && defined(__wasm_simd128__)
+
+// WebAssembly with its 128-bit SIMD: the vector form is WasmVectorKernels.cpp's.
+KernelForm BestKernelForm() {
+    return KernelForm::Vector;
+}
+
+const char* VectorTargetName() {
+    return "WASM_SIMD128";
+}
+
+void IntegratePoints(KernelForm form, const PointArrays& p, int held, float dragX, float dragY,
+                     int begin, int end) {
+    if (form == KernelForm::Scalar) {
+        plain_loops::IntegratePoints(p, held, dragX, dragY, begin, end);
+        return;
+    }
+    wasm_kernels::IntegratePoints(p, held, dragX, dragY, begin, end);
+}
+
+void ProposeLinks(KernelForm form, const LinkArrays& links, const float* pos,
+                  const ProposalArrays& out, int begin, int end) {
+    if (form == KernelForm::Scalar) {
+        plain_loops::ProposeLinks(links, pos, out, begin, end);
+        return;
+    }
+    wasm_kernels::ProposeLinks(links, pos, out, begin, end);
+}
+
+void FinishPoints(KernelForm form, const PointArrays& p, const LinkArrays& links,
+                  const ProposalArrays& proposals, const Adjacency& adjacency,
+                  const PointPassInput& input, int begin, int end) {
+    if (form == KernelForm::Scalar) {
+        plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, end);
+        return;
+    }
+    wasm_kernels::FinishPoints(p, links, proposals, adjacency, input, begin, end);
+}
+
+#elif defined(BRUSVIT_PLAIN_LOOPS)
 
 KernelForm BestKernelForm() {
     return KernelForm::Scalar;

@@ -4,7 +4,9 @@
 #include "sim/VectorKernels.h"
 
 #include <gtest/gtest.h>
+#if !defined(BRUSVIT_PLAIN_LOOPS)
 #include <hwy/targets.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -123,8 +125,13 @@ void ExpectSameBits(const Proposals& plain, const Proposals& vector) {
 }
 
 // Runs `check` once for every instruction set the processor runs, with the dispatch limited to
-// it (those the kernels were not compiled for fall back to the plain loops).
+// it (those the kernels were not compiled for fall back to the plain loops); the WebAssembly
+// build has its one vector form.
 void ForEachTarget(const std::function<void()>& check) {
+#if defined(BRUSVIT_PLAIN_LOOPS)
+    SCOPED_TRACE(std::string("vector form ") + VectorTargetName());
+    check();
+#else
     std::set<std::string> ran;
     hwy::SetSupportedTargetsForTest(0);
     const std::int64_t supported = hwy::SupportedTargets();
@@ -140,6 +147,7 @@ void ForEachTarget(const std::function<void()>& check) {
     if (supported & HWY_AVX2) {
         EXPECT_EQ(ran.count("AVX2"), 1u) << "the AVX2 form never ran";
     }
+#endif
 }
 
 enum class Placement {
@@ -351,6 +359,12 @@ int EndOf(int end, int count) {
     return end < 0 ? count : end;
 }
 
+#if defined(BRUSVIT_PLAIN_LOOPS) && defined(__wasm_simd128__)
+TEST(VectorKernels, TakeTheWasmFormWithWebAssemblySimd) {
+    EXPECT_EQ(BestKernelForm(), KernelForm::Vector);
+    EXPECT_STREQ(VectorTargetName(), "WASM_SIMD128");
+}
+#elif !defined(BRUSVIT_PLAIN_LOOPS)
 TEST(VectorKernels, TakeTheAvx2FormWhereTheProcessorHasIt) {
     hwy::SetSupportedTargetsForTest(0);
     if (hwy::SupportedTargets() & HWY_AVX2) {
@@ -363,6 +377,7 @@ TEST(VectorKernels, TakeTheAvx2FormWhereTheProcessorHasIt) {
     EXPECT_STREQ(VectorTargetName(), "none");
     hwy::SetSupportedTargetsForTest(0);
 }
+#endif
 
 TEST(VectorKernels, BlendReciprocalOnlyWhereItIsExact) {
     struct Row {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,12 +37,14 @@ void ToRgba(const RasterSurface& surface, std::vector<std::uint8_t>& out) {
                               static_cast<std::size_t>(surface.PixelHeight());
     out.resize(count * 4);
     const Pixel* pixels = surface.ScreenPixels();
+    std::uint8_t* const bytes = out.data();
+    // A word a pixel, red in the lowest byte (the module's memory is little-endian): written so,
+    // the loop is vectorised, which byte stores into the vector's bytes keep it from.
     for (std::size_t i = 0; i < count; ++i) {
         const Pixel p = pixels[i];
-        out[4 * i] = static_cast<std::uint8_t>(p >> 16);
-        out[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
-        out[4 * i + 2] = static_cast<std::uint8_t>(p);
-        out[4 * i + 3] = 255;
+        const std::uint32_t rgba =
+            0xFF000000u | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(bytes + 4 * i, &rgba, sizeof rgba);
     }
 }
 

@@ -2,7 +2,8 @@
 """The exported page in headless Chromium, opened from the disk and from a loopback server: it
 plays, pauses, steps and follows a dragged point bit for bit as the runner plays the same run,
 shows the runner's frame on its canvas, opens a design from a link and refuses damaged links
-with the reader's reason while it goes on with the design it had.
+with the reader's reason while it goes on with the design it had, and downloads the design as
+the runner saves it.
 
     page_test.py BRUSVIT-SIM EXAMPLES-DIR PLAYER-PAGE.html
 """
@@ -277,6 +278,36 @@ def file_picker(browser, url):
           base64.urlsafe_b64encode(roller).decode().rstrip("="), "a dropped file opens")
 
 
+def downloads(browser, url, folder):
+    """«Скачать .sv2» saves the design's bytes as the runner's --save writes them, under the
+    design's name, or design.sv2 for a design that is not a .sv2 file."""
+    saved = os.path.join(folder, "downloads")
+    os.makedirs(saved)
+    browser.allow_downloads(saved)
+    crawler = os.path.join(folder, "crawler.json")  # written by file_picker
+    for design, name in [(os.path.join(examples, "walker.sv2"), "walker.sv2"),
+                         (crawler, "design.sv2")]:
+        open_page(browser, url)
+        if design == crawler:
+            picker = browser.command("POST", "/element",
+                                     {"using": "css selector", "value": "#file"})
+            browser.command("POST", f"/element/{next(iter(picker.values()))}/value",
+                            {"text": crawler})
+            browser.wait_for("return document.getElementById('caption').textContent === "
+                             "'crawler.json';")
+        browser.click("#download")
+        path = os.path.join(saved, name)
+        deadline = time.time() + 20
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.05)
+        expected = os.path.join(folder, "expected-" + name)
+        run_runner(design, "--save", expected, "--design", "--quiet")
+        check(os.path.exists(path) and open(path, "rb").read() == open(expected, "rb").read(),
+              f"«Скачать .sv2» of {os.path.basename(design)} saves the runner's bytes as {name}")
+        if os.path.exists(path):
+            os.remove(path)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -301,6 +332,7 @@ def main():
         drag(browser, "file://" + page, walker)
         links(browser, folder)
         file_picker(browser, "file://" + page)
+        downloads(browser, "file://" + page, folder)
         open_page(browser, f"http://127.0.0.1:{server.server_address[1]}/walker.html")
         play_pause_step(browser, [walker], os.path.join(folder, "served"), "loopback")
     finally:

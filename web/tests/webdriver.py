@@ -90,6 +90,16 @@ class Browser:
     def perform(self, sources):
         self.command("POST", "/actions", {"actions": sources})
 
+    def allow_downloads(self, folder):
+        """Downloads are saved in `folder` without a question (a DevTools command)."""
+        self.command("POST", "/goog/cdp/execute", {
+            "cmd": "Browser.setDownloadBehavior",
+            "params": {"behavior": "allow", "downloadPath": folder}})
+
+    def click(self, css):
+        found = self.command("POST", "/element", {"using": "css selector", "value": css})
+        self.command("POST", f"/element/{next(iter(found.values()))}/click", {})
+
     def close(self):
         try:
             self._call("DELETE", f"/session/{self.session}")
