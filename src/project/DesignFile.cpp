@@ -1,5 +1,6 @@
 #include "DesignFile.h"
 
+#include "FileReading.h"
 #include "JsonStream.h"
 #include "ProjectHeader.h"
 #include "base/AtomicFile.h"
@@ -15,41 +16,6 @@ namespace {
 // How many bytes tell the forms apart: JSON's blanks before its "{" rarely fill them.
 constexpr std::size_t kSniffBytes = 4096;
 constexpr std::size_t kChunkBytes = 1 << 16;
-
-class OpenFile {
-  public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Reads until `size` bytes are in or the file ends; 0 or an errno value.
-int ReadUpTo(int fd, char* out, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, out + got, size - got);
-        if (n == 0) {
-            return 0;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // The bytes already read to tell the form, then the rest of the file a chunk at a time.
 class FileChunks : public JsonChunkSource {
@@ -98,7 +64,7 @@ JsonLoadResult LoadDesignFile(const std::string& path, const LoadProgress& progr
         return std::move(result);
     };
     // Opened as LoadProjectFile opens a file: a named pipe or a device never makes it wait.
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         return fail(SystemFailure(errno));
     }

@@ -1,5 +1,6 @@
 // Reading project files on a POSIX file system, and replacing them atomically.
 
+#include "FileReading.h"
 #include "ProjectFile.h"
 #include "ProjectFileRecords.h"
 #include "ProjectHeader.h"
@@ -12,41 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Reads until `size` bytes are at `out` or the file ends; 0 or an errno value.
-int ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, out + got, size - got);
-        if (n == 0) {
-            return 0;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // The records of an open file, read into one buffer that each chunk reuses.
 class FileSource : public RecordSource {
