@@ -1,6 +1,7 @@
 // The muscle-timing optimiser: the wall rule of a run's score, a search that improves on the
 // design's own timing, and the same best bits for every thread count.
 
+#include "base/WorkerPool.h"
 #include "failure_reason.h"
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
@@ -11,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,33 +131,70 @@ TEST(OptimizeTiming, FindsBetterTimingThanTheDesignsOwnAndTheBestReplays) {
 
 TEST(OptimizeTiming, SameSeedGivesTheSameBitsForEveryThreadCount) {
     const Scene scene = WalkerScene();
-    for (const TimingAlgorithm algorithm :
-         {TimingAlgorithm::AntColony, TimingAlgorithm::ParticleSwarm}) {
-        TimingSearchOptions options;
-        options.run.ticks = 24;
-        options.run.objective = TimingObjective::Either;
-        options.run.rateToo = true;
-        options.budget = 32;
-        options.population = 8;
-        options.seed = 12345;
-        options.algorithm = algorithm;
-        std::vector<std::vector<std::uint64_t>> bests;
-        std::vector<double> scores;
-        for (const int threads : {1, 3, 8}) { // 8 threads for a batch of 8: one each
-            options.threads = threads;
-            const TimingSearchResult result = OptimizeTiming(scene, options);
-            ASSERT_TRUE(result.ok()) << ReasonOf(result.failure);
-            bests.push_back(Bits(result.best));
-            scores.push_back(result.bestScore);
+    // Every algorithm on one island and on three: those that ask for one fitness at a time
+    // meet the other islands' requests in shared batches, whose make-up must not depend on
+    // which island's thread comes first. Eleven generations take in two migrations.
+    for (const TimingAlgorithm algorithm : TimingAlgorithms()) {
+        for (const int islands : {1, 3}) {
+            TimingSearchOptions options;
+            options.run.ticks = 24;
+            options.run.objective = TimingObjective::Either;
+            options.run.rateToo = true;
+            options.population = 8;
+            options.islands = islands;
+            options.budget = 12 * 8 * islands;
+            options.seed = 12345;
+            options.algorithm = algorithm;
+            const std::string label =
+                std::string(TimingAlgorithmName(algorithm)) + " on " + std::to_string(islands);
+            std::vector<std::vector<std::uint64_t>> bests;
+            std::vector<double> scores;
+            // 8 threads for a batch of 8: one each; then every thread of the machine.
+            for (const int threads : {1, 3, 8, HardwareThreads()}) {
+                options.threads = threads;
+                const TimingSearchResult result = OptimizeTiming(scene, options);
+                ASSERT_TRUE(result.ok()) << label << ": " << ReasonOf(result.failure);
+                EXPECT_EQ(result.generations, 11) << label;
+                EXPECT_EQ(result.evaluations, options.budget) << label;
+                bests.push_back(Bits(result.best));
+                scores.push_back(result.bestScore);
+            }
+            for (std::size_t k = 1; k < bests.size(); ++k) {
+                EXPECT_EQ(bests[k], bests[0]) << label << ", run " << k;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(scores[k]),
+                          std::bit_cast<std::uint64_t>(scores[0]))
+                    << label;
+            }
+            options.seed = 54321; // the seed does steer the search
+            EXPECT_NE(Bits(OptimizeTiming(scene, options).best), bests[0]) << label;
         }
-        const int label = static_cast<int>(algorithm);
-        EXPECT_EQ(bests[1], bests[0]) << label;
-        EXPECT_EQ(bests[2], bests[0]) << label;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(scores[2]), std::bit_cast<std::uint64_t>(scores[0]));
-
-        options.seed = 54321; // the seed does steer the search
-        EXPECT_NE(Bits(OptimizeTiming(scene, options).best), bests[0]) << label;
     }
+}
+
+// Three islands are not three copies of one: each starts from a seed of its own, and the
+// best of all of them never falls below the design's own timing, which island 0 holds.
+TEST(OptimizeTiming, IslandsSearchFromSeedsOfTheirOwn) {
+    const Scene scene = WalkerScene();
+    TimingSearchOptions options;
+    options.run.ticks = 24;
+    options.population = 8;
+    options.seed = 9;
+    options.budget = 8;
+    const TimingSearchResult one = OptimizeTiming(scene, options);
+    options.islands = 3;
+    options.budget = 24;
+    std::vector<GenerationReport> reports;
+    const TimingSearchResult three = OptimizeTiming(scene, options, [&](const auto& report) {
+        reports.push_back(report);
+        return true;
+    });
+    ASSERT_TRUE(one.ok() && three.ok());
+    ASSERT_EQ(reports.size(), 1u); // the first populations only, 8 each
+    EXPECT_EQ(three.evaluations, 24);
+    EXPECT_EQ(three.startScore, one.startScore);
+    EXPECT_GE(three.bestScore, one.bestScore);
+    EXPECT_NE(IslandSeed(9, 1), IslandSeed(9, 0));
+    EXPECT_EQ(IslandSeed(9, 0), 9u);
 }
 
 TEST(OptimizeTiming, RefusesADesignWithoutMuscles) {

@@ -906,6 +906,13 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         {{file, "--optimize", "--save", "out.sv2", "--frames", "frames"}, "--frames"},
         {{file, "--save", "out.sv2", "--rate-too"}, "--optimize"},
         {{file, "--save", "out.sv2", "--seed", "3"}, "--optimize"},
+        {{file, "--optimize", "--save", "out.sv2", "--islands", "0"}, "--islands"},
+        {{file, "--optimize", "--save", "out.sv2", "--islands", "257"}, "--islands"},
+        {{file, "--optimize", "--save", "out.sv2", "--islands", "2.5"}, "--islands"},
+        {{file, "--optimize", "--save", "out.sv2", "--algorithm", "nsga2"}, "--algorithm"},
+        {{file, "--optimize", "--save", "out.sv2", "--algorithm", "GACO"}, "--algorithm"},
+        {{file, "--save", "out.sv2", "--islands", "2"}, "--optimize"},
+        {{file, "--save", "out.sv2", "--algorithm", "cmaes"}, "--optimize"},
         {{"--optimize", "--save", "out.sv2"}, "muscles"}, // the default block has none
     };
     for (const Case& c : cases) {
@@ -933,7 +940,8 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
     }
     for (const char* text :
          {"--optimize", "--objective", "right, left, either", "--budget", "2 to 100000000",
-          "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall"}) {
+          "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall", "--islands",
+          "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }

@@ -132,6 +132,8 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     search.run.rateToo = options.rateToo;
     search.budget = options.budget;
     search.seed = options.seed;
+    search.islands = options.islands;
+    search.algorithm = options.algorithm;
     search.threads = options.threads.value_or(HardwareThreads());
 #ifdef BRUSVIT_MPI
     search.sharing = mpi.Sharing();

@@ -74,16 +74,24 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
 }
 
 bool IsValueOption(const std::string& name) {
-    static const char* const kNames[] = {"--ticks",   "--speed",     "--friction", "--stiffness",
-                                         "--gravity", "--rate",      "--grab",     "--every",
-                                         "--frames",  "--gif",       "--save",     "--connect",
-                                         "--threads", "--objective", "--budget",   "--seed"};
+    static const char* const kNames[] = {
+        "--ticks",   "--speed",     "--friction", "--stiffness", "--gravity", "--rate",
+        "--grab",    "--every",     "--frames",   "--gif",       "--save",    "--connect",
+        "--threads", "--objective", "--budget",   "--seed",      "--islands", "--algorithm"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
         }
     }
     return false;
+}
+
+std::string AlgorithmNames() {
+    std::string names;
+    for (const TimingAlgorithm algorithm : TimingAlgorithms()) {
+        names += (names.empty() ? "" : ", ") + std::string(TimingAlgorithmName(algorithm));
+    }
+    return names;
 }
 
 // " from LO to HI", or ", LO or more" when the range reaches the largest single.
@@ -125,6 +133,12 @@ std::string ValueHint(const std::string& name) {
     if (name == "--seed") {
         return "a whole number from 0 to 4294967295";
     }
+    if (name == "--islands") {
+        return "a whole number from 1 to " + std::to_string(kMaxIslands);
+    }
+    if (name == "--algorithm") {
+        return "one of " + AlgorithmNames();
+    }
     if (name == "--frames" || name == "--gif" || name == "--save") {
         return "a path";
     }
@@ -146,7 +160,7 @@ ParsedOptions Refuse(std::string message) {
 
 std::string RunnerUsage() {
     const auto number = [](float value) { return static_cast<double>(value); };
-    char text[4096];
+    char text[6144];
     std::snprintf(
         text, sizeof text,
         "usage: brusvit-sim [FILE.sv2] [options]; without a file, the default block\n"
@@ -177,14 +191,21 @@ std::string RunnerUsage() {
         "  --budget N       with --optimize: runs to play, %lld to %lld (%lld)\n"
         "  --seed S         with --optimize: the search's seed, 0 to 4294967295 (0); the same\n"
         "                   seed and budget find the same design for every --threads\n"
-        "  --rate-too       with --optimize: searches the muscle clock rate too, %g to %g",
+        "  --rate-too       with --optimize: searches the muscle clock rate too, %g to %g\n"
+        "  --islands K      with --optimize: populations evolved side by side, 1 to %d (1); each\n"
+        "                   generation of all of them is one batch over the threads and ranks,\n"
+        "                   the best move between them every %d generations; the result\n"
+        "                   depends on K, not on --threads or the ranks\n"
+        "  --algorithm A    with --optimize: %s (%s)",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
         number(kDefaults.Gravity), number(kRateRange.lo), number(kRateRange.hi),
         number(kGrabRange.lo), number(kGrabRange.hi), kTicksPerSecond, number(kConnectRange.lo),
         number(kConnectRange.hi), kMaxRunnerThreads, kDefaults.OptimizeTicks, kMinOptimizeBudget,
-        kMaxOptimizeBudget, kDefaults.OptimizeBudget, kRateLow, kRateHigh);
+        kMaxOptimizeBudget, kDefaults.OptimizeBudget, kRateLow, kRateHigh, kMaxIslands,
+        kMigrationInterval, AlgorithmNames().c_str(),
+        TimingAlgorithmName(RunnerOptions{}.algorithm));
     return text;
 }
 
@@ -237,8 +258,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[++i];
         bool good = true;
         float number = 0;
-        optimizeOnly =
-            optimizeOnly || name == "--objective" || name == "--budget" || name == "--seed";
+        optimizeOnly = optimizeOnly || name == "--objective" || name == "--budget" ||
+                       name == "--seed" || name == "--islands" || name == "--algorithm";
         if (name == "--ticks") {
             good = ReadInt(value, 0, kIntMax, o.ticks);
             o.ticksGiven = true;
@@ -271,6 +292,12 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             long long seed = 0;
             good = ReadWhole(value, 0, 4294967295LL, seed);
             o.seed = static_cast<unsigned>(seed);
+        } else if (name == "--islands") {
+            good = ReadInt(value, 1, kMaxIslands, o.islands);
+        } else if (name == "--algorithm") {
+            const std::optional<TimingAlgorithm> algorithm = TimingAlgorithmNamed(value);
+            good = algorithm.has_value();
+            o.algorithm = algorithm.value_or(o.algorithm);
         } else if (name == "--frames") {
             good = !value.empty();
             o.framesDir = value;
@@ -310,7 +337,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.ticks = kDefaults.OptimizeTicks;
         }
     } else if (optimizeOnly) {
-        return Refuse("--objective, --budget, --seed and --rate-too need --optimize");
+        return Refuse("--objective, --budget, --seed, --islands, --algorithm and --rate-too need "
+                      "--optimize");
     }
     return result;
 }

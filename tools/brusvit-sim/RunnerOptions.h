@@ -3,6 +3,7 @@
 // The command line of brusvit-sim.
 
 #include "base/Failure.h"
+#include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/Defaults.h"
 
@@ -44,6 +45,10 @@ inline constexpr int kMaxRunnerThreads = 1024;
 inline constexpr long long kMinOptimizeBudget = 2;
 inline constexpr long long kMaxOptimizeBudget = 100000000;
 
+// More islands than this would hold only a few candidates each even at the largest budget's
+// pace; the bound keeps a typing error from starting thousands of threads.
+inline constexpr int kMaxIslands = 256;
+
 struct GrabOption {
     int point = 0;
     float x = 0;
@@ -76,6 +81,8 @@ struct RunnerOptions {
     long long budget = kDefaults.OptimizeBudget;
     unsigned seed = 0;
     bool rateToo = false;
+    int islands = 1;
+    TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
 };
 
 // Its failure says why the command line was refused.
