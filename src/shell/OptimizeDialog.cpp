@@ -91,6 +91,18 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     seed_->setRange(0, std::numeric_limits<int>::max());
     rateToo_ = new QCheckBox(QStringLiteral("подбирать и частоту мышц"), this);
     rateToo_->setObjectName(QStringLiteral("OptimizeRateToo"));
+    islands_ = new QSpinBox(this);
+    islands_->setObjectName(QStringLiteral("OptimizeIslands"));
+    islands_->setRange(1, 256);
+    islands_->setValue(TimingSearchOptions{}.islands);
+    algorithm_ = new QComboBox(this);
+    algorithm_->setObjectName(QStringLiteral("OptimizeAlgorithm"));
+    for (const TimingAlgorithm algorithm : TimingAlgorithms()) {
+        algorithm_->addItem(QString::fromLatin1(TimingAlgorithmName(algorithm)),
+                            static_cast<int>(algorithm));
+    }
+    algorithm_->setCurrentIndex(
+        algorithm_->findData(static_cast<int>(TimingSearchOptions{}.algorithm)));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Цель:"), objective_);
@@ -98,6 +110,8 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     form->addRow(QStringLiteral("Прогонов:"), budget_);
     form->addRow(QStringLiteral("Зерно:"), seed_);
     form->addRow(QString(), rateToo_);
+    form->addRow(QStringLiteral("Островов:"), islands_);
+    form->addRow(QStringLiteral("Алгоритм:"), algorithm_);
 
     bestSeries_ = new QLineSeries;
     bestSeries_->setName(QStringLiteral("лучший"));
@@ -221,6 +235,8 @@ void OptimizeDialog::Start() {
     running_.run.rateToo = rateToo_->isChecked();
     running_.budget = budget_->value();
     running_.seed = static_cast<std::uint32_t>(seed_->value());
+    running_.islands = islands_->value();
+    running_.algorithm = static_cast<TimingAlgorithm>(algorithm_->currentData().toInt());
     running_.threads = HardwareThreads(); // the cores this process may run on
 
     bestSeries_->clear();
@@ -320,8 +336,8 @@ void OptimizeDialog::ApplyBest() {
 }
 
 void OptimizeDialog::SetInputsEnabled(bool enabled) {
-    for (QWidget* input :
-         std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_, rateToo_})
+    for (QWidget* input : std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_,
+                                                          rateToo_, islands_, algorithm_})
         input->setEnabled(enabled);
 }
 

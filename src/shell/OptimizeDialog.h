@@ -101,6 +101,8 @@ class OptimizeDialog : public QDialog {
     QSpinBox* budget_ = nullptr;
     QSpinBox* seed_ = nullptr;
     QCheckBox* rateToo_ = nullptr;
+    QSpinBox* islands_ = nullptr;
+    QComboBox* algorithm_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* applyButton_ = nullptr;
     QPushButton* previewButton_ = nullptr;

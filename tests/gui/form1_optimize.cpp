@@ -5,6 +5,7 @@
 #include "form1_support.h"
 
 #include "edit/DesignHistory.h"
+#include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
 
@@ -123,6 +124,42 @@ class Form1OptimizeTest : public QObject {
         QTest::keyClick(h.pic(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SameDesign(h.scene().design, before));
         QVERIFY(!h.action("Отменить")->isEnabled());
+    }
+
+    // The islands and the algorithm reach the search: two islands of 16 play 32 runs a
+    // generation, and the result is the one the same search finds outside the window.
+    void theIslandsAndTheAlgorithmReachTheSearch() {
+        Harness h;
+        InstallWalker(h);
+        QDialog* dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(64);
+        In<QSpinBox>(dialog, "OptimizeSeed")->setValue(4);
+        In<QSpinBox>(dialog, "OptimizeIslands")->setValue(2);
+        auto* algorithm = In<QComboBox>(dialog, "OptimizeAlgorithm");
+        algorithm->setCurrentIndex(algorithm->findText("xnes"));
+        QVERIFY(algorithm->currentIndex() >= 0);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QVERIFY(!In<QSpinBox>(dialog, "OptimizeIslands")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+        QVERIFY(In<QSpinBox>(dialog, "OptimizeIslands")->isEnabled());
+        QCOMPARE(In<QProgressBar>(dialog, "OptimizeProgress")->value(), 64);
+        const auto* best = qobject_cast<QLineSeries*>(
+            In<QChartView>(dialog, "OptimizeChart")->chart()->series().at(0));
+        QCOMPARE(best->count(), 2);
+
+        TimingSearchOptions options;
+        options.run.ticks = kTicksPerSecond;
+        options.run.subStepSetting = kDefaults.SubStepSetting; // the panel at start-up
+        options.run.stiffness = kDefaults.LinkStiffness;
+        options.budget = 64;
+        options.seed = 4;
+        options.islands = 2;
+        options.algorithm = TimingAlgorithm::NaturalEvolution;
+        const TimingSearchResult outside = OptimizeTiming(h.scene(), options);
+        QVERIFY(outside.ok());
+        QCOMPARE(best->at(1).y(), outside.bestScore);
     }
 
     void thePreviewPlaysTheScoredRunOnACopy() {
