@@ -721,6 +721,9 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
         {{"--gif", "--quiet"}, "--gif"},
         {{"--gif", ""}, "--gif"},
         {{"--design", "--gif", "out.gif"}, "--gif"}, // an animation of no run
+        {{"--track", "wide"}, "--track"},
+        {{"--track", "Long"}, "--track"},
+        {{"--track"}, "--track"},
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);
@@ -959,6 +962,31 @@ double JsonNumber(const std::string& json, const std::string& key) {
 }
 
 } // namespace
+
+// On the long track the walker example walks on past where the arena's rounded end stops it,
+// every thread count printing the same bytes, and the search scores that further travel.
+TEST_F(RunnerTest, TrackLongLetsTheWalkerGoOnPastTheArenasEnd) {
+    const std::string walker = BRUSVIT_EXAMPLES_DIR "/walker.sv2";
+    const RunResult arena = Run({walker, "--ticks", "2000", "--metrics", "--quiet"});
+    ASSERT_EQ(arena.status, 0) << arena.message();
+    ASSERT_EQ(arena.out.size(), 1u);
+    EXPECT_LT(JsonNumber(arena.out[0], "end_centre_x"), 114);
+    std::vector<std::vector<std::string>> outputs;
+    for (const char* threads : {"1", "3"}) {
+        const RunResult run = Run({walker, "--ticks", "2000", "--every", "100", "--metrics",
+                                   "--track", "long", "--threads", threads});
+        ASSERT_EQ(run.status, 0) << run.message();
+        outputs.push_back(run.out);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_GT(JsonNumber(outputs[0].back(), "end_centre_x"), 150) << outputs[0].back();
+    EXPECT_TRUE(std::isnan(JsonNumber(outputs[0].back(), "wall_touch_tick")));
+
+    const RunResult search = Run({walker, "--optimize", "--track", "long", "--ticks", "1500",
+                                  "--budget", "32", "--save", "best.sv2"});
+    ASSERT_EQ(search.status, 0) << search.message();
+    EXPECT_GT(JsonNumber(search.out.back(), "best"), 130) << search.out.back();
+}
 
 // Started from the timing that walks furthest the wrong way among 200 random ones, a search of
 // a few hundred runs makes the walker example go right at least as far as the best of those 200

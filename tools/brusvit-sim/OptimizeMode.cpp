@@ -130,6 +130,7 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     search.run.stiffness = options.stiffness;
     search.run.objective = options.objective;
     search.run.rateToo = options.rateToo;
+    search.run.track = options.track;
     search.budget = options.budget;
     search.seed = options.seed;
     search.islands = options.islands;

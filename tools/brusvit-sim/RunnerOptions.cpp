@@ -74,10 +74,11 @@ bool ReadGrab(const std::string& text, GrabOption& grab) {
 }
 
 bool IsValueOption(const std::string& name) {
-    static const char* const kNames[] = {
-        "--ticks",   "--speed",     "--friction", "--stiffness", "--gravity", "--rate",
-        "--grab",    "--every",     "--frames",   "--gif",       "--save",    "--connect",
-        "--threads", "--objective", "--budget",   "--seed",      "--islands", "--algorithm"};
+    static const char* const kNames[] = {"--ticks",   "--speed",     "--friction", "--stiffness",
+                                         "--gravity", "--rate",      "--grab",     "--every",
+                                         "--frames",  "--gif",       "--save",     "--connect",
+                                         "--threads", "--objective", "--budget",   "--seed",
+                                         "--islands", "--algorithm", "--track"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -136,6 +137,9 @@ std::string ValueHint(const std::string& name) {
     if (name == "--islands") {
         return "a whole number from 1 to " + std::to_string(kMaxIslands);
     }
+    if (name == "--track") {
+        return "arena or long";
+    }
     if (name == "--algorithm") {
         return "one of " + AlgorithmNames();
     }
@@ -180,12 +184,16 @@ std::string RunnerUsage() {
         "  --connect R      first replaces all links by those within radius R, %g to %g\n"
         "  --threads N      threads for the simulation, 1 to %d (all cores); the output is\n"
         "                   the same for every N\n"
+        "  --track T        arena (the window's) or long: the floor runs on past the arena's\n"
+        "                   right end to a wall at x = %g, the other edges as the arena's\n"
+        "                   (arena)\n"
         "  --metrics        prints the run's locomotion metrics as one JSON object at the end\n"
         "  --quiet          prints no CSV (with --metrics, only the JSON)\n"
         "  --optimize       searches the muscles' phases (0 to 2 pi) and biases (0 to 1) for the\n"
         "                   timing that moves the design best over --ticks ticks (%d) at the\n"
         "                   settings given, and saves the best design to --save, which it needs;\n"
-        "                   a run is scored up to its first wall touch\n"
+        "                   a run is scored up to its first wall touch (on --track long, of\n"
+        "                   the far wall)\n"
         "  --objective O    with --optimize: right, left, either (travel of the centre of mass)\n"
         "                   or height (of the highest point above the floor) (right)\n"
         "  --budget N       with --optimize: runs to play, %lld to %lld (%lld)\n"
@@ -202,9 +210,9 @@ std::string RunnerUsage() {
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
         number(kDefaults.Gravity), number(kRateRange.lo), number(kRateRange.hi),
         number(kGrabRange.lo), number(kGrabRange.hi), kTicksPerSecond, number(kConnectRange.lo),
-        number(kConnectRange.hi), kMaxRunnerThreads, kDefaults.OptimizeTicks, kMinOptimizeBudget,
-        kMaxOptimizeBudget, kDefaults.OptimizeBudget, kRateLow, kRateHigh, kMaxIslands,
-        kMigrationInterval, AlgorithmNames().c_str(),
+        number(kConnectRange.hi), kMaxRunnerThreads, number(kLongTrackRight),
+        kDefaults.OptimizeTicks, kMinOptimizeBudget, kMaxOptimizeBudget, kDefaults.OptimizeBudget,
+        kRateLow, kRateHigh, kMaxIslands, kMigrationInterval, AlgorithmNames().c_str(),
         TimingAlgorithmName(RunnerOptions{}.algorithm));
     return text;
 }
@@ -292,6 +300,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             long long seed = 0;
             good = ReadWhole(value, 0, 4294967295LL, seed);
             o.seed = static_cast<unsigned>(seed);
+        } else if (name == "--track") {
+            good = value == "arena" || value == "long";
+            o.track = value == "long" ? TrackShape::Long : TrackShape::Arena;
         } else if (name == "--islands") {
             good = ReadInt(value, 1, kMaxIslands, o.islands);
         } else if (name == "--algorithm") {

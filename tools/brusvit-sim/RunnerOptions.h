@@ -6,6 +6,7 @@
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/Defaults.h"
+#include "sim/Arena.h"
 
 #include <limits>
 #include <optional>
@@ -75,6 +76,7 @@ struct RunnerOptions {
     bool quiet = false;         // no CSV: neither the states nor the design listing
     bool help = false;
     bool ticksGiven = false;
+    TrackShape track = TrackShape::Arena; // --track
 
     bool optimize = false; // searches the muscle timing instead of printing a run
     TimingObjective objective = TimingObjective::Right; // --objective

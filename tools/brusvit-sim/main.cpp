@@ -186,6 +186,7 @@ int Run(const RunnerOptions& options) {
     settings.StiffnessText = options.stiffness;
     // Every thread count gives the same bits, so the output does not depend on it.
     settings.Threads = options.threads.value_or(HardwareThreads());
+    settings.Track = options.track;
     if (options.grab) {
         settings.Grab = RunGrab{options.grab->point, options.grab->x, options.grab->y};
     }
@@ -210,7 +211,7 @@ int Run(const RunnerOptions& options) {
         }
     }
 
-    MetricsObserver metrics;
+    MetricsObserver metrics(options.track);
     if (options.metrics) {
         run.Observe(metrics);
     }

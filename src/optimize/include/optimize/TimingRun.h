@@ -48,6 +48,7 @@ struct TimingRunSettings {
     float stiffness = kDefaults.LinkStiffness;
     TimingObjective objective = TimingObjective::Right;
     bool rateToo = false; // the muscle clock rate is a variable too
+    TrackShape track = TrackShape::Arena;
 };
 
 // The links the vector times, ascending: the design's muscles.
@@ -75,8 +76,9 @@ double ScoreOf(const LocomotionReport& report, TimingObjective objective);
 // SimulationRun it ends the run at the first two; the run's length is the run's own.
 class RunScorer final : public RunObserver {
   public:
-    RunScorer(const SimulationState& atPlay, TimingObjective objective)
-        : metrics_(atPlay), objective_(objective) {}
+    RunScorer(const SimulationState& atPlay, TimingObjective objective,
+              TrackShape track = TrackShape::Arena)
+        : metrics_(atPlay, track), objective_(objective) {}
 
     // Whether the run goes on to another tick.
     bool GoesOn(int ticks) const { return metrics_.Ticks() < ticks && Scoring(); }
