@@ -115,7 +115,8 @@ SimulationRun StartCandidate(Scene scene, const TimingRunSettings& settings) {
 CandidateRun::CandidateRun(const Scene& base, const TimingRunSettings& settings,
                            const std::vector<int>& muscles, std::span<const double> x)
     : run_(StartCandidate(Applied(base, muscles, settings.rateToo, x), settings)),
-      ticks_(settings.ticks), scorer_(run_.scene().sim, settings.objective, settings.track) {
+      ticks_(settings.ticks),
+      scorer_(run_.scene().sim, settings.objective, settings.track, settings.upright) {
     run_.Observe(scorer_);
 }
 
@@ -124,6 +125,7 @@ TimingRunResult CandidateRun::Result() const {
     if (run_.Started()) {
         result.report = scorer_.Report();
         result.score = scorer_.Score();
+        result.overturnedTick = scorer_.OverturnedTick();
     }
     return result;
 }

@@ -101,6 +101,8 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
         algorithm_->addItem(QString::fromLatin1(TimingAlgorithmName(algorithm)),
                             static_cast<int>(algorithm));
     }
+    upright_ = new QCheckBox(QStringLiteral("прогон кончается, если тело перевернулось"), this);
+    upright_->setObjectName(QStringLiteral("OptimizeUpright"));
     algorithm_->setCurrentIndex(
         algorithm_->findData(static_cast<int>(TimingSearchOptions{}.algorithm)));
 
@@ -112,6 +114,7 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     form->addRow(QString(), rateToo_);
     form->addRow(QStringLiteral("Островов:"), islands_);
     form->addRow(QStringLiteral("Алгоритм:"), algorithm_);
+    form->addRow(QString(), upright_);
 
     bestSeries_ = new QLineSeries;
     bestSeries_->setName(QStringLiteral("лучший"));
@@ -236,6 +239,7 @@ void OptimizeDialog::Start() {
     running_.budget = budget_->value();
     running_.seed = static_cast<std::uint32_t>(seed_->value());
     running_.islands = islands_->value();
+    running_.run.upright = upright_->isChecked();
     running_.algorithm = static_cast<TimingAlgorithm>(algorithm_->currentData().toInt());
     running_.threads = HardwareThreads(); // the cores this process may run on
 
@@ -337,7 +341,7 @@ void OptimizeDialog::ApplyBest() {
 
 void OptimizeDialog::SetInputsEnabled(bool enabled) {
     for (QWidget* input : std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_,
-                                                          rateToo_, islands_, algorithm_})
+                                                          rateToo_, islands_, algorithm_, upright_})
         input->setEnabled(enabled);
 }
 

@@ -103,6 +103,7 @@ class OptimizeDialog : public QDialog {
     QCheckBox* rateToo_ = nullptr;
     QSpinBox* islands_ = nullptr;
     QComboBox* algorithm_ = nullptr;
+    QCheckBox* upright_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* applyButton_ = nullptr;
     QPushButton* previewButton_ = nullptr;

@@ -126,9 +126,10 @@ class Form1OptimizeTest : public QObject {
         QVERIFY(!h.action("Отменить")->isEnabled());
     }
 
-    // The islands and the algorithm reach the search: two islands of 16 play 32 runs a
-    // generation, and the result is the one the same search finds outside the window.
-    void theIslandsAndTheAlgorithmReachTheSearch() {
+    // The islands, the algorithm and the upright rule reach the search: two islands of 16 play
+    // 32 runs a generation, and the result is the one the same search finds outside the window
+    // (and not the one it finds when bodies may turn over).
+    void theIslandsTheAlgorithmAndTheUprightRuleReachTheSearch() {
         Harness h;
         InstallWalker(h);
         QDialog* dialog = OpenOptimize(h);
@@ -140,6 +141,7 @@ class Form1OptimizeTest : public QObject {
         auto* algorithm = In<QComboBox>(dialog, "OptimizeAlgorithm");
         algorithm->setCurrentIndex(algorithm->findText("xnes"));
         QVERIFY(algorithm->currentIndex() >= 0);
+        In<QCheckBox>(dialog, "OptimizeUpright")->setChecked(true);
         QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
         QVERIFY(!In<QSpinBox>(dialog, "OptimizeIslands")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
@@ -157,9 +159,12 @@ class Form1OptimizeTest : public QObject {
         options.seed = 4;
         options.islands = 2;
         options.algorithm = TimingAlgorithm::NaturalEvolution;
+        options.run.upright = true;
         const TimingSearchResult outside = OptimizeTiming(h.scene(), options);
         QVERIFY(outside.ok());
         QCOMPARE(best->at(1).y(), outside.bestScore);
+        options.run.upright = false;
+        QVERIFY(OptimizeTiming(h.scene(), options).bestScore != outside.bestScore);
     }
 
     void thePreviewPlaysTheScoredRunOnACopy() {

@@ -1,6 +1,7 @@
 // The muscle-timing optimiser: the wall rule of a run's score, a search that improves on the
 // design's own timing, and the same best bits for every thread count.
 
+#include "ExampleDesigns.h"
 #include "base/WorkerPool.h"
 #include "failure_reason.h"
 #include "optimize/TimingOptimizer.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,6 +86,75 @@ TEST(OptimizeWallRule, EachObjectiveScoresItsOwnMotionAndNonFiniteRunsScoreWorst
         LocomotionReport broken = report;
         broken.firstNonFiniteTick = 7;
         EXPECT_EQ(ScoreOf(broken, c.objective), kWorstScore);
+    }
+}
+
+// Two points 10 apart, centred on (50 + 0.1 t, 90), their line turned by `degrees` from level.
+SimulationState BarAt(int t, double degrees) {
+    const double radians = degrees * 3.141592653589793 / 180;
+    const double cx = 50 + 0.1 * t;
+    const double dx = 5 * std::cos(radians);
+    const double dy = 5 * std::sin(radians);
+    SimulationState sim = PairAt(cx - dx, cx + dx);
+    sim.Points[0].PosY = static_cast<float>(90 - dy);
+    sim.Points[1].PosY = static_cast<float>(90 + dy);
+    return sim;
+}
+
+// The upright rule: a body whose farthest-apart points' line turns past a right angle either
+// way ends its run at that tick, scored by its travel up to there; one that sways and comes
+// back, or that is allowed to tumble, plays on.
+TEST(OptimizeUprightRule, ATumblingRunEndsWhereItTurnsOver) {
+    constexpr int kTicks = 40;
+    const struct {
+        double degreesPerTick;
+        double sway; // amplitude of a swing instead of a steady turn
+        bool upright;
+        int ticks; // the run's length
+    } cases[] = {
+        {7, 0, true, 13}, // 84 degrees at tick 12, 91 at tick 13
+        {-7, 0, true, 13}, {7, 0, false, kTicks}, {0, 85, true, kTicks}, {0, 0, true, kTicks},
+    };
+    for (const auto& c : cases) {
+        auto angle = [&](int t) {
+            return c.sway != 0 ? c.sway * std::sin(t * 0.5) : c.degreesPerTick * t;
+        };
+        RunScorer scorer(BarAt(0, 0), TimingObjective::Right, TrackShape::Arena, c.upright);
+        int tick = 0;
+        while (scorer.GoesOn(kTicks)) {
+            ++tick;
+            scorer.AfterTick(BarAt(tick, angle(tick)));
+        }
+        const std::string label = std::to_string(c.degreesPerTick) + "/" + std::to_string(c.sway);
+        EXPECT_EQ(scorer.Report().ticks, c.ticks) << label;
+        EXPECT_EQ(scorer.OverturnedTick(), c.ticks < kTicks ? c.ticks : -1) << label;
+        EXPECT_NEAR(scorer.Score(), 0.1 * c.ticks, 1e-4) << label;
+    }
+}
+
+// Played: the roller example rolls, so its line turns over within a turn of the wheel and the
+// run ends there, scored as far as it got; the walker walks upright through every tick.
+TEST(OptimizeUprightRule, TheRollerIsStoppedAndTheWalkerIsNot) {
+    TimingRunSettings settings;
+    settings.upright = true;
+    for (const bool rolls : {true, false}) {
+        const Scene scene = rolls ? RollerDesign() : WalkerDesign();
+        const std::vector<int> muscles = MuscleLinks(scene.design);
+        const std::vector<double> own = VariablesOf(scene.design, muscles, false);
+        const TimingRunResult upright = PlayCandidate(scene, settings, muscles, own);
+        TimingRunSettings free = settings;
+        free.upright = false;
+        const TimingRunResult tumbling = PlayCandidate(scene, free, muscles, own);
+        if (rolls) {
+            EXPECT_GT(upright.overturnedTick, 0);
+            EXPECT_EQ(upright.report.ticks, upright.overturnedTick);
+            EXPECT_LT(upright.score, tumbling.score);
+            EXPECT_GT(upright.score, 0);
+        } else {
+            EXPECT_EQ(upright.overturnedTick, -1);
+            EXPECT_EQ(upright.report.ticks, settings.ticks);
+            EXPECT_EQ(upright.score, tumbling.score);
+        }
     }
 }
 

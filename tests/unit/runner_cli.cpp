@@ -916,6 +916,7 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         {{file, "--optimize", "--save", "out.sv2", "--algorithm", "GACO"}, "--algorithm"},
         {{file, "--save", "out.sv2", "--islands", "2"}, "--optimize"},
         {{file, "--save", "out.sv2", "--algorithm", "cmaes"}, "--optimize"},
+        {{file, "--save", "out.sv2", "--upright"}, "--optimize"},
         {{"--optimize", "--save", "out.sv2"}, "muscles"}, // the default block has none
     };
     for (const Case& c : cases) {
@@ -944,7 +945,8 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
     for (const char* text :
          {"--optimize", "--objective", "right, left, either", "--budget", "2 to 100000000",
           "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall", "--islands",
-          "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220"}) {
+          "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220", "--upright",
+          "90 degrees"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }

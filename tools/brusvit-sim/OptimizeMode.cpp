@@ -131,6 +131,7 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     search.run.objective = options.objective;
     search.run.rateToo = options.rateToo;
     search.run.track = options.track;
+    search.run.upright = options.upright;
     search.budget = options.budget;
     search.seed = options.seed;
     search.islands = options.islands;

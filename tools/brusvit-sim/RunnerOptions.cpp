@@ -204,7 +204,10 @@ std::string RunnerUsage() {
         "                   generation of all of them is one batch over the threads and ranks,\n"
         "                   the best move between them every %d generations; the result\n"
         "                   depends on K, not on --threads or the ranks\n"
-        "  --algorithm A    with --optimize: %s (%s)",
+        "  --algorithm A    with --optimize: %s (%s)\n"
+        "  --upright        with --optimize: a run ends, scored as far as it got, when the body\n"
+        "                   turns over: the line through its two points farthest apart at Play\n"
+        "                   turns by more than 90 degrees",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
@@ -246,6 +249,11 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         }
         if (name == "--rate-too") {
             o.rateToo = true;
+            optimizeOnly = true;
+            continue;
+        }
+        if (name == "--upright") {
+            o.upright = true;
             optimizeOnly = true;
             continue;
         }
@@ -348,8 +356,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.ticks = kDefaults.OptimizeTicks;
         }
     } else if (optimizeOnly) {
-        return Refuse("--objective, --budget, --seed, --islands, --algorithm and --rate-too need "
-                      "--optimize");
+        return Refuse("--objective, --budget, --seed, --islands, --algorithm, --rate-too and "
+                      "--upright need --optimize");
     }
     return result;
 }

@@ -84,6 +84,7 @@ struct RunnerOptions {
     unsigned seed = 0;
     bool rateToo = false;
     int islands = 1;
+    bool upright = false;
     TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
 };
 

@@ -9,3 +9,4 @@
 #include "OrderedBatchEvaluator.h" // a batch on a fixed number of threads, in candidate order
 #include "TimingOptimizer.h"       // the search
 #include "TimingRun.h"             // one candidate's run and score
+#include "UprightWatch.h"          // whether a body has turned over
