@@ -101,19 +101,33 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
             result.bestScore = champion.score;
             result.generations = generation;
             result.evaluations = rendezvous->Evaluations();
+            if (!afterGeneration) {
+                return true;
+            }
             double sum = 0;
             int finite = 0;
+            GenerationReport generationReport;
+            generationReport.generation = generation;
+            generationReport.evaluations = result.evaluations;
+            generationReport.best = result.bestScore;
             for (const pagmo::population& island : islands) {
-                for (const pagmo::vector_double& f : island.get_f()) {
-                    if (-f[0] > kWorstScore) {
-                        sum += -f[0];
+                const auto& f = island.get_f();
+                for (std::size_t k = 0; k < f.size(); ++k) {
+                    const double score = -f[k][0];
+                    if (score > kWorstScore) {
+                        sum += score;
                         ++finite;
+                    }
+                    // The first of equal scores, island by island.
+                    if (generationReport.generationBest.empty() ||
+                        score > generationReport.generationBestScore) {
+                        generationReport.generationBest = island.get_x()[k];
+                        generationReport.generationBestScore = score;
                     }
                 }
             }
-            const double mean = finite > 0 ? sum / finite : kWorstScore;
-            return !afterGeneration ||
-                   afterGeneration({generation, result.evaluations, result.bestScore, mean});
+            generationReport.mean = finite > 0 ? sum / finite : kWorstScore;
+            return afterGeneration(generationReport);
         };
         bool goOn = report(0);
 

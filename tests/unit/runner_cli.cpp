@@ -917,6 +917,9 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         {{file, "--save", "out.sv2", "--islands", "2"}, "--optimize"},
         {{file, "--save", "out.sv2", "--algorithm", "cmaes"}, "--optimize"},
         {{file, "--save", "out.sv2", "--upright"}, "--optimize"},
+        {{file, "--save", "out.sv2", "--keep", "kept"}, "--optimize"},
+        {{file, "--optimize", "--save", "out.sv2", "--keep", ""}, "--keep"},
+        {{file, "--optimize", "--save", "out.sv2", "--keep", "--seed"}, "--keep"},
         {{"--optimize", "--save", "out.sv2"}, "muscles"}, // the default block has none
     };
     for (const Case& c : cases) {
@@ -946,7 +949,7 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
          {"--optimize", "--objective", "right, left, either", "--budget", "2 to 100000000",
           "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall", "--islands",
           "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220", "--upright",
-          "90 degrees"}) {
+          "90 degrees", "--keep", "generation-NNNNNN.sv2"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }
@@ -964,6 +967,61 @@ double JsonNumber(const std::string& json, const std::string& key) {
 }
 
 } // namespace
+
+// --keep writes every generation's best design and names its score; each file, played as the
+// search plays a candidate, scores that number to the bit. A folder that cannot be made stops
+// the search before it starts.
+TEST_F(RunnerTest, KeptGenerationsReplayTheirScoresExactly) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const RunResult run =
+        Run({file, "--optimize", "--ticks", "64", "--budget", "64", "--islands", "2", "--seed", "3",
+             "--upright", "--rate-too", "--keep", "kept", "--save", "best.sv2"});
+    ASSERT_EQ(run.status, 0) << run.message();
+    ASSERT_EQ(run.out.size(), 2u); // two islands of 16: the first populations and a generation
+    const std::regex kept(R"(kept (.*generation-00000([01])\.sv2): (\S+))");
+    int files = 0;
+    for (const std::string& line : run.err) {
+        std::smatch match;
+        if (!std::regex_match(line, match, kept)) {
+            continue;
+        }
+        ++files;
+        Scene scene;
+        RunStartup(scene, StartupParameters{});
+        LoadResult loaded = LoadProjectFile((work_ / match[1].str()).string());
+        ASSERT_TRUE(loaded.ok()) << line;
+        InstallDesign(scene, std::move(loaded.design));
+        // The design's singles as they are, the rate last.
+        const std::vector<int> muscles = MuscleLinks(scene.design);
+        std::vector<double> stored;
+        for (const int m : muscles) {
+            stored.push_back(scene.design.Links[m].MusclePhase);
+            stored.push_back(scene.design.Links[m].MuscleBias);
+        }
+        stored.push_back(scene.design.MuscleRate);
+        TimingRunSettings settings;
+        settings.ticks = 64;
+        settings.rateToo = true;
+        settings.upright = true;
+        const double score = PlayCandidate(scene, settings, muscles, stored).score;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(score),
+                  std::bit_cast<std::uint64_t>(std::strtod(match[3].str().c_str(), nullptr)))
+            << line << " replays " << score;
+    }
+    EXPECT_EQ(files, 2) << run.message();
+    EXPECT_EQ(Entries(work_ / "kept"),
+              (std::vector<std::string>{"generation-000000.sv2", "generation-000001.sv2"}));
+
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    std::ofstream(work_ / "plain") << "a file, not a folder";
+    const RunResult blocked =
+        Run({file, "--optimize", "--budget", "32", "--keep", "plain/kept", "--save", "best.sv2"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.message().find("plain/kept"), std::string::npos) << blocked.message();
+    EXPECT_TRUE(blocked.out.empty());
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"plain"});
+}
 
 // On the long track the walker example walks on past where the arena's rounded end stops it,
 // every thread count printing the same bytes, and the search scores that further travel.

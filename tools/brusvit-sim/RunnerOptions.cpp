@@ -78,7 +78,7 @@ bool IsValueOption(const std::string& name) {
                                          "--gravity", "--rate",      "--grab",     "--every",
                                          "--frames",  "--gif",       "--save",     "--connect",
                                          "--threads", "--objective", "--budget",   "--seed",
-                                         "--islands", "--algorithm", "--track"};
+                                         "--islands", "--algorithm", "--track",    "--keep"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -146,6 +146,9 @@ std::string ValueHint(const std::string& name) {
     if (name == "--frames" || name == "--gif" || name == "--save") {
         return "a path";
     }
+    if (name == "--keep") {
+        return "a folder";
+    }
     const NumberRange range = name == "--friction"    ? kFrictionRange
                               : name == "--stiffness" ? kStiffnessRange
                               : name == "--gravity"   ? kGravityRange
@@ -207,7 +210,10 @@ std::string RunnerUsage() {
         "  --algorithm A    with --optimize: %s (%s)\n"
         "  --upright        with --optimize: a run ends, scored as far as it got, when the body\n"
         "                   turns over: the line through its two points farthest apart at Play\n"
-        "                   turns by more than 90 degrees",
+        "                   turns by more than 90 degrees\n"
+        "  --keep DIR       with --optimize: writes each generation's best design to\n"
+        "                   DIR/generation-NNNNNN.sv2 (the folder made if missing) and its\n"
+        "                   score to standard error; each replays that score exactly",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
@@ -275,7 +281,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         bool good = true;
         float number = 0;
         optimizeOnly = optimizeOnly || name == "--objective" || name == "--budget" ||
-                       name == "--seed" || name == "--islands" || name == "--algorithm";
+                       name == "--seed" || name == "--islands" || name == "--algorithm" ||
+                       name == "--keep";
         if (name == "--ticks") {
             good = ReadInt(value, 0, kIntMax, o.ticks);
             o.ticksGiven = true;
@@ -308,6 +315,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             long long seed = 0;
             good = ReadWhole(value, 0, 4294967295LL, seed);
             o.seed = static_cast<unsigned>(seed);
+        } else if (name == "--keep") {
+            good = !value.empty();
+            o.keepDir = value;
         } else if (name == "--track") {
             good = value == "arena" || value == "long";
             o.track = value == "long" ? TrackShape::Long : TrackShape::Arena;
@@ -356,8 +366,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.ticks = kDefaults.OptimizeTicks;
         }
     } else if (optimizeOnly) {
-        return Refuse("--objective, --budget, --seed, --islands, --algorithm, --rate-too and "
-                      "--upright need --optimize");
+        return Refuse("--objective, --budget, --seed, --islands, --algorithm, --rate-too, "
+                      "--upright and --keep need --optimize");
     }
     return result;
 }

@@ -73,6 +73,10 @@ struct GenerationReport {
     // The mean score of the generation's population, runs that stopped being finite left out
     // (kWorstScore when every one did).
     double mean = kWorstScore;
+    // The best candidate of this generation's populations (the first population's for
+    // generation 0) and its score, which its run replays exactly; not always the best so far.
+    std::vector<double> generationBest;
+    double generationBestScore = kWorstScore;
 };
 
 // Called after every generation; returning false stops the search there.
