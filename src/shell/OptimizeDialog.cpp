@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -190,6 +191,11 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(view, 1);
     pictures->addWidget(previewPanel_);
+    keptList_ = new QListWidget(this);
+    keptList_->setObjectName(QStringLiteral("OptimizeKept"));
+    keptList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    keptList_->setMaximumWidth(200);
+    pictures->addWidget(keptList_);
     layout->addLayout(pictures, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
@@ -245,6 +251,11 @@ void OptimizeDialog::Start() {
 
     bestSeries_->clear();
     meanSeries_->clear();
+    keptList_->clear();
+    {
+        const std::lock_guard<std::mutex> hold(keptLock_);
+        kept_.clear();
+    }
     anyPoint_ = false;
     generationAxis_->setRange(0, 1);
     scoreAxis_->setRange(0, 1);
@@ -263,6 +274,11 @@ void OptimizeDialog::Start() {
         TimingRunResult bestRun;
         try {
             result = OptimizeTiming(base_, options, [this](const GenerationReport& report) {
+                if (!report.generationBest.empty()) {
+                    const std::lock_guard<std::mutex> hold(keptLock_);
+                    kept_.push_back(
+                        {report.generation, report.generationBestScore, report.generationBest});
+                }
                 emit generationReached(report.generation, report.evaluations, report.best,
                                        report.mean);
                 return !stop_.load();
@@ -286,6 +302,7 @@ void OptimizeDialog::StopAndWait() {
 }
 
 void OptimizeDialog::ShowGeneration(int generation, qint64 evaluations, double best, double mean) {
+    ListKeptGenerations();
     progress_->setValue(static_cast<int>(std::min<qint64>(evaluations, progress_->maximum())));
     const auto plot = [this, generation](QLineSeries* series, double score) {
         if (!Plottable(score))
@@ -335,8 +352,37 @@ void OptimizeDialog::ApplyBest() {
     if (Searching() || !result_ || result_.best.empty())
         return;
     StopReplay();
-    apply_({muscles_, running_.run.rateToo, result_.best});
+    apply_({muscles_, running_.run.rateToo, ChosenTiming()});
     accept();
+}
+
+void OptimizeDialog::ListKeptGenerations() {
+    const std::lock_guard<std::mutex> hold(keptLock_);
+    for (std::size_t row = static_cast<std::size_t>(keptList_->count()); row < kept_.size();
+         ++row) {
+        const KeptTiming& kept = kept_[row];
+        keptList_->addItem(QStringLiteral("%1: %2").arg(kept.generation).arg(Number(kept.score)));
+    }
+}
+
+const std::vector<double>& OptimizeDialog::ChosenTiming() const {
+    const int row = keptList_->currentRow();
+    const std::lock_guard<std::mutex> hold(keptLock_);
+    if (row >= 0 && static_cast<std::size_t>(row) < kept_.size() &&
+        keptList_->currentItem() != nullptr && keptList_->currentItem()->isSelected())
+        return kept_[static_cast<std::size_t>(row)].x;
+    return result_.best;
+}
+
+double OptimizeDialog::KeptScore(int row) const {
+    const std::lock_guard<std::mutex> hold(keptLock_);
+    return row >= 0 && static_cast<std::size_t>(row) < kept_.size()
+               ? kept_[static_cast<std::size_t>(row)].score
+               : std::numeric_limits<double>::quiet_NaN();
+}
+
+double OptimizeDialog::ReplayScore() const {
+    return replay_ ? replay_->run.Result().score : std::numeric_limits<double>::quiet_NaN();
 }
 
 void OptimizeDialog::SetInputsEnabled(bool enabled) {
@@ -367,7 +413,7 @@ void OptimizeDialog::PreviewOrStop() {
 void OptimizeDialog::StartReplay() {
     if (Searching() || !result_ || result_.best.empty())
         return;
-    replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, result_.best);
+    replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, ChosenTiming());
     previewPanel_->show();
     if (!replay_->run.Started()) {
         previewView_->clear();

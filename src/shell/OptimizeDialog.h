@@ -6,7 +6,8 @@
 // closing the dialog ends the search after the generation that runs. Просмотр plays the best
 // candidate from Play in a picture of the dialog's own, on a copy, for as long as its run was
 // scored. Применить hands the best timing found to the window, which writes it into the design
-// as one undoable step.
+// as one undoable step. The list beside the chart keeps the best candidate of every generation;
+// with one of them selected, Просмотр and Применить take it instead of the best found.
 
 #include "optimize/TimingOptimizer.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineSeries;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -49,6 +52,11 @@ class OptimizeDialog : public QDialog {
 
     bool Searching() const { return worker_.joinable(); }
     bool Replaying() const;
+    // The score of the replay shown last, as the scorer has it so far; not a number before the
+    // first Просмотр.
+    double ReplayScore() const;
+    // The score of the kept generation in row `row` of the list.
+    double KeptScore(int row) const;
 
   signals:
     // From the search's thread, queued to the dialog's: one generation's report; `mean` is not
@@ -70,6 +78,9 @@ class OptimizeDialog : public QDialog {
     void SetInputsEnabled(bool enabled);
     // Просмотр and Применить: there is a best vector and no search runs.
     void SetResultEnabled(bool enabled);
+    // The timing Просмотр and Применить take: the selected generation's, or the best found.
+    const std::vector<double>& ChosenTiming() const;
+    void ListKeptGenerations();
 
     // The replay of the best candidate: Просмотр starts it afresh from Play, Остановить ends it.
     // It ends by itself where the scorer ended the run, and the picture holds its last frame.
@@ -92,6 +103,14 @@ class OptimizeDialog : public QDialog {
     TimingSearchResult result_;
     TimingRunResult bestRun_;
     TimingSearchOptions running_;
+    // Each generation's best: appended by the worker before it reports the generation.
+    struct KeptTiming {
+        int generation = 0;
+        double score = 0;
+        std::vector<double> x;
+    };
+    mutable std::mutex keptLock_;
+    std::vector<KeptTiming> kept_;
     double lowest_ = 0;
     double highest_ = 0;
     bool anyPoint_ = false;
@@ -113,6 +132,7 @@ class OptimizeDialog : public QDialog {
     QLineSeries* meanSeries_ = nullptr;
     QValueAxis* generationAxis_ = nullptr;
     QValueAxis* scoreAxis_ = nullptr;
+    QListWidget* keptList_ = nullptr;
 
     std::unique_ptr<Replay> replay_;
     AnimationClock* replayClock_ = nullptr;

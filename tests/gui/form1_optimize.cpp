@@ -8,6 +8,7 @@
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
+#include "shell/OptimizeDialog.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -165,6 +167,45 @@ class Form1OptimizeTest : public QObject {
         QCOMPARE(best->at(1).y(), outside.bestScore);
         options.run.upright = false;
         QVERIFY(OptimizeTiming(h.scene(), options).bestScore != outside.bestScore);
+    }
+
+    // Every generation's best is listed; selected, it is what Просмотр replays, to the bit of
+    // its score, and what Применить writes.
+    void aKeptGenerationReplaysItsScoreAndIsApplied() {
+        Harness h;
+        InstallWalker(h);
+        QDialog* dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        auto* optimize = qobject_cast<OptimizeDialog*>(dialog);
+        QVERIFY(optimize);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+        auto* kept = In<QListWidget>(dialog, "OptimizeKept");
+        QCOMPARE(kept->count(), 3); // the first population and two generations
+        QVERIFY(kept->item(0)->text().startsWith("0: "));
+
+        for (const int row : {2, 0}) {
+            kept->setCurrentRow(row);
+            QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+            QTest::mouseClick(preview, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(preview->text(), QString("Просмотр"), 10000);
+            QCOMPARE(std::bit_cast<std::uint64_t>(optimize->ReplayScore()),
+                     std::bit_cast<std::uint64_t>(optimize->KeptScore(row)));
+        }
+        // Row 0 is the first population's best; applied, the design plays it.
+        const double first = optimize->KeptScore(0);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeApply"), Qt::LeftButton);
+        TimingRunSettings settings;
+        settings.ticks = kTicksPerSecond;
+        const std::vector<int> muscles = MuscleLinks(h.scene().design);
+        std::vector<double> applied;
+        for (const int m : muscles) {
+            applied.push_back(h.scene().design.Links[m].MusclePhase);
+            applied.push_back(h.scene().design.Links[m].MuscleBias);
+        }
+        QCOMPARE(PlayCandidate(h.scene(), settings, muscles, applied).score, first);
     }
 
     void thePreviewPlaysTheScoredRunOnACopy() {
