@@ -19,8 +19,10 @@ class IslandProblem {
   public:
     IslandProblem() = default; // pagmo asks for one; it cannot play
     IslandProblem(std::shared_ptr<IslandRendezvous> rendezvous, int island,
-                  std::pair<pagmo::vector_double, pagmo::vector_double> bounds)
-        : rendezvous_(std::move(rendezvous)), island_(island), bounds_(std::move(bounds)) {}
+                  std::pair<pagmo::vector_double, pagmo::vector_double> bounds,
+                  pagmo::vector_double::size_type objectives = 1)
+        : rendezvous_(std::move(rendezvous)), island_(island), bounds_(std::move(bounds)),
+          objectives_(objectives) {}
 
     pagmo::vector_double fitness(const pagmo::vector_double& x) const {
         if (!rendezvous_) {
@@ -33,6 +35,7 @@ class IslandProblem {
                    ? std::pair<pagmo::vector_double, pagmo::vector_double>{{0}, {1}}
                    : bounds_;
     }
+    pagmo::vector_double::size_type get_nobj() const { return objectives_; }
     std::string get_name() const { return "muscle timing island"; }
     pagmo::thread_safety get_thread_safety() const { return pagmo::thread_safety::basic; }
 
@@ -40,6 +43,7 @@ class IslandProblem {
     std::shared_ptr<IslandRendezvous> rendezvous_;
     int island_ = 0;
     std::pair<pagmo::vector_double, pagmo::vector_double> bounds_;
+    pagmo::vector_double::size_type objectives_ = 1;
 };
 
 class IslandBatch {

@@ -3,6 +3,7 @@
 #include <pagmo/algorithms/cmaes.hpp>
 #include <pagmo/algorithms/de1220.hpp>
 #include <pagmo/algorithms/gaco.hpp>
+#include <pagmo/algorithms/nsga2.hpp>
 #include <pagmo/algorithms/pso_gen.hpp>
 #include <pagmo/algorithms/sade.hpp>
 #include <pagmo/algorithms/xnes.hpp>
@@ -82,4 +83,10 @@ pagmo::algorithm MakeTimingAlgorithm(TimingAlgorithm algorithm, int population, 
                                               kNoTolerance, kNoTolerance, true, seed));
     }
     return pagmo::algorithm();
+}
+
+pagmo::algorithm MakeFrontAlgorithm(std::uint32_t seed, const pagmo::bfe& evaluator) {
+    pagmo::nsga2 front(1u, 0.95, 10., 0.01, 50., seed);
+    front.set_bfe(evaluator);
+    return pagmo::algorithm(front);
 }

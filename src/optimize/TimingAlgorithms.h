@@ -15,3 +15,6 @@
 // their population's problem for one fitness at a time.
 pagmo::algorithm MakeTimingAlgorithm(TimingAlgorithm algorithm, int population, std::uint32_t seed,
                                      const pagmo::bfe& evaluator);
+
+// NSGA-II for the two objectives of score and effort, on the batch evaluator.
+pagmo::algorithm MakeFrontAlgorithm(std::uint32_t seed, const pagmo::bfe& evaluator);

@@ -1,5 +1,6 @@
 #include "TimingOptimizer.h"
 
+#include "FrontArchive.h"
 #include "IslandMigration.h"
 #include "IslandProblem.h"
 #include "IslandRendezvous.h"
@@ -25,6 +26,8 @@ struct Champion {
     double score = kWorstScore;
 };
 
+// A population of one objective tracks the best it has ever held; of two it does not, and the
+// front archive holds it instead.
 Champion ChampionOf(const std::vector<pagmo::population>& islands) {
     Champion best{0, -islands[0].champion_f()[0]};
     for (std::size_t i = 1; i < islands.size(); ++i) {
@@ -41,6 +44,10 @@ Champion ChampionOf(const std::vector<pagmo::population>& islands) {
 int PopulationFor(const TimingSearchOptions& options) {
     const int wanted = options.population > 0 ? options.population : kDefaultPopulation;
     const std::int64_t share = options.budget / IslandsFor(options);
+    if (options.run.effort) { // NSGA-II's population: a multiple of four, five or more
+        return static_cast<int>(
+            std::max<std::int64_t>(8, std::min<std::int64_t>(share, wanted) / 4 * 4));
+    }
     return static_cast<int>(std::clamp<std::int64_t>(share, 2, wanted));
 }
 
@@ -75,7 +82,8 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
         std::vector<pagmo::population> islands;
         std::vector<pagmo::vector_double> first;
         for (int i = 0; i < count; ++i) {
-            islands.emplace_back(pagmo::problem(IslandProblem(rendezvous, i, timing.get_bounds())),
+            islands.emplace_back(pagmo::problem(IslandProblem(rendezvous, i, timing.get_bounds(),
+                                                              timing.get_nobj())),
                                  0u, IslandSeed(options.seed, i));
             if (i == 0) {
                 first.push_back(VariablesOf(base.design, muscles, options.run.rateToo));
@@ -89,16 +97,32 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
             batch.insert(batch.end(), x.begin(), x.end());
         }
         const pagmo::vector_double fitness = rendezvous->EvaluateNow(batch);
+        const std::size_t nf = timing.get_nobj();
         for (int k = 0; k < count * size; ++k) {
+            const auto f = fitness.begin() + static_cast<std::ptrdiff_t>(k * nf);
             islands[static_cast<std::size_t>(k / size)].push_back(
-                first[static_cast<std::size_t>(k)], {fitness[static_cast<std::size_t>(k)]});
+                first[static_cast<std::size_t>(k)],
+                pagmo::vector_double(f, f + static_cast<std::ptrdiff_t>(nf)));
         }
         result.startScore = -fitness[0];
 
+        FrontArchive archive;
         auto report = [&](int generation) {
-            const Champion champion = ChampionOf(islands);
-            result.best = islands[static_cast<std::size_t>(champion.island)].champion_x();
-            result.bestScore = champion.score;
+            if (options.run.effort) {
+                for (const pagmo::population& island : islands) {
+                    for (std::size_t k = 0; k < island.size(); ++k) {
+                        archive.Offer(island.get_x()[k], -island.get_f()[k][0],
+                                      island.get_f()[k][1]);
+                    }
+                }
+                result.front = archive.Points();
+                result.best = result.front.front().x;
+                result.bestScore = result.front.front().score;
+            } else {
+                const Champion champion = ChampionOf(islands);
+                result.best = islands[static_cast<std::size_t>(champion.island)].champion_x();
+                result.bestScore = champion.score;
+            }
             result.generations = generation;
             result.evaluations = rendezvous->Evaluations();
             if (!afterGeneration) {
@@ -133,9 +157,11 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
 
         std::vector<pagmo::algorithm> algorithms;
         for (int i = 0; i < count; ++i) {
-            algorithms.push_back(MakeTimingAlgorithm(options.algorithm, size,
-                                                     IslandSeed(options.seed, i),
-                                                     pagmo::bfe(IslandBatch(rendezvous, i))));
+            const pagmo::bfe batch(IslandBatch(rendezvous, i));
+            algorithms.push_back(options.run.effort
+                                     ? MakeFrontAlgorithm(IslandSeed(options.seed, i), batch)
+                                     : MakeTimingAlgorithm(options.algorithm, size,
+                                                           IslandSeed(options.seed, i), batch));
         }
         IslandMigration migration(options.seed, count);
         const std::function<void(int)> evolve = [&](int i) {
@@ -148,7 +174,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
              ++generation) {
             const std::int64_t before = rendezvous->Evaluations();
             rendezvous->Generation(evolve);
-            if (generation % kMigrationInterval == 0) {
+            if (generation % kMigrationInterval == 0 && !options.run.effort) {
                 migration.Migrate(islands);
             }
             goOn = report(generation);

@@ -115,8 +115,8 @@ SimulationRun StartCandidate(Scene scene, const TimingRunSettings& settings) {
 CandidateRun::CandidateRun(const Scene& base, const TimingRunSettings& settings,
                            const std::vector<int>& muscles, std::span<const double> x)
     : run_(StartCandidate(Applied(base, muscles, settings.rateToo, x), settings)),
-      ticks_(settings.ticks),
-      scorer_(run_.scene().sim, settings.objective, settings.track, settings.upright) {
+      ticks_(settings.ticks), scorer_(run_.scene().sim, settings.objective, settings.track,
+                                      settings.upright, settings.effort) {
     run_.Observe(scorer_);
 }
 
@@ -126,6 +126,7 @@ TimingRunResult CandidateRun::Result() const {
         result.report = scorer_.Report();
         result.score = scorer_.Score();
         result.overturnedTick = scorer_.OverturnedTick();
+        result.effort = scorer_.Effort();
     }
     return result;
 }

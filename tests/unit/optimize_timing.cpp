@@ -4,6 +4,7 @@
 #include "ExampleDesigns.h"
 #include "base/WorkerPool.h"
 #include "failure_reason.h"
+#include "optimize/FrontArchive.h"
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
@@ -11,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -266,6 +269,79 @@ TEST(OptimizeTiming, IslandsSearchFromSeedsOfTheirOwn) {
     EXPECT_GE(three.bestScore, one.bestScore);
     EXPECT_NE(IslandSeed(9, 1), IslandSeed(9, 0));
     EXPECT_EQ(IslandSeed(9, 0), 9u);
+}
+
+// Score against effort: the front holds no point that another beats on both, the highest score
+// first; every point replays its score and effort to the bit; and it is the same front at
+// every thread count.
+TEST(OptimizeFront, PointsAreMutuallyNonDominatedReplayAndAgreeAcrossThreads) {
+    const Scene scene = WalkerScene();
+    TimingSearchOptions options;
+    options.run.ticks = 48;
+    options.run.effort = true;
+    options.population = 8;
+    options.islands = 2;
+    options.budget = 6 * 16;
+    options.seed = 2;
+    std::vector<std::vector<std::uint64_t>> fronts;
+    for (const int threads : {1, 3, HardwareThreads()}) {
+        options.threads = threads;
+        const TimingSearchResult result = OptimizeTiming(scene, options);
+        ASSERT_TRUE(result.ok()) << ReasonOf(result.failure);
+        ASSERT_GE(result.front.size(), 2u);
+        EXPECT_EQ(result.best, result.front.front().x);
+        std::vector<std::uint64_t> bits;
+        for (std::size_t i = 0; i < result.front.size(); ++i) {
+            const FrontPoint& a = result.front[i];
+            for (const FrontPoint& b : result.front) {
+                EXPECT_FALSE(Dominates(a, b))
+                    << a.score << "/" << a.effort << " beats " << b.score << "/" << b.effort;
+            }
+            if (i > 0) {
+                EXPECT_LT(a.score, result.front[i - 1].score);
+                EXPECT_LT(a.effort, result.front[i - 1].effort);
+            }
+            const TimingRunResult replay =
+                PlayCandidate(scene, options.run, MuscleLinks(scene.design), a.x);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(replay.score),
+                      std::bit_cast<std::uint64_t>(a.score));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(replay.effort),
+                      std::bit_cast<std::uint64_t>(a.effort));
+            const std::vector<std::uint64_t> x = Bits(a.x);
+            bits.insert(bits.end(), x.begin(), x.end());
+        }
+        fronts.push_back(bits);
+    }
+    EXPECT_EQ(fronts[1], fronts[0]);
+    EXPECT_EQ(fronts[2], fronts[0]);
+}
+
+// The archive keeps what nothing beats, whatever order the offers come in.
+TEST(OptimizeFront, TheArchiveKeepsTheUnbeatenInAnyOrder) {
+    const FrontPoint offers[] = {
+        {{1}, 10, 5}, {{2}, 8, 3}, {{3}, 10, 6}, // beaten by the first
+        {{4}, 12, 9}, {{5}, 8, 3},               // a repeat of the second
+        {{6}, 7, 4},                             // beaten by the second
+        {{7}, 11, 5},                            // beats the first
+    };
+    std::vector<std::size_t> order(std::size(offers));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::vector<double>> expected = {{4}, {7}, {2}};
+    do {
+        FrontArchive archive;
+        for (const std::size_t k : order) {
+            archive.Offer(offers[k].x, offers[k].score, offers[k].effort);
+        }
+        std::vector<std::vector<double>> kept;
+        for (const FrontPoint& p : archive.Points()) {
+            kept.push_back(p.x);
+        }
+        // The repeat may be either of the two equal pairs; it is the one offered first.
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(kept[0], expected[0]);
+        EXPECT_EQ(kept[1], expected[1]);
+        EXPECT_TRUE(kept[2] == std::vector<double>{2} || kept[2] == std::vector<double>{5});
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(OptimizeTiming, RefusesADesignWithoutMuscles) {

@@ -917,6 +917,12 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         {{file, "--save", "out.sv2", "--islands", "2"}, "--optimize"},
         {{file, "--save", "out.sv2", "--algorithm", "cmaes"}, "--optimize"},
         {{file, "--save", "out.sv2", "--upright"}, "--optimize"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "effort"}, "--objective"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "right,effort,effort"},
+         "--objective"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "right,effort", "--algorithm",
+          "gaco"},
+         "--algorithm"},
         {{file, "--save", "out.sv2", "--keep", "kept"}, "--optimize"},
         {{file, "--optimize", "--save", "out.sv2", "--keep", ""}, "--keep"},
         {{file, "--optimize", "--save", "out.sv2", "--keep", "--seed"}, "--keep"},
@@ -967,6 +973,30 @@ double JsonNumber(const std::string& json, const std::string& key) {
 }
 
 } // namespace
+
+// Score against effort: the generations' lines, then the front as JSON lines, highest score
+// first, no point beaten by another on both; the first is the design saved.
+TEST_F(RunnerTest, OptimizeAgainstEffortPrintsTheFront) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const RunResult run = Run({file, "--optimize", "--ticks", "32", "--budget", "64", "--objective",
+                               "right,effort", "--save", "best.sv2"});
+    ASSERT_EQ(run.status, 0) << run.message();
+    std::vector<std::pair<double, double>> front;
+    for (const std::string& line : run.out) {
+        if (line.rfind("{\"front\":", 0) == 0) {
+            EXPECT_EQ(JsonNumber(line, "front"), static_cast<double>(front.size())) << line;
+            front.emplace_back(JsonNumber(line, "score"), JsonNumber(line, "effort"));
+        } else {
+            EXPECT_TRUE(front.empty()) << "a generation after the front: " << line;
+        }
+    }
+    ASSERT_GE(front.size(), 2u) << run.message();
+    for (std::size_t i = 1; i < front.size(); ++i) {
+        EXPECT_LT(front[i].first, front[i - 1].first);
+        EXPECT_LT(front[i].second, front[i - 1].second);
+    }
+    EXPECT_EQ(JsonNumber(run.out[3], "best"), front[0].first); // generation 3, the last
+}
 
 // --keep writes every generation's best design and names its score; each file, played as the
 // search plays a candidate, scores that number to the bit. A folder that cannot be made stops

@@ -177,6 +177,7 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     search.run.rateToo = options.rateToo;
     search.run.track = options.track;
     search.run.upright = options.upright;
+    search.run.effort = options.effort;
     search.budget = options.budget;
     search.seed = options.seed;
     search.islands = options.islands;
@@ -227,6 +228,13 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     if (!reporting) {
         return 0; // rank 0 saves what every rank found
     }
+
+    // The front, the highest score first: the timing saved is the first.
+    for (std::size_t i = 0; i < result.front.size(); ++i) {
+        std::printf("{\"front\":%zu,\"score\":%.17g,\"effort\":%.17g}\n", i, result.front[i].score,
+                    result.front[i].effort);
+    }
+    outputLost = outputLost || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
 
     // The best timing goes into the design as it was loaded, not into a played copy.
     Scene best = scene;

@@ -125,7 +125,7 @@ std::string ValueHint(const std::string& name) {
         return "POINT,X,Y: a point of the scene and two numbers" + RangeText(kGrabRange);
     }
     if (name == "--objective") {
-        return "right, left, either or height";
+        return "right, left, either or height, each alone or followed by ,effort";
     }
     if (name == "--budget") {
         return "a whole number from " + std::to_string(kMinOptimizeBudget) + " to " +
@@ -198,7 +198,9 @@ std::string RunnerUsage() {
         "                   a run is scored up to its first wall touch (on --track long, of\n"
         "                   the far wall)\n"
         "  --objective O    with --optimize: right, left, either (travel of the centre of mass)\n"
-        "                   or height (of the highest point above the floor) (right)\n"
+        "                   or height (of the highest point above the floor) (right); O,effort\n"
+        "                   weighs it against the muscles' effort (their target lengths' total\n"
+        "                   change) with nsga2 and prints the front as JSON lines at the end\n"
         "  --budget N       with --optimize: runs to play, %lld to %lld (%lld)\n"
         "  --seed S         with --optimize: the search's seed, 0 to 4294967295 (0); the same\n"
         "                   seed and budget find the same design for every --threads\n"
@@ -231,6 +233,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     RunnerOptions& o = result.options;
     constexpr int kIntMax = std::numeric_limits<int>::max();
     bool optimizeOnly = false; // an option that only an optimisation reads was given
+    bool algorithmGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -308,7 +311,12 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             good = ReadInt(value, 1, kMaxRunnerThreads, threads);
             o.threads = threads;
         } else if (name == "--objective") {
-            good = ReadObjective(value, o.objective);
+            // "O,effort": the objective weighed against the muscles' effort.
+            const std::string suffix = ",effort";
+            o.effort = value.size() > suffix.size() &&
+                       value.compare(value.size() - suffix.size(), suffix.size(), suffix) == 0;
+            good = ReadObjective(o.effort ? value.substr(0, value.size() - suffix.size()) : value,
+                                 o.objective);
         } else if (name == "--budget") {
             good = ReadWhole(value, kMinOptimizeBudget, kMaxOptimizeBudget, o.budget);
         } else if (name == "--seed") {
@@ -327,6 +335,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             const std::optional<TimingAlgorithm> algorithm = TimingAlgorithmNamed(value);
             good = algorithm.has_value();
             o.algorithm = algorithm.value_or(o.algorithm);
+            algorithmGiven = true;
         } else if (name == "--frames") {
             good = !value.empty();
             o.framesDir = value;
@@ -358,6 +367,10 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.every != 1) {
             return Refuse("--optimize plays many runs and prints its progress: --design, "
                           "--metrics, --gif, --frames, --grab, --every and --quiet do not apply");
+        }
+        if (o.effort && algorithmGiven) {
+            return Refuse("--algorithm does not go with --objective O,effort, which searches "
+                          "with nsga2");
         }
         if (o.ticksGiven && o.ticks < 1) {
             return Refuse("--optimize needs --ticks of 1 or more");

@@ -85,6 +85,7 @@ struct RunnerOptions {
     bool rateToo = false;
     int islands = 1;
     bool upright = false;
+    bool effort = false;                // --objective O,effort
     std::optional<std::string> keepDir; // --keep: each generation's best design
     TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
 };

@@ -82,6 +82,14 @@ struct GenerationReport {
 // Called after every generation; returning false stops the search there.
 using GenerationCallback = std::function<bool(const GenerationReport&)>;
 
+// A timing on the front of a search of two objectives: no timing found moves further with as
+// little effort or as far with less.
+struct FrontPoint {
+    std::vector<double> x;
+    double score = kWorstScore;
+    double effort = 0;
+};
+
 // Its failure says why the search could not run.
 struct TimingSearchResult : Outcome {
     std::vector<double> best; // the best vector found (VariablesOf's layout)
@@ -90,8 +98,16 @@ struct TimingSearchResult : Outcome {
     int generations = 0;             // after the first population
     std::int64_t evaluations = 0;
     bool stopped = false; // the callback ended the search before the budget did
+    // With run.effort: every timing found that no other beats on both the score and the effort,
+    // the highest score first; `best` is the first.
+    std::vector<FrontPoint> front;
 };
 
+// With run.effort the search weighs the score against the muscles' effort (MuscleEffort.h): it
+// runs pagmo's NSGA-II on every island, whatever `algorithm` says, its islands exchange no
+// migrants, and the result holds the front of all of them. Each island's population is then a
+// multiple of four, as NSGA-II needs.
+//
 // The population of each island a search with these options uses.
 int PopulationFor(const TimingSearchOptions& options);
 // The islands it uses: the option, but no more than the budget gives two candidates each.

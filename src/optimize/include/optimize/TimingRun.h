@@ -13,6 +13,7 @@
 // taken at its first wall touch (LocomotionMetrics): the run ends there. Then a longer run can
 // never rank a mechanism that sits at the wall above one that is still travelling.
 
+#include "MuscleEffort.h"
 #include "UprightWatch.h"
 #include "scene/Defaults.h"
 #include "scene/Scene.h"
@@ -53,6 +54,8 @@ struct TimingRunSettings {
     TrackShape track = TrackShape::Arena;
     // A run ends when the body turns over (UprightWatch.h), scored as far as it got.
     bool upright = false;
+    // The muscles' effort (MuscleEffort.h) is measured too, as a second objective.
+    bool effort = false;
 };
 
 // The links the vector times, ascending: the design's muscles.
@@ -82,10 +85,13 @@ double ScoreOf(const LocomotionReport& report, TimingObjective objective);
 class RunScorer final : public RunObserver {
   public:
     RunScorer(const SimulationState& atPlay, TimingObjective objective,
-              TrackShape track = TrackShape::Arena, bool upright = false)
+              TrackShape track = TrackShape::Arena, bool upright = false, bool effort = false)
         : metrics_(atPlay, track), objective_(objective) {
         if (upright) {
             upright_.emplace(atPlay);
+        }
+        if (effort) {
+            effort_.emplace(atPlay);
         }
     }
 
@@ -93,6 +99,9 @@ class RunScorer final : public RunObserver {
     bool GoesOn(int ticks) const { return metrics_.Ticks() < ticks && Scoring(); }
     void AfterTick(const SimulationState& sim) {
         metrics_.AfterTick(sim);
+        if (effort_) {
+            effort_->AfterTick(sim);
+        }
         if (upright_ && overturnedTick_ < 0 && !upright_->Upright(sim)) {
             overturnedTick_ = metrics_.Ticks();
         }
@@ -109,6 +118,8 @@ class RunScorer final : public RunObserver {
     double Score() const { return ScoreOf(metrics_.Report(), objective_); }
     // The tick at which the body turned over; -1 while it has not, or when it may.
     int OverturnedTick() const { return overturnedTick_; }
+    // The muscles' effort up to where the run is scored; 0 when it is not measured.
+    double Effort() const { return effort_ ? effort_->Total() : 0; }
 
   private:
     // Neither a wall touched nor a value gone non-finite yet, nor the body turned over.
@@ -119,6 +130,7 @@ class RunScorer final : public RunObserver {
     LocomotionMetrics metrics_;
     TimingObjective objective_;
     std::optional<UprightWatch> upright_;
+    std::optional<MuscleEffort> effort_;
     int overturnedTick_ = -1;
 };
 
@@ -126,6 +138,7 @@ struct TimingRunResult {
     double score = kWorstScore;
     LocomotionReport report; // up to the first wall touch or non-finite tick, else all ticks
     int overturnedTick = -1; // with the upright rule: the tick at which the run was ended
+    double effort = 0;       // when measured
 };
 
 // One candidate's run from Play, a tick at a time: `base` (a scene after start-up, with the
