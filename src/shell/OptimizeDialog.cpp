@@ -1,5 +1,7 @@
 #include "OptimizeDialog.h"
 
+#include "OptimizeFrontChart.h"
+
 #include "app/AnimationClock.h"
 
 #include "view/AnimationFrame.h"
@@ -116,6 +118,9 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     form->addRow(QStringLiteral("Островов:"), islands_);
     form->addRow(QStringLiteral("Алгоритм:"), algorithm_);
     form->addRow(QString(), upright_);
+    effort_ = new QCheckBox(QStringLiteral("против усилия мышц (фронт)"), this);
+    effort_->setObjectName(QStringLiteral("OptimizeEffort"));
+    form->addRow(QString(), effort_);
 
     bestSeries_ = new QLineSeries;
     bestSeries_->setName(QStringLiteral("лучший"));
@@ -196,6 +201,11 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     keptList_->setSelectionMode(QAbstractItemView::SingleSelection);
     keptList_->setMaximumWidth(200);
     pictures->addWidget(keptList_);
+    frontChart_ = new OptimizeFrontChart(this);
+    frontChart_->setObjectName(QStringLiteral("OptimizeFront"));
+    frontChart_->setMinimumSize(320, 280);
+    frontChart_->hide();
+    pictures->addWidget(frontChart_);
     layout->addLayout(pictures, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
@@ -206,6 +216,12 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     connect(previewButton_, &QPushButton::clicked, this, &OptimizeDialog::PreviewOrStop);
     connect(replayClock_, &AnimationClock::ticked, this, &OptimizeDialog::ReplayTick);
     connect(close, &QPushButton::clicked, this, &OptimizeDialog::reject);
+    connect(frontChart_, &OptimizeFrontChart::pointChosen, this, &OptimizeDialog::ChooseFrontPoint);
+    // A generation selected in the list takes over from a front point.
+    connect(keptList_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!keptList_->selectedItems().isEmpty())
+            chosenFront_ = -1;
+    });
     connect(this, &OptimizeDialog::generationReached, this, &OptimizeDialog::ShowGeneration,
             Qt::QueuedConnection);
     connect(this, &OptimizeDialog::searchEnded, this, &OptimizeDialog::SearchEnded,
@@ -246,12 +262,16 @@ void OptimizeDialog::Start() {
     running_.seed = static_cast<std::uint32_t>(seed_->value());
     running_.islands = islands_->value();
     running_.run.upright = upright_->isChecked();
+    running_.run.effort = effort_->isChecked();
     running_.algorithm = static_cast<TimingAlgorithm>(algorithm_->currentData().toInt());
     running_.threads = HardwareThreads(); // the cores this process may run on
 
     bestSeries_->clear();
     meanSeries_->clear();
     keptList_->clear();
+    chosenFront_ = -1;
+    frontChart_->SetFront({});
+    frontChart_->hide();
     {
         const std::lock_guard<std::mutex> hold(keptLock_);
         kept_.clear();
@@ -346,6 +366,19 @@ void OptimizeDialog::SearchEnded() {
             .arg(result_.evaluations)
             .arg(MotionText(bestRun_.report)));
     SetResultEnabled(!result_.best.empty());
+    if (!result_.front.empty()) {
+        frontChart_->SetFront(result_.front);
+        frontChart_->show();
+    }
+}
+
+void OptimizeDialog::ChooseFrontPoint(int index) {
+    if (Searching() || index < 0 || static_cast<std::size_t>(index) >= result_.front.size())
+        return;
+    keptList_->clearSelection();
+    chosenFront_ = index;
+    StopReplay();
+    StartReplay();
 }
 
 void OptimizeDialog::ApplyBest() {
@@ -366,6 +399,8 @@ void OptimizeDialog::ListKeptGenerations() {
 }
 
 const std::vector<double>& OptimizeDialog::ChosenTiming() const {
+    if (chosenFront_ >= 0 && static_cast<std::size_t>(chosenFront_) < result_.front.size())
+        return result_.front[static_cast<std::size_t>(chosenFront_)].x;
     const int row = keptList_->currentRow();
     const std::lock_guard<std::mutex> hold(keptLock_);
     if (row >= 0 && static_cast<std::size_t>(row) < kept_.size() &&
@@ -386,8 +421,9 @@ double OptimizeDialog::ReplayScore() const {
 }
 
 void OptimizeDialog::SetInputsEnabled(bool enabled) {
-    for (QWidget* input : std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_,
-                                                          rateToo_, islands_, algorithm_, upright_})
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_, rateToo_, islands_,
+                                         algorithm_, upright_, effort_})
         input->setEnabled(enabled);
 }
 

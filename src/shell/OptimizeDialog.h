@@ -7,7 +7,9 @@
 // candidate from Play in a picture of the dialog's own, on a copy, for as long as its run was
 // scored. Применить hands the best timing found to the window, which writes it into the design
 // as one undoable step. The list beside the chart keeps the best candidate of every generation;
-// with one of them selected, Просмотр and Применить take it instead of the best found.
+// with one of them selected, Просмотр and Применить take it instead of the best found. Weighed
+// against the muscles' effort, the search ends with its front in a chart of its own; a click on
+// a point of it previews that timing, and Применить then writes it.
 
 #include "optimize/TimingOptimizer.h"
 
@@ -26,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineSeries;
 class QListWidget;
+class OptimizeFrontChart;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -81,6 +84,7 @@ class OptimizeDialog : public QDialog {
     // The timing Просмотр and Применить take: the selected generation's, or the best found.
     const std::vector<double>& ChosenTiming() const;
     void ListKeptGenerations();
+    void ChooseFrontPoint(int index);
 
     // The replay of the best candidate: Просмотр starts it afresh from Play, Остановить ends it.
     // It ends by itself where the scorer ended the run, and the picture holds its last frame.
@@ -133,6 +137,9 @@ class OptimizeDialog : public QDialog {
     QValueAxis* generationAxis_ = nullptr;
     QValueAxis* scoreAxis_ = nullptr;
     QListWidget* keptList_ = nullptr;
+    QCheckBox* effort_ = nullptr;
+    OptimizeFrontChart* frontChart_ = nullptr;
+    int chosenFront_ = -1; // the front point clicked last, while no kept generation is selected
 
     std::unique_ptr<Replay> replay_;
     AnimationClock* replayClock_ = nullptr;

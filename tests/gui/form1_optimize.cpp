@@ -9,6 +9,7 @@
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
 #include "shell/OptimizeDialog.h"
+#include "shell/OptimizeFrontChart.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScatterSeries>
 #include <QSpinBox>
 
 namespace {
@@ -206,6 +208,52 @@ class Form1OptimizeTest : public QObject {
             applied.push_back(h.scene().design.Links[m].MuscleBias);
         }
         QCOMPARE(PlayCandidate(h.scene(), settings, muscles, applied).score, first);
+    }
+
+    // Against effort the search ends with its front drawn; a click on a point previews that
+    // timing, to the bit of its score, and Применить writes it.
+    void aClickOnTheFrontPreviewsAndAppliesThatTiming() {
+        Harness h;
+        InstallWalker(h);
+        QDialog* dialog = OpenOptimize(h);
+        auto* optimize = qobject_cast<OptimizeDialog*>(dialog);
+        QVERIFY(optimize);
+        auto* front = In<OptimizeFrontChart>(dialog, "OptimizeFront");
+        QVERIFY(!front->isVisible());
+        In<QCheckBox>(dialog, "OptimizeEffort")->setChecked(true);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+        QVERIFY(front->isVisible());
+        const int count = front->Points()->count();
+        QVERIFY(count >= 2);
+
+        // The last point: the least effort, the lowest score. The series reports the click in
+        // chart values, a little off the point.
+        const QPointF last = front->Points()->at(count - 1);
+        emit front->Points()->clicked(last + QPointF(0.01, 0.01));
+        QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+        QCOMPARE(preview->text(), QString("Остановить"));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->text(), QString("Просмотр"), 10000);
+        QCOMPARE(std::bit_cast<std::uint64_t>(optimize->ReplayScore()),
+                 std::bit_cast<std::uint64_t>(last.y()));
+
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeApply"), Qt::LeftButton);
+        TimingRunSettings settings;
+        settings.ticks = kTicksPerSecond;
+        settings.effort = true;
+        const std::vector<int> muscles = MuscleLinks(h.scene().design);
+        std::vector<double> applied;
+        for (const int m : muscles) {
+            applied.push_back(h.scene().design.Links[m].MusclePhase);
+            applied.push_back(h.scene().design.Links[m].MuscleBias);
+        }
+        const TimingRunResult played = PlayCandidate(h.scene(), settings, muscles, applied);
+        QCOMPARE(std::bit_cast<std::uint64_t>(played.score),
+                 std::bit_cast<std::uint64_t>(last.y()));
+        QCOMPARE(std::bit_cast<std::uint64_t>(played.effort),
+                 std::bit_cast<std::uint64_t>(last.x()));
     }
 
     void thePreviewPlaysTheScoredRunOnACopy() {
