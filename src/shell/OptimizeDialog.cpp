@@ -1,6 +1,7 @@
 #include "OptimizeDialog.h"
 
 #include "OptimizeFrontChart.h"
+#include "OptimizeKeptList.h"
 
 #include "app/AnimationClock.h"
 
@@ -196,9 +197,8 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(view, 1);
     pictures->addWidget(previewPanel_);
-    keptList_ = new QListWidget(this);
+    keptList_ = new OptimizeKeptList(this);
     keptList_->setObjectName(QStringLiteral("OptimizeKept"));
-    keptList_->setSelectionMode(QAbstractItemView::SingleSelection);
     keptList_->setMaximumWidth(200);
     pictures->addWidget(keptList_);
     frontChart_ = new OptimizeFrontChart(this);
@@ -268,14 +268,10 @@ void OptimizeDialog::Start() {
 
     bestSeries_->clear();
     meanSeries_->clear();
-    keptList_->clear();
+    keptList_->Forget();
     chosenFront_ = -1;
     frontChart_->SetFront({});
     frontChart_->hide();
-    {
-        const std::lock_guard<std::mutex> hold(keptLock_);
-        kept_.clear();
-    }
     anyPoint_ = false;
     generationAxis_->setRange(0, 1);
     scoreAxis_->setRange(0, 1);
@@ -294,11 +290,9 @@ void OptimizeDialog::Start() {
         TimingRunResult bestRun;
         try {
             result = OptimizeTiming(base_, options, [this](const GenerationReport& report) {
-                if (!report.generationBest.empty()) {
-                    const std::lock_guard<std::mutex> hold(keptLock_);
-                    kept_.push_back(
-                        {report.generation, report.generationBestScore, report.generationBest});
-                }
+                if (!report.generationBest.empty())
+                    keptList_->Keep(report.generation, report.generationBestScore,
+                                    report.generationBest);
                 emit generationReached(report.generation, report.evaluations, report.best,
                                        report.mean);
                 return !stop_.load();
@@ -322,7 +316,7 @@ void OptimizeDialog::StopAndWait() {
 }
 
 void OptimizeDialog::ShowGeneration(int generation, qint64 evaluations, double best, double mean) {
-    ListKeptGenerations();
+    keptList_->ListNew();
     progress_->setValue(static_cast<int>(std::min<qint64>(evaluations, progress_->maximum())));
     const auto plot = [this, generation](QLineSeries* series, double score) {
         if (!Plottable(score))
@@ -389,31 +383,15 @@ void OptimizeDialog::ApplyBest() {
     accept();
 }
 
-void OptimizeDialog::ListKeptGenerations() {
-    const std::lock_guard<std::mutex> hold(keptLock_);
-    for (std::size_t row = static_cast<std::size_t>(keptList_->count()); row < kept_.size();
-         ++row) {
-        const KeptTiming& kept = kept_[row];
-        keptList_->addItem(QStringLiteral("%1: %2").arg(kept.generation).arg(Number(kept.score)));
-    }
-}
-
 const std::vector<double>& OptimizeDialog::ChosenTiming() const {
     if (chosenFront_ >= 0 && static_cast<std::size_t>(chosenFront_) < result_.front.size())
         return result_.front[static_cast<std::size_t>(chosenFront_)].x;
-    const int row = keptList_->currentRow();
-    const std::lock_guard<std::mutex> hold(keptLock_);
-    if (row >= 0 && static_cast<std::size_t>(row) < kept_.size() &&
-        keptList_->currentItem() != nullptr && keptList_->currentItem()->isSelected())
-        return kept_[static_cast<std::size_t>(row)].x;
-    return result_.best;
+    const std::vector<double>* kept = keptList_->Selected();
+    return kept ? *kept : result_.best;
 }
 
 double OptimizeDialog::KeptScore(int row) const {
-    const std::lock_guard<std::mutex> hold(keptLock_);
-    return row >= 0 && static_cast<std::size_t>(row) < kept_.size()
-               ? kept_[static_cast<std::size_t>(row)].score
-               : std::numeric_limits<double>::quiet_NaN();
+    return keptList_->Score(row);
 }
 
 double OptimizeDialog::ReplayScore() const {

@@ -18,7 +18,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,7 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineSeries;
-class QListWidget;
+class OptimizeKeptList;
 class OptimizeFrontChart;
 class QProgressBar;
 class QPushButton;
@@ -83,7 +82,6 @@ class OptimizeDialog : public QDialog {
     void SetResultEnabled(bool enabled);
     // The timing Просмотр and Применить take: the selected generation's, or the best found.
     const std::vector<double>& ChosenTiming() const;
-    void ListKeptGenerations();
     void ChooseFrontPoint(int index);
 
     // The replay of the best candidate: Просмотр starts it afresh from Play, Остановить ends it.
@@ -107,14 +105,6 @@ class OptimizeDialog : public QDialog {
     TimingSearchResult result_;
     TimingRunResult bestRun_;
     TimingSearchOptions running_;
-    // Each generation's best: appended by the worker before it reports the generation.
-    struct KeptTiming {
-        int generation = 0;
-        double score = 0;
-        std::vector<double> x;
-    };
-    mutable std::mutex keptLock_;
-    std::vector<KeptTiming> kept_;
     double lowest_ = 0;
     double highest_ = 0;
     bool anyPoint_ = false;
@@ -136,7 +126,7 @@ class OptimizeDialog : public QDialog {
     QLineSeries* meanSeries_ = nullptr;
     QValueAxis* generationAxis_ = nullptr;
     QValueAxis* scoreAxis_ = nullptr;
-    QListWidget* keptList_ = nullptr;
+    OptimizeKeptList* keptList_ = nullptr;
     QCheckBox* effort_ = nullptr;
     OptimizeFrontChart* frontChart_ = nullptr;
     int chosenFront_ = -1; // the front point clicked last, while no kept generation is selected
