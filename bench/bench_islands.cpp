@@ -34,7 +34,7 @@ Scene Walker() {
 }
 
 // Each search plays this many runs of the default length.
-constexpr std::int64_t kBudget = 1024;
+constexpr std::int64_t kBudget = 2048;
 
 int ThreadsOf(std::int64_t argument) {
     return argument == 0 ? HardwareThreads() : static_cast<int>(argument);
