@@ -106,7 +106,7 @@ struct TimingSearchResult : Outcome {
 // With run.effort the search weighs the score against the muscles' effort (MuscleEffort.h): it
 // runs pagmo's NSGA-II on every island, whatever `algorithm` says, its islands exchange no
 // migrants, and the result holds the front of all of them. Each island's population is then a
-// multiple of four, as NSGA-II needs.
+// multiple of four and at least eight, as NSGA-II needs, even where that passes a smaller budget.
 //
 // The population of each island a search with these options uses.
 int PopulationFor(const TimingSearchOptions& options);
