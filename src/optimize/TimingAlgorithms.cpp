@@ -1,5 +1,7 @@
 #include "TimingAlgorithms.h"
 
+#include "RandomSearch.h"
+
 #include <pagmo/algorithms/cmaes.hpp>
 #include <pagmo/algorithms/de1220.hpp>
 #include <pagmo/algorithms/gaco.hpp>
@@ -14,13 +16,14 @@
 
 namespace {
 
-constexpr std::array<std::pair<TimingAlgorithm, const char*>, 6> kNames{{
+constexpr std::array<std::pair<TimingAlgorithm, const char*>, 7> kNames{{
     {TimingAlgorithm::AntColony, "gaco"},
     {TimingAlgorithm::ParticleSwarm, "pso_gen"},
     {TimingAlgorithm::CovarianceAdaptation, "cmaes"},
     {TimingAlgorithm::NaturalEvolution, "xnes"},
     {TimingAlgorithm::SelfAdaptiveDe, "sade"},
     {TimingAlgorithm::De1220, "de1220"},
+    {TimingAlgorithm::Random, "random"},
 }};
 
 // The tolerances that would end a converged run early are off: a generation that plays nothing
@@ -81,6 +84,8 @@ pagmo::algorithm MakeTimingAlgorithm(TimingAlgorithm algorithm, int population, 
     case TimingAlgorithm::De1220:
         return pagmo::algorithm(pagmo::de1220(1u, pagmo::de1220_statics<void>::allowed_variants, 1u,
                                               kNoTolerance, kNoTolerance, true, seed));
+    case TimingAlgorithm::Random:
+        return pagmo::algorithm(RandomSearch(seed, evaluator));
     }
     return pagmo::algorithm();
 }

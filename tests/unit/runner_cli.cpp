@@ -954,8 +954,8 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
     for (const char* text :
          {"--optimize", "--objective", "right, left, either", "--budget", "2 to 100000000",
           "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall", "--islands",
-          "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220", "--upright",
-          "90 degrees", "--keep", "generation-NNNNNN.sv2"}) {
+          "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220, random",
+          "--upright", "90 degrees", "--keep", "generation-NNNNNN.sv2"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }

@@ -25,9 +25,9 @@
 
 class BatchSharing; // OrderedBatchEvaluator.h
 
-// The first two accept a batch evaluator, the others ask for one fitness at a time; each island
-// then plays on a thread of its own and the islands' requests still meet in one batch. On the
-// examples (1000 runs of 128 ticks, five seeds) the ant colony found the better timing than the
+// The first two and the random search play batches, the others ask for one fitness at a time; each
+// island then plays on a thread of its own and the islands' requests still meet in one batch. On
+// the examples (1000 runs of 128 ticks, five seeds) the ant colony found the better timing than the
 // swarm for every one: the walker 68.6 against 52.3 units, the crawler 97.5 against 95.3, the
 // roller 104.6 against 102.7, the jumper's height 99.8 against 99.7.
 enum class TimingAlgorithm {
@@ -37,10 +37,11 @@ enum class TimingAlgorithm {
     NaturalEvolution,     // pagmo's exponential natural evolution strategy (xnes)
     SelfAdaptiveDe,       // pagmo's self-adaptive differential evolution (sade)
     De1220,               // pagmo's differential evolution of adapted variants (de1220)
+    Random,               // uniform random vectors, the baseline (random)
 };
 
 // The algorithms' short names, as the runner's --algorithm takes them: gaco, pso_gen, cmaes,
-// xnes, sade, de1220.
+// xnes, sade, de1220, random.
 const char* TimingAlgorithmName(TimingAlgorithm algorithm);
 std::optional<TimingAlgorithm> TimingAlgorithmNamed(std::string_view name);
 std::vector<TimingAlgorithm> TimingAlgorithms(); // every one, in the enumeration's order
