@@ -118,7 +118,7 @@ void BM_IslandSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IslandSearch)
-    ->ArgsProduct({{1, 4, 16}, {1, 4, 0}})
+    ->ArgsProduct({{1, 4, 16, 64}, {1, 4, 0}})
     ->UseRealTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
