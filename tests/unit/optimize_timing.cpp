@@ -5,18 +5,22 @@
 #include "base/WorkerPool.h"
 #include "failure_reason.h"
 #include "optimize/FrontArchive.h"
+#include "optimize/IslandMigration.h"
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 
 #include <gtest/gtest.h>
+#include <pagmo/population.hpp>
+#include <pagmo/problems/null_problem.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +246,50 @@ TEST(OptimizeTiming, SameSeedGivesTheSameBitsForEveryThreadCount) {
             options.seed = 54321; // the seed does steer the search
             EXPECT_NE(Bits(OptimizeTiming(scene, options).best), bests[0]) << label;
         }
+    }
+}
+
+// Migration sends every island's best as it was before any arrival, to the island a seeded
+// step along the ring away, where it replaces the worst only if it is better.
+TEST(OptimizeIslands, MigrantsLeaveBeforeAnyArrivesAndReplaceOnlyWorse) {
+    // Fitnesses to minimise; island i's best is i + 1 (at x = 10 i), its worst 20 + i.
+    auto islands = [] {
+        std::vector<pagmo::population> made;
+        for (int i = 0; i < 3; ++i) {
+            pagmo::population p{pagmo::problem(pagmo::null_problem()), 0u, 1u};
+            p.push_back({10.0 * i}, {i + 1.0});
+            p.push_back({10.0 * i + 1}, {20.0 + i});
+            made.push_back(p);
+        }
+        return made;
+    };
+    std::set<std::size_t> steps;
+    for (std::uint32_t seed = 0; seed < 8; ++seed) {
+        std::vector<pagmo::population> after = islands();
+        IslandMigration(seed, 3).Migrate(after);
+        // The step is the seed's; find it from island 0's arrival.
+        const double arrived = after[0].get_f()[1][0];
+        ASSERT_TRUE(arrived == 2 || arrived == 3) << arrived; // never its own best
+        const std::size_t step = arrived == 3 ? 1 : 2;        // island 2 sends one step on
+        steps.insert(step);
+        for (std::size_t from = 0; from < 3; ++from) {
+            const pagmo::population& to = after[(from + step) % 3];
+            EXPECT_EQ(to.get_f()[1][0], from + 1.0) << "seed " << seed; // the sender's own best
+            EXPECT_EQ(to.get_x()[1][0], 10.0 * static_cast<double>(from));
+            EXPECT_EQ(to.get_f()[0][0], static_cast<double>((from + step) % 3) + 1); // kept
+        }
+    }
+    EXPECT_EQ(steps.size(), 2u); // the seed does choose the step
+    // A migrant no better than the worst it would replace stays out.
+    std::vector<pagmo::population> level = islands();
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        level[i].set_xf(0, {100.0 + static_cast<double>(i)}, {4});
+        level[i].set_xf(1, {200.0 + static_cast<double>(i)}, {4});
+    }
+    IslandMigration(0, 3).Migrate(level);
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        EXPECT_EQ(level[i].get_x()[0][0], 100.0 + static_cast<double>(i));
+        EXPECT_EQ(level[i].get_x()[1][0], 200.0 + static_cast<double>(i));
     }
 }
 
