@@ -105,10 +105,12 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
         algorithm_->addItem(QString::fromLatin1(TimingAlgorithmName(algorithm)),
                             static_cast<int>(algorithm));
     }
-    upright_ = new QCheckBox(QStringLiteral("прогон кончается, если тело перевернулось"), this);
-    upright_->setObjectName(QStringLiteral("OptimizeUpright"));
     algorithm_->setCurrentIndex(
         algorithm_->findData(static_cast<int>(TimingSearchOptions{}.algorithm)));
+    upright_ = new QCheckBox(QStringLiteral("прогон кончается, если тело перевернулось"), this);
+    upright_->setObjectName(QStringLiteral("OptimizeUpright"));
+    effort_ = new QCheckBox(QStringLiteral("против усилия мышц (фронт)"), this);
+    effort_->setObjectName(QStringLiteral("OptimizeEffort"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Цель:"), objective_);
@@ -119,8 +121,6 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     form->addRow(QStringLiteral("Островов:"), islands_);
     form->addRow(QStringLiteral("Алгоритм:"), algorithm_);
     form->addRow(QString(), upright_);
-    effort_ = new QCheckBox(QStringLiteral("против усилия мышц (фронт)"), this);
-    effort_->setObjectName(QStringLiteral("OptimizeEffort"));
     form->addRow(QString(), effort_);
 
     bestSeries_ = new QLineSeries;
