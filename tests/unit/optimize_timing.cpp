@@ -6,7 +6,9 @@
 #include "failure_reason.h"
 #include "optimize/FrontArchive.h"
 #include "optimize/IslandMigration.h"
+#include "optimize/IslandRendezvous.h"
 #include "optimize/TimingOptimizer.h"
+#include "optimize/TimingProblem.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,60 @@ TEST(OptimizeTiming, SameSeedGivesTheSameBitsForEveryThreadCount) {
             EXPECT_NE(Bits(OptimizeTiming(scene, options).best), bests[0]) << label;
         }
     }
+}
+
+// Islands that ask different numbers of times meet in rounds of whoever still asks, each
+// answered with its own fitnesses; a round that fails reaches every island in it and the
+// caller, and the islands go on to the next generation.
+TEST(OptimizeIslands, RoundsGatherTheWaitingIslandsAndAFailureReachesAll) {
+    TimingRunSettings settings;
+    settings.ticks = 4;
+    const Scene scene = WalkerScene();
+    const TimingProblem timing(scene, settings);
+    IslandRendezvous rendezvous(pagmo::problem(timing), OrderedBatchEvaluator(3), 3);
+    const std::vector<int> muscles = MuscleLinks(scene.design);
+    // Island i asks i + 1 times, for i + 1 candidates each time, its own timing shifted by i.
+    auto vectorOf = [&](int island) {
+        std::vector<double> x = VariablesOf(scene.design, muscles, false);
+        x[0] = 0.5 * island;
+        return x;
+    };
+    std::vector<std::vector<double>> answers(3);
+    rendezvous.Generation([&](int i) {
+        pagmo::vector_double batch;
+        for (int c = 0; c <= i; ++c) {
+            const std::vector<double> x = vectorOf(i);
+            batch.insert(batch.end(), x.begin(), x.end());
+        }
+        for (int k = 0; k <= i; ++k) {
+            const pagmo::vector_double f = rendezvous.Evaluate(i, batch);
+            answers[static_cast<std::size_t>(i)].insert(answers[static_cast<std::size_t>(i)].end(),
+                                                        f.begin(), f.end());
+        }
+    });
+    EXPECT_EQ(rendezvous.Evaluations(), 1 + 4 + 9);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<double>& got = answers[static_cast<std::size_t>(i)];
+        ASSERT_EQ(got.size(), static_cast<std::size_t>((i + 1) * (i + 1)));
+        for (const double f : got) {
+            EXPECT_EQ(f, -timing.Score(vectorOf(i))) << "island " << i;
+        }
+    }
+
+    // Island 1's request is not whole vectors: the round fails for all three.
+    std::vector<int> failed(3, 0);
+    EXPECT_THROW(rendezvous.Generation([&](int i) {
+        try {
+            rendezvous.Evaluate(i, pagmo::vector_double(i == 1 ? 1 : muscles.size() * 2, 0.5));
+        } catch (const std::invalid_argument&) {
+            failed[static_cast<std::size_t>(i)] = 1;
+            throw;
+        }
+    }),
+                 std::invalid_argument);
+    EXPECT_EQ(failed, (std::vector<int>{1, 1, 1}));
+    rendezvous.Generation([&](int i) { rendezvous.Evaluate(i, vectorOf(i)); });
+    EXPECT_EQ(rendezvous.Evaluations(), 14 + 3);
 }
 
 // Migration sends every island's best as it was before any arrival, to the island a seeded
