@@ -1,41 +1,64 @@
 #include "TimingOptimizer.h"
 
+#include "FrontArchive.h"
+#include "IslandMigration.h"
+#include "IslandProblem.h"
+#include "IslandRendezvous.h"
 #include "OrderedBatchEvaluator.h"
+#include "TimingAlgorithms.h"
 #include "TimingProblem.h"
 
 #include <pagmo/algorithm.hpp>
-#include <pagmo/algorithms/gaco.hpp>
-#include <pagmo/algorithms/pso_gen.hpp>
 #include <pagmo/bfe.hpp>
 #include <pagmo/population.hpp>
 #include <pagmo/problem.hpp>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace {
 
-// One generation per evolve call; `memory` keeps the algorithm's state (the swarm's velocities,
-// the colony's archive, the random engine) from call to call, so the search runs on as one
-// seeded run while the caller sees every generation.
-pagmo::algorithm MakeAlgorithm(const TimingSearchOptions& options, int population,
-                               const pagmo::bfe& evaluator) {
-    if (options.algorithm == TimingAlgorithm::AntColony) {
-        pagmo::gaco colony(1u, static_cast<unsigned>(std::min(population, 63)), 1.0, 0., 0.01, 1u,
-                           7u, 100000u, 100000u, 0., true, options.seed);
-        colony.set_bfe(evaluator);
-        return pagmo::algorithm(colony);
+// The best score in the islands' populations so far, and the island that holds it (the lowest
+// on a tie).
+struct Champion {
+    int island = 0;
+    double score = kWorstScore;
+};
+
+// A population of one objective tracks the best it has ever held; of two it does not, and the
+// front archive holds it instead.
+Champion ChampionOf(const std::vector<pagmo::population>& islands) {
+    Champion best{0, -islands[0].champion_f()[0]};
+    for (std::size_t i = 1; i < islands.size(); ++i) {
+        const double score = -islands[i].champion_f()[0];
+        if (score > best.score) {
+            best = {static_cast<int>(i), score};
+        }
     }
-    pagmo::pso_gen swarm(1u, 0.7298, 2.05, 2.05, 0.5, 5u, 2u, 4u, true, options.seed);
-    swarm.set_bfe(evaluator);
-    return pagmo::algorithm(swarm);
+    return best;
 }
 
 } // namespace
 
 int PopulationFor(const TimingSearchOptions& options) {
     const int wanted = options.population > 0 ? options.population : kDefaultPopulation;
-    return static_cast<int>(std::clamp<std::int64_t>(options.budget, 2, wanted));
+    const std::int64_t share = options.budget / IslandsFor(options);
+    if (options.run.effort) { // NSGA-II's population: a multiple of four, five or more
+        return static_cast<int>(
+            std::max<std::int64_t>(8, std::min<std::int64_t>(share, wanted) / 4 * 4));
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(share, 2, wanted));
+}
+
+int IslandsFor(const TimingSearchOptions& options) {
+    return static_cast<int>(std::clamp<std::int64_t>(
+        options.islands, 1, std::max<std::int64_t>(1, options.budget / 2)));
+}
+
+std::uint32_t IslandSeed(std::uint32_t seed, int island) {
+    // Island 0 keeps the search's own seed, so that one island is the search of one population.
+    return seed + 0x9E3779B9u * static_cast<std::uint32_t>(island);
 }
 
 TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& options,
@@ -48,51 +71,116 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
     }
     try {
         const TimingProblem timing(base, options.run);
-        const pagmo::problem problem(timing);
-        const pagmo::bfe evaluator(OrderedBatchEvaluator(options.threads, options.sharing));
         const int size = PopulationFor(options);
+        const int count = IslandsFor(options);
+        // Made before the populations, so that it outlives every copy of their problems.
+        const auto rendezvous = std::make_shared<IslandRendezvous>(
+            pagmo::problem(timing), OrderedBatchEvaluator(options.threads, options.sharing), count);
 
-        // The design's own timing and seeded random vectors make the first population,
-        // evaluated as one batch.
-        pagmo::population population(problem, 0u, options.seed);
-        std::vector<pagmo::vector_double> first{
-            VariablesOf(base.design, muscles, options.run.rateToo)};
-        while (static_cast<int>(first.size()) < size) {
-            first.push_back(population.random_decision_vector());
+        // Each island's first population holds seeded random vectors; island 0's starts with
+        // the design's own timing. All of them are evaluated as one batch.
+        std::vector<pagmo::population> islands;
+        std::vector<pagmo::vector_double> first;
+        for (int i = 0; i < count; ++i) {
+            islands.emplace_back(pagmo::problem(IslandProblem(rendezvous, i, timing.get_bounds(),
+                                                              timing.get_nobj())),
+                                 0u, IslandSeed(options.seed, i));
+            if (i == 0) {
+                first.push_back(VariablesOf(base.design, muscles, options.run.rateToo));
+            }
+            while (static_cast<int>(first.size()) < (i + 1) * size) {
+                first.push_back(islands.back().random_decision_vector());
+            }
         }
         pagmo::vector_double batch;
         for (const auto& x : first) {
             batch.insert(batch.end(), x.begin(), x.end());
         }
-        const pagmo::vector_double fitness = evaluator(population.get_problem(), batch);
-        for (int i = 0; i < size; ++i) {
-            population.push_back(first[static_cast<std::size_t>(i)], {fitness[i]});
+        const pagmo::vector_double fitness = rendezvous->EvaluateNow(batch);
+        const std::size_t nf = timing.get_nobj();
+        for (int k = 0; k < count * size; ++k) {
+            const auto f = fitness.begin() + static_cast<std::ptrdiff_t>(k * nf);
+            islands[static_cast<std::size_t>(k / size)].push_back(
+                first[static_cast<std::size_t>(k)],
+                pagmo::vector_double(f, f + static_cast<std::ptrdiff_t>(nf)));
         }
         result.startScore = -fitness[0];
 
+        FrontArchive archive;
         auto report = [&](int generation) {
-            result.best = population.champion_x();
-            result.bestScore = -population.champion_f()[0];
+            if (options.run.effort) {
+                for (const pagmo::population& island : islands) {
+                    for (std::size_t k = 0; k < island.size(); ++k) {
+                        archive.Offer(island.get_x()[k], -island.get_f()[k][0],
+                                      island.get_f()[k][1]);
+                    }
+                }
+                result.front = archive.Points();
+                result.best = result.front.front().x;
+                result.bestScore = result.front.front().score;
+            } else {
+                const Champion champion = ChampionOf(islands);
+                result.best = islands[static_cast<std::size_t>(champion.island)].champion_x();
+                result.bestScore = champion.score;
+            }
             result.generations = generation;
-            result.evaluations = static_cast<std::int64_t>(population.get_problem().get_fevals());
+            result.evaluations = rendezvous->Evaluations();
+            if (!afterGeneration) {
+                return true;
+            }
             double sum = 0;
             int finite = 0;
-            for (const pagmo::vector_double& f : population.get_f()) {
-                if (-f[0] > kWorstScore) {
-                    sum += -f[0];
-                    ++finite;
+            GenerationReport generationReport;
+            generationReport.generation = generation;
+            generationReport.evaluations = result.evaluations;
+            generationReport.best = result.bestScore;
+            for (const pagmo::population& island : islands) {
+                const auto& f = island.get_f();
+                for (std::size_t k = 0; k < f.size(); ++k) {
+                    const double score = -f[k][0];
+                    if (score > kWorstScore) {
+                        sum += score;
+                        ++finite;
+                    }
+                    // The first of equal scores, island by island.
+                    if (generationReport.generationBest.empty() ||
+                        score > generationReport.generationBestScore) {
+                        generationReport.generationBest = island.get_x()[k];
+                        generationReport.generationBestScore = score;
+                    }
                 }
             }
-            const double mean = finite > 0 ? sum / finite : kWorstScore;
-            return !afterGeneration ||
-                   afterGeneration({generation, result.evaluations, result.bestScore, mean});
+            generationReport.mean = finite > 0 ? sum / finite : kWorstScore;
+            return afterGeneration(generationReport);
         };
         bool goOn = report(0);
-        pagmo::algorithm algorithm = MakeAlgorithm(options, size, evaluator);
-        for (int generation = 1; goOn && result.evaluations + size <= options.budget;
+
+        std::vector<pagmo::algorithm> algorithms;
+        for (int i = 0; i < count; ++i) {
+            const pagmo::bfe batch(IslandBatch(rendezvous, i));
+            algorithms.push_back(options.run.effort
+                                     ? MakeFrontAlgorithm(IslandSeed(options.seed, i), batch)
+                                     : MakeTimingAlgorithm(options.algorithm, size,
+                                                           IslandSeed(options.seed, i), batch));
+        }
+        IslandMigration migration(options.seed, count);
+        const std::function<void(int)> evolve = [&](int i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            islands[k] = algorithms[k].evolve(islands[k]);
+        };
+        // Every algorithm plays its population's size a generation.
+        std::int64_t perGeneration = static_cast<std::int64_t>(count) * size;
+        for (int generation = 1; goOn && result.evaluations + perGeneration <= options.budget;
              ++generation) {
-            population = algorithm.evolve(population);
+            const std::int64_t before = rendezvous->Evaluations();
+            rendezvous->Generation(evolve);
+            if (generation % kMigrationInterval == 0 && !options.run.effort) {
+                migration.Migrate(islands);
+            }
             goOn = report(generation);
+            if (rendezvous->Evaluations() == before) {
+                break; // nothing left to play: the algorithms have stopped
+            }
         }
         result.stopped = !goOn;
     } catch (const std::exception& error) {

@@ -12,7 +12,14 @@ double TimingProblem::Score(const pagmo::vector_double& x) const {
 }
 
 pagmo::vector_double TimingProblem::fitness(const pagmo::vector_double& x) const {
-    return {-Score(x)};
+    if (!settings_.effort) {
+        return {-Score(x)};
+    }
+    if (!base_) {
+        return {-kWorstScore, 0};
+    }
+    const TimingRunResult run = PlayCandidate(*base_, settings_, muscles_, x);
+    return {-run.score, run.effort};
 }
 
 std::pair<pagmo::vector_double, pagmo::vector_double> TimingProblem::get_bounds() const {

@@ -21,7 +21,9 @@ class TimingProblem {
     TimingProblem() = default; // pagmo asks for one; it plays the default of an empty scene
     TimingProblem(const Scene& base, const TimingRunSettings& settings);
 
+    // {-score} or, when the effort is measured, {-score, effort}.
     pagmo::vector_double fitness(const pagmo::vector_double& x) const;
+    pagmo::vector_double::size_type get_nobj() const { return settings_.effort ? 2 : 1; }
     std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const;
     std::string get_name() const { return "muscle timing"; }
     // Every call plays a copy of the shared, unchanging base scene.

@@ -106,6 +106,7 @@ SimulationRun StartCandidate(Scene scene, const TimingRunSettings& settings) {
     run.SubStepSetting = settings.subStepSetting;
     run.StiffnessText = settings.stiffness;
     run.Threads = 1;
+    run.Track = settings.track;
     return SimulationRun(std::move(scene), random, run);
 }
 
@@ -114,7 +115,8 @@ SimulationRun StartCandidate(Scene scene, const TimingRunSettings& settings) {
 CandidateRun::CandidateRun(const Scene& base, const TimingRunSettings& settings,
                            const std::vector<int>& muscles, std::span<const double> x)
     : run_(StartCandidate(Applied(base, muscles, settings.rateToo, x), settings)),
-      ticks_(settings.ticks), scorer_(run_.scene().sim, settings.objective) {
+      ticks_(settings.ticks), scorer_(run_.scene().sim, settings.objective, settings.track,
+                                      settings.upright, settings.effort) {
     run_.Observe(scorer_);
 }
 
@@ -123,6 +125,8 @@ TimingRunResult CandidateRun::Result() const {
     if (run_.Started()) {
         result.report = scorer_.Report();
         result.score = scorer_.Score();
+        result.overturnedTick = scorer_.OverturnedTick();
+        result.effort = scorer_.Effort();
     }
     return result;
 }

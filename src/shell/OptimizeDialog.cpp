@@ -1,5 +1,8 @@
 #include "OptimizeDialog.h"
 
+#include "OptimizeFrontChart.h"
+#include "OptimizeKeptList.h"
+
 #include "app/AnimationClock.h"
 
 #include "view/AnimationFrame.h"
@@ -14,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,6 +95,22 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     seed_->setRange(0, std::numeric_limits<int>::max());
     rateToo_ = new QCheckBox(QStringLiteral("подбирать и частоту мышц"), this);
     rateToo_->setObjectName(QStringLiteral("OptimizeRateToo"));
+    islands_ = new QSpinBox(this);
+    islands_->setObjectName(QStringLiteral("OptimizeIslands"));
+    islands_->setRange(1, 256);
+    islands_->setValue(TimingSearchOptions{}.islands);
+    algorithm_ = new QComboBox(this);
+    algorithm_->setObjectName(QStringLiteral("OptimizeAlgorithm"));
+    for (const TimingAlgorithm algorithm : TimingAlgorithms()) {
+        algorithm_->addItem(QString::fromLatin1(TimingAlgorithmName(algorithm)),
+                            static_cast<int>(algorithm));
+    }
+    algorithm_->setCurrentIndex(
+        algorithm_->findData(static_cast<int>(TimingSearchOptions{}.algorithm)));
+    upright_ = new QCheckBox(QStringLiteral("прогон кончается, если тело перевернулось"), this);
+    upright_->setObjectName(QStringLiteral("OptimizeUpright"));
+    effort_ = new QCheckBox(QStringLiteral("против усилия мышц (фронт)"), this);
+    effort_->setObjectName(QStringLiteral("OptimizeEffort"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Цель:"), objective_);
@@ -98,6 +118,10 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     form->addRow(QStringLiteral("Прогонов:"), budget_);
     form->addRow(QStringLiteral("Зерно:"), seed_);
     form->addRow(QString(), rateToo_);
+    form->addRow(QStringLiteral("Островов:"), islands_);
+    form->addRow(QStringLiteral("Алгоритм:"), algorithm_);
+    form->addRow(QString(), upright_);
+    form->addRow(QString(), effort_);
 
     bestSeries_ = new QLineSeries;
     bestSeries_->setName(QStringLiteral("лучший"));
@@ -173,6 +197,15 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(view, 1);
     pictures->addWidget(previewPanel_);
+    keptList_ = new OptimizeKeptList(this);
+    keptList_->setObjectName(QStringLiteral("OptimizeKept"));
+    keptList_->setMaximumWidth(200);
+    pictures->addWidget(keptList_);
+    frontChart_ = new OptimizeFrontChart(this);
+    frontChart_->setObjectName(QStringLiteral("OptimizeFront"));
+    frontChart_->setMinimumSize(320, 280);
+    frontChart_->hide();
+    pictures->addWidget(frontChart_);
     layout->addLayout(pictures, 1);
     layout->addWidget(progress_);
     layout->addWidget(status_);
@@ -183,6 +216,12 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     connect(previewButton_, &QPushButton::clicked, this, &OptimizeDialog::PreviewOrStop);
     connect(replayClock_, &AnimationClock::ticked, this, &OptimizeDialog::ReplayTick);
     connect(close, &QPushButton::clicked, this, &OptimizeDialog::reject);
+    connect(frontChart_, &OptimizeFrontChart::pointChosen, this, &OptimizeDialog::ChooseFrontPoint);
+    // A generation selected in the list takes over from a front point.
+    connect(keptList_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!keptList_->selectedItems().isEmpty())
+            chosenFront_ = -1;
+    });
     connect(this, &OptimizeDialog::generationReached, this, &OptimizeDialog::ShowGeneration,
             Qt::QueuedConnection);
     connect(this, &OptimizeDialog::searchEnded, this, &OptimizeDialog::SearchEnded,
@@ -221,10 +260,18 @@ void OptimizeDialog::Start() {
     running_.run.rateToo = rateToo_->isChecked();
     running_.budget = budget_->value();
     running_.seed = static_cast<std::uint32_t>(seed_->value());
+    running_.islands = islands_->value();
+    running_.run.upright = upright_->isChecked();
+    running_.run.effort = effort_->isChecked();
+    running_.algorithm = static_cast<TimingAlgorithm>(algorithm_->currentData().toInt());
     running_.threads = HardwareThreads(); // the cores this process may run on
 
     bestSeries_->clear();
     meanSeries_->clear();
+    keptList_->Forget();
+    chosenFront_ = -1;
+    frontChart_->SetFront({});
+    frontChart_->hide();
     anyPoint_ = false;
     generationAxis_->setRange(0, 1);
     scoreAxis_->setRange(0, 1);
@@ -243,6 +290,9 @@ void OptimizeDialog::Start() {
         TimingRunResult bestRun;
         try {
             result = OptimizeTiming(base_, options, [this](const GenerationReport& report) {
+                if (!report.generationBest.empty())
+                    keptList_->Keep(report.generation, report.generationBestScore,
+                                    report.generationBest);
                 emit generationReached(report.generation, report.evaluations, report.best,
                                        report.mean);
                 return !stop_.load();
@@ -266,6 +316,7 @@ void OptimizeDialog::StopAndWait() {
 }
 
 void OptimizeDialog::ShowGeneration(int generation, qint64 evaluations, double best, double mean) {
+    keptList_->ListNew();
     progress_->setValue(static_cast<int>(std::min<qint64>(evaluations, progress_->maximum())));
     const auto plot = [this, generation](QLineSeries* series, double score) {
         if (!Plottable(score))
@@ -309,19 +360,48 @@ void OptimizeDialog::SearchEnded() {
             .arg(result_.evaluations)
             .arg(MotionText(bestRun_.report)));
     SetResultEnabled(!result_.best.empty());
+    if (!result_.front.empty()) {
+        frontChart_->SetFront(result_.front);
+        frontChart_->show();
+    }
+}
+
+void OptimizeDialog::ChooseFrontPoint(int index) {
+    if (Searching() || index < 0 || static_cast<std::size_t>(index) >= result_.front.size())
+        return;
+    keptList_->clearSelection();
+    chosenFront_ = index;
+    StopReplay();
+    StartReplay();
 }
 
 void OptimizeDialog::ApplyBest() {
     if (Searching() || !result_ || result_.best.empty())
         return;
     StopReplay();
-    apply_({muscles_, running_.run.rateToo, result_.best});
+    apply_({muscles_, running_.run.rateToo, ChosenTiming()});
     accept();
+}
+
+const std::vector<double>& OptimizeDialog::ChosenTiming() const {
+    if (chosenFront_ >= 0 && static_cast<std::size_t>(chosenFront_) < result_.front.size())
+        return result_.front[static_cast<std::size_t>(chosenFront_)].x;
+    const std::vector<double>* kept = keptList_->Selected();
+    return kept ? *kept : result_.best;
+}
+
+double OptimizeDialog::KeptScore(int row) const {
+    return keptList_->Score(row);
+}
+
+double OptimizeDialog::ReplayScore() const {
+    return replay_ ? replay_->run.Result().score : std::numeric_limits<double>::quiet_NaN();
 }
 
 void OptimizeDialog::SetInputsEnabled(bool enabled) {
     for (QWidget* input :
-         std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_, rateToo_})
+         std::initializer_list<QWidget*>{objective_, seconds_, budget_, seed_, rateToo_, islands_,
+                                         algorithm_, upright_, effort_})
         input->setEnabled(enabled);
 }
 
@@ -347,7 +427,7 @@ void OptimizeDialog::PreviewOrStop() {
 void OptimizeDialog::StartReplay() {
     if (Searching() || !result_ || result_.best.empty())
         return;
-    replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, result_.best);
+    replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, ChosenTiming());
     previewPanel_->show();
     if (!replay_->run.Started()) {
         previewView_->clear();

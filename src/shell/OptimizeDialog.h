@@ -6,7 +6,10 @@
 // closing the dialog ends the search after the generation that runs. Просмотр plays the best
 // candidate from Play in a picture of the dialog's own, on a copy, for as long as its run was
 // scored. Применить hands the best timing found to the window, which writes it into the design
-// as one undoable step.
+// as one undoable step. The list beside the chart keeps the best candidate of every generation;
+// with one of them selected, Просмотр and Применить take it instead of the best found. Weighed
+// against the muscles' effort, the search ends with its front in a chart of its own; a click on
+// a point of it previews that timing, and Применить then writes it.
 
 #include "optimize/TimingOptimizer.h"
 
@@ -23,6 +26,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineSeries;
+class OptimizeKeptList;
+class OptimizeFrontChart;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -49,6 +54,11 @@ class OptimizeDialog : public QDialog {
 
     bool Searching() const { return worker_.joinable(); }
     bool Replaying() const;
+    // The score of the replay shown last, as the scorer has it so far; not a number before the
+    // first Просмотр.
+    double ReplayScore() const;
+    // The score of the kept generation in row `row` of the list.
+    double KeptScore(int row) const;
 
   signals:
     // From the search's thread, queued to the dialog's: one generation's report; `mean` is not
@@ -70,6 +80,9 @@ class OptimizeDialog : public QDialog {
     void SetInputsEnabled(bool enabled);
     // Просмотр and Применить: there is a best vector and no search runs.
     void SetResultEnabled(bool enabled);
+    // The timing Просмотр and Применить take: the selected generation's, or the best found.
+    const std::vector<double>& ChosenTiming() const;
+    void ChooseFrontPoint(int index);
 
     // The replay of the best candidate: Просмотр starts it afresh from Play, Остановить ends it.
     // It ends by itself where the scorer ended the run, and the picture holds its last frame.
@@ -101,6 +114,9 @@ class OptimizeDialog : public QDialog {
     QSpinBox* budget_ = nullptr;
     QSpinBox* seed_ = nullptr;
     QCheckBox* rateToo_ = nullptr;
+    QSpinBox* islands_ = nullptr;
+    QComboBox* algorithm_ = nullptr;
+    QCheckBox* upright_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* applyButton_ = nullptr;
     QPushButton* previewButton_ = nullptr;
@@ -110,6 +126,10 @@ class OptimizeDialog : public QDialog {
     QLineSeries* meanSeries_ = nullptr;
     QValueAxis* generationAxis_ = nullptr;
     QValueAxis* scoreAxis_ = nullptr;
+    OptimizeKeptList* keptList_ = nullptr;
+    QCheckBox* effort_ = nullptr;
+    OptimizeFrontChart* frontChart_ = nullptr;
+    int chosenFront_ = -1; // the front point clicked last, while no kept generation is selected
 
     std::unique_ptr<Replay> replay_;
     AnimationClock* replayClock_ = nullptr;

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-LocomotionMetrics::LocomotionMetrics(const SimulationState& atPlay) {
+LocomotionMetrics::LocomotionMetrics(const SimulationState& atPlay, TrackShape track)
+    : rightTouch_(RightWallOf(track) - kWallTouchTolerance) {
     Observe(atPlay);
     startCentreX_ = centreX_;
     startCentreY_ = centreY_;
@@ -41,8 +42,7 @@ void LocomotionMetrics::Observe(const SimulationState& sim) {
         if (lowest.index < 0 || y > lowest.value) {
             lowest = {y, i, tick_};
         }
-        if (wallTouch.index < 0 &&
-            (x <= kWallTouchTolerance || x >= kArenaRight - kWallTouchTolerance)) {
+        if (wallTouch.index < 0 && (x <= kWallTouchTolerance || x >= rightTouch_)) {
             wallTouch = {x, i, tick_};
         }
     }

@@ -51,7 +51,13 @@ void AverageGoals(SimulationState& sim, float gravity) {
     }
 }
 
-void ApplyBoundaries(SimulationState& sim, float friction) {
+void ApplyBoundaries(SimulationState& sim, float friction, TrackShape track) {
+    if (track == TrackShape::Long) {
+        for (ScenePoint& p : sim.Points) {
+            ApplyLongTrack(p, friction);
+        }
+        return;
+    }
     for (ScenePoint& p : sim.Points) {
         ApplyArena(p, friction);
     }

@@ -27,5 +27,6 @@ void RelaxLinks(SimulationState& sim);
 // Every goal becomes the mean of its proposals, shifted by `gravity` in y.
 void AverageGoals(SimulationState& sim, float gravity);
 
-// The arena's circle, floor, walls and ceiling act on every goal and velocity.
-void ApplyBoundaries(SimulationState& sim, float friction);
+// The arena's circle, floor, walls and ceiling (or the long track's edges) act on every goal
+// and velocity.
+void ApplyBoundaries(SimulationState& sim, float friction, TrackShape track = TrackShape::Arena);

@@ -6,7 +6,7 @@
 #include <utility>
 
 SimulationRun::SimulationRun(Scene scene, RandomSequence& random, const RunSettings& settings)
-    : scene_(std::move(scene)), subStepSetting_(settings.SubStepSetting),
+    : scene_(std::move(scene)), subStepSetting_(settings.SubStepSetting), track_(settings.Track),
       started_(StartAnimation(scene_, random, settings.StiffnessText)), engine_(settings.Threads) {
     // Nothing in a tick lets go of a held point, so holding it once holds it throughout.
     if (started_ && settings.Grab) {
@@ -31,7 +31,9 @@ bool SimulationRun::Step() {
     if (!CanStep()) {
         return false;
     }
-    engine_.Run(scene_.sim, TickInputOf(scene_, subStepSetting_));
+    TickInput input = TickInputOf(scene_, subStepSetting_);
+    input.Track = track_;
+    engine_.Run(scene_.sim, input);
     ++ticks_;
     // Every observer sees every tick played, even when one before it has ended the run.
     for (RunObserver* observer : observers_) {

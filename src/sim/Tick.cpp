@@ -28,7 +28,7 @@ void RunSubStep(SimulationState& sim, const TickInput& input) {
     ResetGoals(sim);
     RelaxLinks(sim);
     AverageGoals(sim, input.Gravity);
-    ApplyBoundaries(sim, input.Friction);
+    ApplyBoundaries(sim, input.Friction, input.Track);
     sim.SimTime = static_cast<float>(static_cast<double>(sim.SimTime) + input.MuscleRate);
 }
 

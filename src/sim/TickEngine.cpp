@@ -212,8 +212,8 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
         }
         return;
     }
-    const PointPassInput pass{input.Gravity, input.Friction,    !last,
-                              tick.held,     input.DragTargetX, input.DragTargetY};
+    const PointPassInput pass{input.Gravity,     input.Friction,    !last,      tick.held,
+                              input.DragTargetX, input.DragTargetY, input.Track};
     FinishPoints(form_, points, tick.links, tick.proposals, tick.adjacency, pass, piece.pointBegin,
                  piece.pointEnd);
     if (last) {

@@ -364,13 +364,18 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
     // All five arena tests are strict and see the averaged goal unchanged until one of them
     // holds, so a lane none of them holds for leaves the arena as it came. Lanes beyond the
     // circle take the plain loop; the four edges are resolved here, in their order, each lane
-    // that crosses one as ResolveAcrossY or ResolveAcrossX has it.
-    const Doubles dx = hn::Sub(hn::PromoteTo(d, goalX), hn::Set(d, kArenaCircleX));
-    const Doubles dy = hn::Sub(hn::PromoteTo(d, goalY), hn::Set(d, kArenaCircleY));
-    const auto beyondCircle =
-        hn::Gt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)), hn::Set(d, 6400 + 0x1p-40));
+    // that crosses one as ResolveAcrossY or ResolveAcrossX has it. The long track has no
+    // circle and its right wall further on.
+    const bool arena = input.track == TrackShape::Arena;
+    auto beyondCircle = hn::FirstN(d, 0);
+    if (arena) {
+        const Doubles dx = hn::Sub(hn::PromoteTo(d, goalX), hn::Set(d, kArenaCircleX));
+        const Doubles dy = hn::Sub(hn::PromoteTo(d, goalY), hn::Set(d, kArenaCircleY));
+        beyondCircle =
+            hn::Gt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)), hn::Set(d, 6400 + 0x1p-40));
+    }
     const Singles floor = hn::Set(ds, kArenaFloor);
-    const Singles right = hn::Set(ds, kArenaRight);
+    const Singles right = hn::Set(ds, RightWallOf(input.track));
     const Singles zero = hn::Zero(ds);
     const auto acrossEdge = hn::Or(hn::Or(hn::Gt(goalY, floor), hn::Gt(goalX, right)),
                                    hn::Or(hn::Lt(goalY, zero), hn::Lt(goalX, zero)));

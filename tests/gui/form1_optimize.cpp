@@ -5,8 +5,11 @@
 #include "form1_support.h"
 
 #include "edit/DesignHistory.h"
+#include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/SceneBuilders.h"
+#include "shell/OptimizeDialog.h"
+#include "shell/OptimizeFrontChart.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -14,8 +17,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScatterSeries>
 #include <QSpinBox>
 
 namespace {
@@ -123,6 +128,132 @@ class Form1OptimizeTest : public QObject {
         QTest::keyClick(h.pic(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SameDesign(h.scene().design, before));
         QVERIFY(!h.action("Отменить")->isEnabled());
+    }
+
+    // The islands, the algorithm and the upright rule reach the search: two islands of 16 play
+    // 32 runs a generation, and the result is the one the same search finds outside the window
+    // (and not the one it finds when bodies may turn over).
+    void theIslandsTheAlgorithmAndTheUprightRuleReachTheSearch() {
+        Harness h;
+        InstallWalker(h);
+        QDialog* dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(64);
+        In<QSpinBox>(dialog, "OptimizeSeed")->setValue(4);
+        In<QSpinBox>(dialog, "OptimizeIslands")->setValue(2);
+        auto* algorithm = In<QComboBox>(dialog, "OptimizeAlgorithm");
+        algorithm->setCurrentIndex(algorithm->findText("xnes"));
+        QVERIFY(algorithm->currentIndex() >= 0);
+        In<QCheckBox>(dialog, "OptimizeUpright")->setChecked(true);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QVERIFY(!In<QSpinBox>(dialog, "OptimizeIslands")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+        QVERIFY(In<QSpinBox>(dialog, "OptimizeIslands")->isEnabled());
+        QCOMPARE(In<QProgressBar>(dialog, "OptimizeProgress")->value(), 64);
+        const auto* best = qobject_cast<QLineSeries*>(
+            In<QChartView>(dialog, "OptimizeChart")->chart()->series().at(0));
+        QCOMPARE(best->count(), 2);
+
+        TimingSearchOptions options;
+        options.run.ticks = kTicksPerSecond;
+        options.run.subStepSetting = kDefaults.SubStepSetting; // the panel at start-up
+        options.run.stiffness = kDefaults.LinkStiffness;
+        options.budget = 64;
+        options.seed = 4;
+        options.islands = 2;
+        options.algorithm = TimingAlgorithm::NaturalEvolution;
+        options.run.upright = true;
+        const TimingSearchResult outside = OptimizeTiming(h.scene(), options);
+        QVERIFY(outside.ok());
+        QCOMPARE(best->at(1).y(), outside.bestScore);
+        options.run.upright = false;
+        QVERIFY(OptimizeTiming(h.scene(), options).bestScore != outside.bestScore);
+    }
+
+    // Every generation's best is listed; selected, it is what Просмотр replays, to the bit of
+    // its score, and what Применить writes.
+    void aKeptGenerationReplaysItsScoreAndIsApplied() {
+        Harness h;
+        InstallWalker(h);
+        QDialog* dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        auto* optimize = qobject_cast<OptimizeDialog*>(dialog);
+        QVERIFY(optimize);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+        auto* kept = In<QListWidget>(dialog, "OptimizeKept");
+        QCOMPARE(kept->count(), 3); // the first population and two generations
+        QVERIFY(kept->item(0)->text().startsWith("0: "));
+
+        for (const int row : {2, 0}) {
+            kept->setCurrentRow(row);
+            QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+            QTest::mouseClick(preview, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(preview->text(), QString("Просмотр"), 10000);
+            QCOMPARE(std::bit_cast<std::uint64_t>(optimize->ReplayScore()),
+                     std::bit_cast<std::uint64_t>(optimize->KeptScore(row)));
+        }
+        // Row 0 is the first population's best; applied, the design plays it.
+        const double first = optimize->KeptScore(0);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeApply"), Qt::LeftButton);
+        TimingRunSettings settings;
+        settings.ticks = kTicksPerSecond;
+        const std::vector<int> muscles = MuscleLinks(h.scene().design);
+        std::vector<double> applied;
+        for (const int m : muscles) {
+            applied.push_back(h.scene().design.Links[m].MusclePhase);
+            applied.push_back(h.scene().design.Links[m].MuscleBias);
+        }
+        QCOMPARE(PlayCandidate(h.scene(), settings, muscles, applied).score, first);
+    }
+
+    // Against effort the search ends with its front drawn; a click on a point previews that
+    // timing, to the bit of its score, and Применить writes it.
+    void aClickOnTheFrontPreviewsAndAppliesThatTiming() {
+        Harness h;
+        InstallWalker(h);
+        QDialog* dialog = OpenOptimize(h);
+        auto* optimize = qobject_cast<OptimizeDialog*>(dialog);
+        QVERIFY(optimize);
+        auto* front = In<OptimizeFrontChart>(dialog, "OptimizeFront");
+        QVERIFY(!front->isVisible());
+        In<QCheckBox>(dialog, "OptimizeEffort")->setChecked(true);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
+        QVERIFY(front->isVisible());
+        const int count = front->Points()->count();
+        QVERIFY(count >= 2);
+
+        // The last point: the least effort, the lowest score. The series reports the click in
+        // chart values, a little off the point.
+        const QPointF last = front->Points()->at(count - 1);
+        emit front->Points()->clicked(last + QPointF(0.01, 0.01));
+        QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+        QCOMPARE(preview->text(), QString("Остановить"));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->text(), QString("Просмотр"), 10000);
+        QCOMPARE(std::bit_cast<std::uint64_t>(optimize->ReplayScore()),
+                 std::bit_cast<std::uint64_t>(last.y()));
+
+        QTest::mouseClick(In<QPushButton>(dialog, "OptimizeApply"), Qt::LeftButton);
+        TimingRunSettings settings;
+        settings.ticks = kTicksPerSecond;
+        settings.effort = true;
+        const std::vector<int> muscles = MuscleLinks(h.scene().design);
+        std::vector<double> applied;
+        for (const int m : muscles) {
+            applied.push_back(h.scene().design.Links[m].MusclePhase);
+            applied.push_back(h.scene().design.Links[m].MuscleBias);
+        }
+        const TimingRunResult played = PlayCandidate(h.scene(), settings, muscles, applied);
+        QCOMPARE(std::bit_cast<std::uint64_t>(played.score),
+                 std::bit_cast<std::uint64_t>(last.y()));
+        QCOMPARE(std::bit_cast<std::uint64_t>(played.effort),
+                 std::bit_cast<std::uint64_t>(last.x()));
     }
 
     void thePreviewPlaysTheScoredRunOnACopy() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The optimiser shared among MPI ranks: one rank and three ranks print the same JSON lines and
-# save the same bytes, and SIGINT at rank 0 or SIGUSR1 at mpirun stops every rank after the
+# save the same bytes, with one population and with islands (at different thread counts too), and SIGINT at rank 0 or SIGUSR1 at mpirun stops every rank after the
 # running generation with the best so far saved.
 # Usage: check.sh BRUSVIT_SIM_BINARY DESIGN.sv2 (a design with muscles)
 set -euo pipefail
@@ -31,6 +31,22 @@ cmp "$work/out-1" "$work/out-3" || fail "the JSON lines of 1 and 3 ranks differ"
 cmp "$work/best-1.sv2" "$work/best-3.sv2" || fail "the saved designs of 1 and 3 ranks differ"
 # Only rank 0 reports.
 [ "$(grep -c '^generation 5:' "$work/err-3")" -eq 1 ] || fail "progress: $(cat "$work/err-3")"
+
+# Three islands of 16, five generations and a migration; xnes asks for one fitness at a time,
+# gaco for whole batches. One rank on one thread against three ranks on two threads each.
+islands=(--optimize --ticks 32 --budget 300 --seed 5 --islands 3)
+for algorithm in xnes gaco; do
+    for run in "1 1" "3 2"; do
+        read -r ranks threads <<<"$run"
+        "${mpi[@]}" -n "$ranks" "$binary" "$design" "${islands[@]}" --algorithm "$algorithm" \
+            --threads "$threads" --save "$work/isl-$ranks.sv2" >"$work/isl-out-$ranks" \
+            2>"$work/isl-err-$ranks" || fail "$algorithm on $ranks ranks: $(cat "$work/isl-err-$ranks")"
+    done
+    grep -q '^{"generation":5,"evaluations":288,"best":' "$work/isl-out-1" ||
+        fail "$algorithm on islands printed: $(cat "$work/isl-out-1")"
+    cmp "$work/isl-out-1" "$work/isl-out-3" || fail "$algorithm: the islands' JSON lines differ"
+    cmp "$work/isl-1.sv2" "$work/isl-3.sv2" || fail "$algorithm: the islands' designs differ"
+done
 
 # Stops a search far longer than the wait, started in the background as $runner, once it has
 # printed a generation, with signal $1 to process $2 (a file holding the process id); every rank
@@ -63,4 +79,4 @@ runner=$!
 echo "$runner" >"$work/mpirun"
 stop_search USR1 "$work/mpirun"
 
-echo "1 and 3 ranks agree; SIGINT at rank 0 and SIGUSR1 at mpirun stop all ranks"
+echo "1 and 3 ranks agree, with islands too; SIGINT at rank 0 and SIGUSR1 at mpirun stop all ranks"

@@ -722,6 +722,9 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
         {{"--gif", "--quiet"}, "--gif"},
         {{"--gif", ""}, "--gif"},
         {{"--design", "--gif", "out.gif"}, "--gif"}, // an animation of no run
+        {{"--track", "wide"}, "--track"},
+        {{"--track", "Long"}, "--track"},
+        {{"--track"}, "--track"},
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);
@@ -956,6 +959,23 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         {{file, "--optimize", "--save", "out.sv2", "--frames", "frames"}, "--frames"},
         {{file, "--save", "out.sv2", "--rate-too"}, "--optimize"},
         {{file, "--save", "out.sv2", "--seed", "3"}, "--optimize"},
+        {{file, "--optimize", "--save", "out.sv2", "--islands", "0"}, "--islands"},
+        {{file, "--optimize", "--save", "out.sv2", "--islands", "257"}, "--islands"},
+        {{file, "--optimize", "--save", "out.sv2", "--islands", "2.5"}, "--islands"},
+        {{file, "--optimize", "--save", "out.sv2", "--algorithm", "nsga2"}, "--algorithm"},
+        {{file, "--optimize", "--save", "out.sv2", "--algorithm", "GACO"}, "--algorithm"},
+        {{file, "--save", "out.sv2", "--islands", "2"}, "--optimize"},
+        {{file, "--save", "out.sv2", "--algorithm", "cmaes"}, "--optimize"},
+        {{file, "--save", "out.sv2", "--upright"}, "--optimize"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "effort"}, "--objective"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "right,effort,effort"},
+         "--objective"},
+        {{file, "--optimize", "--save", "out.sv2", "--objective", "right,effort", "--algorithm",
+          "gaco"},
+         "--algorithm"},
+        {{file, "--save", "out.sv2", "--keep", "kept"}, "--optimize"},
+        {{file, "--optimize", "--save", "out.sv2", "--keep", ""}, "--keep"},
+        {{file, "--optimize", "--save", "out.sv2", "--keep", "--seed"}, "--keep"},
         {{"--optimize", "--save", "out.sv2"}, "muscles"}, // the default block has none
     };
     for (const Case& c : cases) {
@@ -983,7 +1003,9 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
     }
     for (const char* text :
          {"--optimize", "--objective", "right, left, either", "--budget", "2 to 100000000",
-          "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall"}) {
+          "--seed", "0 to 4294967295", "--rate-too", "-0.05 to 0.05", "wall", "--islands",
+          "1 to 256", "--algorithm", "gaco, pso_gen, cmaes, xnes, sade, de1220, random",
+          "--upright", "90 degrees", "--keep", "generation-NNNNNN.sv2"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }
@@ -1001,6 +1023,110 @@ double JsonNumber(const std::string& json, const std::string& key) {
 }
 
 } // namespace
+
+// Score against effort: the generations' lines, then the front as JSON lines, highest score
+// first, no point beaten by another on both; the first is the design saved.
+TEST_F(RunnerTest, OptimizeAgainstEffortPrintsTheFront) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const RunResult run = Run({file, "--optimize", "--ticks", "32", "--budget", "64", "--objective",
+                               "right,effort", "--save", "best.sv2"});
+    ASSERT_EQ(run.status, 0) << run.message();
+    std::vector<std::pair<double, double>> front;
+    for (const std::string& line : run.out) {
+        if (line.rfind("{\"front\":", 0) == 0) {
+            EXPECT_EQ(JsonNumber(line, "front"), static_cast<double>(front.size())) << line;
+            front.emplace_back(JsonNumber(line, "score"), JsonNumber(line, "effort"));
+        } else {
+            EXPECT_TRUE(front.empty()) << "a generation after the front: " << line;
+        }
+    }
+    ASSERT_GE(front.size(), 2u) << run.message();
+    for (std::size_t i = 1; i < front.size(); ++i) {
+        EXPECT_LT(front[i].first, front[i - 1].first);
+        EXPECT_LT(front[i].second, front[i - 1].second);
+    }
+    EXPECT_EQ(JsonNumber(run.out[3], "best"), front[0].first); // generation 3, the last
+}
+
+// --keep writes every generation's best design and names its score; each file, played as the
+// search plays a candidate, scores that number to the bit. A folder that cannot be made stops
+// the search before it starts.
+TEST_F(RunnerTest, KeptGenerationsReplayTheirScoresExactly) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const RunResult run =
+        Run({file, "--optimize", "--ticks", "64", "--budget", "64", "--islands", "2", "--seed", "3",
+             "--upright", "--rate-too", "--keep", "kept", "--save", "best.sv2"});
+    ASSERT_EQ(run.status, 0) << run.message();
+    ASSERT_EQ(run.out.size(), 2u); // two islands of 16: the first populations and a generation
+    const std::regex kept(R"(kept (.*generation-00000([01])\.sv2): (\S+))");
+    int files = 0;
+    for (const std::string& line : run.err) {
+        std::smatch match;
+        if (!std::regex_match(line, match, kept)) {
+            continue;
+        }
+        ++files;
+        Scene scene;
+        RunStartup(scene, StartupParameters{});
+        LoadResult loaded = LoadProjectFile((work_ / match[1].str()).string());
+        ASSERT_TRUE(loaded.ok()) << line;
+        InstallDesign(scene, std::move(loaded.design));
+        // The design's singles as they are, the rate last.
+        const std::vector<int> muscles = MuscleLinks(scene.design);
+        std::vector<double> stored;
+        for (const int m : muscles) {
+            stored.push_back(scene.design.Links[m].MusclePhase);
+            stored.push_back(scene.design.Links[m].MuscleBias);
+        }
+        stored.push_back(scene.design.MuscleRate);
+        TimingRunSettings settings;
+        settings.ticks = 64;
+        settings.rateToo = true;
+        settings.upright = true;
+        const double score = PlayCandidate(scene, settings, muscles, stored).score;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(score),
+                  std::bit_cast<std::uint64_t>(std::strtod(match[3].str().c_str(), nullptr)))
+            << line << " replays " << score;
+    }
+    EXPECT_EQ(files, 2) << run.message();
+    EXPECT_EQ(Entries(work_ / "kept"),
+              (std::vector<std::string>{"generation-000000.sv2", "generation-000001.sv2"}));
+
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    std::ofstream(work_ / "plain") << "a file, not a folder";
+    const RunResult blocked =
+        Run({file, "--optimize", "--budget", "32", "--keep", "plain/kept", "--save", "best.sv2"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.message().find("plain/kept"), std::string::npos) << blocked.message();
+    EXPECT_TRUE(blocked.out.empty());
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"plain"});
+}
+
+// On the long track the walker example walks on past where the arena's rounded end stops it,
+// every thread count printing the same bytes, and the search scores that further travel.
+TEST_F(RunnerTest, TrackLongLetsTheWalkerGoOnPastTheArenasEnd) {
+    const std::string walker = BRUSVIT_EXAMPLES_DIR "/walker.sv2";
+    const RunResult arena = Run({walker, "--ticks", "2000", "--metrics", "--quiet"});
+    ASSERT_EQ(arena.status, 0) << arena.message();
+    ASSERT_EQ(arena.out.size(), 1u);
+    EXPECT_LT(JsonNumber(arena.out[0], "end_centre_x"), 114);
+    std::vector<std::vector<std::string>> outputs;
+    for (const char* threads : {"1", "3"}) {
+        const RunResult run = Run({walker, "--ticks", "2000", "--every", "100", "--metrics",
+                                   "--track", "long", "--threads", threads});
+        ASSERT_EQ(run.status, 0) << run.message();
+        outputs.push_back(run.out);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_GT(JsonNumber(outputs[0].back(), "end_centre_x"), 150) << outputs[0].back();
+    EXPECT_TRUE(std::isnan(JsonNumber(outputs[0].back(), "wall_touch_tick")));
+
+    const RunResult search = Run({walker, "--optimize", "--track", "long", "--ticks", "1500",
+                                  "--budget", "32", "--save", "best.sv2"});
+    ASSERT_EQ(search.status, 0) << search.message();
+    EXPECT_GT(JsonNumber(search.out.back(), "best"), 130) << search.out.back();
+}
 
 // Started from the timing that walks furthest the wrong way among 200 random ones, a search of
 // a few hundred runs makes the walker example go right at least as far as the best of those 200

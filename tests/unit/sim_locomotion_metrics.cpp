@@ -243,18 +243,33 @@ TEST(LocomotionMetrics, FirstWallTouchWithinTheTolerance) {
     struct Case {
         float x;
         bool touches;
+        TrackShape track = TrackShape::Arena;
     };
     const float justInside = std::nextafter(0.25f, 1.0f);
+    constexpr TrackShape kLong = TrackShape::Long;
     const Case cases[] = {
-        {0.25f, true},   {justInside, false}, {0.5f, false},   {-3, true},
-        {129.75f, true}, {129.74f, false},    {129.5f, false}, {140, true},
+        {0.25f, true},
+        {justInside, false},
+        {0.5f, false},
+        {-3, true},
+        {129.75f, true},
+        {129.74f, false},
+        {129.5f, false},
+        {140, true},
+        // The long track: the arena's right end is open floor, its far wall is a wall.
+        {0.25f, true, kLong},
+        {justInside, false, kLong},
+        {140, false, kLong},
+        {9999.75f, true, kLong},
+        {9999.74f, false, kLong},
+        {10020, true, kLong},
     };
     for (const Case& c : cases) {
         SimulationState sim;
         sim.Points.rebuild(1);
         Place(sim.Points[0], 65, 50);
         Place(sim.Points[1], 60, 50);
-        LocomotionMetrics metrics(sim);
+        LocomotionMetrics metrics(sim, c.track);
         sim.Points[1].PosX = c.x;
         metrics.AfterTick(sim);
         sim.Points[0].PosX = 0; // a second touch, later and by another point

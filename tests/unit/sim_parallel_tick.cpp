@@ -184,7 +184,18 @@ struct Case {
     int setting;
     int ticks;
     void (*change)(Scene&) = NoChange;
+    TrackShape track = TrackShape::Arena;
 };
+
+// The scene's points moved `dx` to the right, where they are and where they head.
+Scene Shifted(Scene scene, float dx) {
+    for (ScenePoint& p : scene.sim.Points) {
+        p.X += dx;
+        p.PosX += dx;
+        p.GoalX += dx;
+    }
+    return scene;
+}
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
@@ -202,6 +213,11 @@ std::vector<Case> Cases() {
         Played(Connected(RandomPointsScene(700, 11, PointPlacement::Anywhere), 6), 0.25f);
     random.settings.Gravity = 0.02f;
     random.settings.Friction = 1.5f;
+    // The same on the long track: nothing turns back at the circle; and by its far wall.
+    cases.push_back(
+        {"random points on the long track", random, 10, 150, NoChange, TrackShape::Long});
+    cases.push_back({"random points at the long track's wall", Shifted(random, 9900), 10, 150,
+                     NoChange, TrackShape::Long});
     cases.push_back({"random points at the edges", std::move(random), 10, 150});
     Scene walker = Played(WalkerScene(), 101);
     Hold(walker, 2);
@@ -225,7 +241,9 @@ Scene Play(const Case& c, const TickFunction& tick, std::vector<std::uint64_t>& 
         if (t == c.ticks / 2) {
             c.change(scene);
         }
-        tick(scene.sim, TickInputOf(scene, c.setting));
+        TickInput input = TickInputOf(scene, c.setting);
+        input.Track = c.track;
+        tick(scene.sim, input);
         hashes.push_back(HashOf(scene.sim));
     }
     return scene;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,30 @@ TEST(SimulationRun, SteppedOrPlayedOnAnyThreadsItIsTheWindowsRun) {
             ASSERT_EQ(stepped.Ticks(), tick);
         }
         EXPECT_EQ(HashOf(stepped.scene().sim), expected) << threads << " threads";
+    }
+}
+
+// A bar lying on the floor from x 116.5 to 124.5, beyond where the arena's rounded end meets
+// the floor (x = 112.8): the arena pushes it back inside the circle, the long track lets it lie
+// where it is.
+TEST(SimulationRun, OnTheLongTrackTheFloorRunsOnPastTheArenasEnd) {
+    for (const TrackShape track : {TrackShape::Arena, TrackShape::Long}) {
+        Scene scene = EmptyScene();
+        const int left = AddPoint(scene, 116.5f, 98.5f);
+        AddLink(scene, left, AddPoint(scene, 124.5f, 98.5f));
+        RunSettings settings;
+        settings.Track = track;
+        RandomSequence random;
+        SimulationRun run(std::move(scene), random, settings);
+        ASSERT_TRUE(run.PlayTo(64));
+        const auto& points = run.scene().sim.Points;
+        if (track == TrackShape::Arena) {
+            EXPECT_LT(points[1].PosX, 113);
+        } else {
+            EXPECT_GT(points[0].PosX, 116);
+            EXPECT_GT(points[1].PosX, 124);
+            EXPECT_GT(points[0].PosY, 98); // on the floor, not fallen through it
+        }
     }
 }
 

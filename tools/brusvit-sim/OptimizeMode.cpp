@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -99,6 +100,37 @@ class MpiSession {
 };
 #endif
 
+// Why the folder for --keep cannot take the generations' designs (made when missing), or "".
+std::string KeepFolderProblem(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        return "cannot make the folder " + dir + ": " + error.message();
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        return "cannot write " + dir + ": " + std::strerror(errno);
+    }
+    return {};
+}
+
+// Writes the generation's best into the loaded design as DIR/generation-NNNNNN.sv2 and names
+// it with its score on standard error (%.17g, so that it reads back to the same double);
+// returns why it could not, or "".
+std::string Keep(const std::string& dir, const Scene& scene, const std::vector<int>& muscles,
+                 bool rateToo, const GenerationReport& report) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/generation-%06d.sv2", report.generation);
+    const std::string path = dir + name;
+    Scene kept = scene;
+    ApplyVariables(kept.design, muscles, rateToo, report.generationBest);
+    const SaveResult saved = SaveProjectFile(path, kept);
+    if (!saved) {
+        return saved.failure->reason;
+    }
+    std::fprintf(stderr, "kept %s: %.17g\n", path.c_str(), report.generationBestScore);
+    return {};
+}
+
 } // namespace
 
 int RunOptimization(const RunnerOptions& options, const Scene& scene) {
@@ -124,14 +156,32 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     if (!writable) {
         return Fail(1, "cannot write " + *options.saveTo + ": " + std::strerror(accessError));
     }
+    std::string keepProblem;
+    if (options.keepDir && reporting) {
+        keepProblem = KeepFolderProblem(*options.keepDir);
+    }
+#ifdef BRUSVIT_MPI
+    // Rank 0 keeps the generations, so its folder decides for every rank.
+    if (MpiSession::FromRankZero(!keepProblem.empty()) && keepProblem.empty()) {
+        keepProblem = "rank 0 cannot write " + *options.keepDir;
+    }
+#endif
+    if (!keepProblem.empty()) {
+        return Fail(1, keepProblem);
+    }
     TimingSearchOptions search;
     search.run.ticks = options.ticks;
     search.run.subStepSetting = options.subStepSetting;
     search.run.stiffness = options.stiffness;
     search.run.objective = options.objective;
     search.run.rateToo = options.rateToo;
+    search.run.track = options.track;
+    search.run.upright = options.upright;
+    search.run.effort = options.effort;
     search.budget = options.budget;
     search.seed = options.seed;
+    search.islands = options.islands;
+    search.algorithm = options.algorithm;
     search.threads = options.threads.value_or(HardwareThreads());
 #ifdef BRUSVIT_MPI
     search.sharing = mpi.Sharing();
@@ -143,6 +193,8 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     const auto started = std::chrono::steady_clock::now();
     bool outputLost = false;
     bool stoppedByInterrupt = false;
+    std::string keepFailure;
+    const std::vector<int> muscles = MuscleLinks(scene.design);
     auto afterGeneration = [&](const GenerationReport& report) {
         if (reporting) {
             // Standard output gets only what the seed decides, so it is the same on every
@@ -155,9 +207,12 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
             std::fprintf(stderr, "generation %d: %lld runs, best %.6g, %.0f runs/s\n",
                          report.generation, static_cast<long long>(report.evaluations), report.best,
                          seconds > 0 ? static_cast<double>(report.evaluations) / seconds : 0.0);
+            if (options.keepDir && keepFailure.empty() && !report.generationBest.empty()) {
+                keepFailure = Keep(*options.keepDir, scene, muscles, search.run.rateToo, report);
+            }
         }
         stoppedByInterrupt = interrupted != 0;
-        bool stop = outputLost;
+        bool stop = outputLost || !keepFailure.empty();
 #ifdef BRUSVIT_MPI
         // An interrupt on any rank, or rank 0's lost output, ends every rank's search after
         // this generation, so all of them stay in step.
@@ -174,6 +229,13 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
         return 0; // rank 0 saves what every rank found
     }
 
+    // The front, the highest score first: the timing saved is the first.
+    for (std::size_t i = 0; i < result.front.size(); ++i) {
+        std::printf("{\"front\":%zu,\"score\":%.17g,\"effort\":%.17g}\n", i, result.front[i].score,
+                    result.front[i].effort);
+    }
+    outputLost = outputLost || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+
     // The best timing goes into the design as it was loaded, not into a played copy.
     Scene best = scene;
     ApplyVariables(best.design, MuscleLinks(best.design), search.run.rateToo, result.best);
@@ -189,6 +251,9 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
                  stoppedByInterrupt || interrupted != 0 ? ", stopped by an interrupt" : "");
     if (outputLost) {
         return Fail(1, "cannot write the output");
+    }
+    if (!keepFailure.empty()) {
+        return Fail(1, keepFailure);
     }
     return 0;
 }

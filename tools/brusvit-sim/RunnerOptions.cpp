@@ -78,13 +78,22 @@ bool IsValueOption(const std::string& name) {
     static const char* const kNames[] = {
         "--ticks",   "--speed",     "--friction", "--stiffness", "--gravity", "--rate",
         "--grab",    "--every",     "--frames",   "--gif",       "--save",    "--connect",
-        "--threads", "--objective", "--budget",   "--seed",      "--html"};
+        "--threads", "--objective", "--budget",   "--seed",      "--islands", "--algorithm",
+        "--track",   "--keep",      "--html"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
         }
     }
     return false;
+}
+
+std::string AlgorithmNames() {
+    std::string names;
+    for (const TimingAlgorithm algorithm : TimingAlgorithms()) {
+        names += (names.empty() ? "" : ", ") + std::string(TimingAlgorithmName(algorithm));
+    }
+    return names;
 }
 
 // " from LO to HI", or ", LO or more" when the range reaches the largest single.
@@ -117,7 +126,7 @@ std::string ValueHint(const std::string& name) {
         return "POINT,X,Y: a point of the scene and two numbers" + RangeText(kGrabRange);
     }
     if (name == "--objective") {
-        return "right, left, either or height";
+        return "right, left, either or height, each alone or followed by ,effort";
     }
     if (name == "--budget") {
         return "a whole number from " + std::to_string(kMinOptimizeBudget) + " to " +
@@ -126,8 +135,20 @@ std::string ValueHint(const std::string& name) {
     if (name == "--seed") {
         return "a whole number from 0 to 4294967295";
     }
+    if (name == "--islands") {
+        return "a whole number from 1 to " + std::to_string(kMaxIslands);
+    }
+    if (name == "--track") {
+        return "arena or long";
+    }
+    if (name == "--algorithm") {
+        return "one of " + AlgorithmNames();
+    }
     if (name == "--frames" || name == "--gif" || name == "--save" || name == "--html") {
         return "a path";
+    }
+    if (name == "--keep") {
+        return "a folder";
     }
     const NumberRange range = name == "--friction"    ? kFrictionRange
                               : name == "--stiffness" ? kStiffnessRange
@@ -147,7 +168,7 @@ ParsedOptions Refuse(std::string message) {
 
 std::string RunnerUsage() {
     const auto number = [](float value) { return static_cast<double>(value); };
-    char text[4096];
+    char text[6144];
     std::snprintf(
         text, sizeof text,
         "usage: brusvit-sim [FILE] [options]; FILE is a .sv2 or JSON design (told apart by\n"
@@ -172,25 +193,44 @@ std::string RunnerUsage() {
         "  --connect R      first replaces all links by those within radius R, %g to %g\n"
         "  --threads N      threads for the simulation, 1 to %d (all cores); the output is\n"
         "                   the same for every N\n"
+        "  --track T        arena (the window's) or long: the floor runs on past the arena's\n"
+        "                   right end to a wall at x = %g, the other edges as the arena's\n"
+        "                   (arena)\n"
         "  --metrics        prints the run's locomotion metrics as one JSON object at the end\n"
         "  --quiet          prints no CSV (with --metrics, only the JSON)\n"
         "  --optimize       searches the muscles' phases (0 to 2 pi) and biases (0 to 1) for the\n"
         "                   timing that moves the design best over --ticks ticks (%d) at the\n"
         "                   settings given, and saves the best design to --save, which it needs;\n"
-        "                   a run is scored up to its first wall touch\n"
+        "                   a run is scored up to its first wall touch (on --track long, of\n"
+        "                   the far wall)\n"
         "  --objective O    with --optimize: right, left, either (travel of the centre of mass)\n"
-        "                   or height (of the highest point above the floor) (right)\n"
+        "                   or height (of the highest point above the floor) (right); O,effort\n"
+        "                   weighs it against the muscles' effort (their target lengths' total\n"
+        "                   change) with nsga2 and prints the front as JSON lines at the end\n"
         "  --budget N       with --optimize: runs to play, %lld to %lld (%lld)\n"
         "  --seed S         with --optimize: the search's seed, 0 to 4294967295 (0); the same\n"
         "                   seed and budget find the same design for every --threads\n"
-        "  --rate-too       with --optimize: searches the muscle clock rate too, %g to %g",
+        "  --rate-too       with --optimize: searches the muscle clock rate too, %g to %g\n"
+        "  --islands K      with --optimize: populations evolved side by side, 1 to %d (1); each\n"
+        "                   generation of all of them is one batch over the threads and ranks,\n"
+        "                   the best move between them every %d generations; the result\n"
+        "                   depends on K, not on --threads or the ranks\n"
+        "  --algorithm A    with --optimize: %s (%s)\n"
+        "  --upright        with --optimize: a run ends, scored as far as it got, when the body\n"
+        "                   turns over: the line through its two points farthest apart at Play\n"
+        "                   turns by more than 90 degrees\n"
+        "  --keep DIR       with --optimize: writes each generation's best design to\n"
+        "                   DIR/generation-NNNNNN.sv2 (the folder made if missing) and its\n"
+        "                   score to standard error; each replays that score exactly",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
         number(kDefaults.Gravity), number(kRateRange.lo), number(kRateRange.hi),
         number(kGrabRange.lo), number(kGrabRange.hi), kTicksPerSecond, number(kConnectRange.lo),
-        number(kConnectRange.hi), kMaxRunnerThreads, kDefaults.OptimizeTicks, kMinOptimizeBudget,
-        kMaxOptimizeBudget, kDefaults.OptimizeBudget, kRateLow, kRateHigh);
+        number(kConnectRange.hi), kMaxRunnerThreads, number(kLongTrackRight),
+        kDefaults.OptimizeTicks, kMinOptimizeBudget, kMaxOptimizeBudget, kDefaults.OptimizeBudget,
+        kRateLow, kRateHigh, kMaxIslands, kMigrationInterval, AlgorithmNames().c_str(),
+        TimingAlgorithmName(RunnerOptions{}.algorithm));
     return text;
 }
 
@@ -199,6 +239,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     RunnerOptions& o = result.options;
     constexpr int kIntMax = std::numeric_limits<int>::max();
     bool optimizeOnly = false; // an option that only an optimisation reads was given
+    bool algorithmGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -226,6 +267,11 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             optimizeOnly = true;
             continue;
         }
+        if (name == "--upright") {
+            o.upright = true;
+            optimizeOnly = true;
+            continue;
+        }
         if (name.rfind("-", 0) != 0 || name == "-") {
             if (o.file) {
                 return Refuse("more than one scene file given: " + *o.file + " and " + name);
@@ -243,8 +289,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[++i];
         bool good = true;
         float number = 0;
-        optimizeOnly =
-            optimizeOnly || name == "--objective" || name == "--budget" || name == "--seed";
+        optimizeOnly = optimizeOnly || name == "--objective" || name == "--budget" ||
+                       name == "--seed" || name == "--islands" || name == "--algorithm" ||
+                       name == "--keep";
         if (name == "--ticks") {
             good = ReadInt(value, 0, kIntMax, o.ticks);
             o.ticksGiven = true;
@@ -274,13 +321,31 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             good = ReadInt(value, 1, kMaxRunnerThreads, threads);
             o.threads = threads;
         } else if (name == "--objective") {
-            good = ReadObjective(value, o.objective);
+            // "O,effort": the objective weighed against the muscles' effort.
+            const std::string suffix = ",effort";
+            o.effort = value.size() > suffix.size() &&
+                       value.compare(value.size() - suffix.size(), suffix.size(), suffix) == 0;
+            good = ReadObjective(o.effort ? value.substr(0, value.size() - suffix.size()) : value,
+                                 o.objective);
         } else if (name == "--budget") {
             good = ReadWhole(value, kMinOptimizeBudget, kMaxOptimizeBudget, o.budget);
         } else if (name == "--seed") {
             long long seed = 0;
             good = ReadWhole(value, 0, 4294967295LL, seed);
             o.seed = static_cast<unsigned>(seed);
+        } else if (name == "--keep") {
+            good = !value.empty();
+            o.keepDir = value;
+        } else if (name == "--track") {
+            good = value == "arena" || value == "long";
+            o.track = value == "long" ? TrackShape::Long : TrackShape::Arena;
+        } else if (name == "--islands") {
+            good = ReadInt(value, 1, kMaxIslands, o.islands);
+        } else if (name == "--algorithm") {
+            const std::optional<TimingAlgorithm> algorithm = TimingAlgorithmNamed(value);
+            good = algorithm.has_value();
+            o.algorithm = algorithm.value_or(o.algorithm);
+            algorithmGiven = true;
         } else if (name == "--frames") {
             good = !value.empty();
             o.framesDir = value;
@@ -316,6 +381,10 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             return Refuse("--optimize plays many runs and prints its progress: --design, "
                           "--metrics, --gif, --frames, --grab, --every and --quiet do not apply");
         }
+        if (o.effort && algorithmGiven) {
+            return Refuse("--algorithm does not go with --objective O,effort, which searches "
+                          "with nsga2");
+        }
         if (o.ticksGiven && o.ticks < 1) {
             return Refuse("--optimize needs --ticks of 1 or more");
         }
@@ -323,7 +392,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             o.ticks = kDefaults.OptimizeTicks;
         }
     } else if (optimizeOnly) {
-        return Refuse("--objective, --budget, --seed and --rate-too need --optimize");
+        return Refuse("--objective, --budget, --seed, --islands, --algorithm, --rate-too, "
+                      "--upright and --keep need --optimize");
     }
     return result;
 }

@@ -3,8 +3,10 @@
 // The command line of brusvit-sim.
 
 #include "base/Failure.h"
+#include "optimize/TimingOptimizer.h"
 #include "optimize/TimingRun.h"
 #include "scene/Defaults.h"
+#include "sim/Arena.h"
 
 #include <limits>
 #include <optional>
@@ -44,6 +46,10 @@ inline constexpr int kMaxRunnerThreads = 1024;
 inline constexpr long long kMinOptimizeBudget = 2;
 inline constexpr long long kMaxOptimizeBudget = 100000000;
 
+// More islands than this would hold only a few candidates each even at the largest budget's
+// pace; the bound keeps a typing error from starting thousands of threads.
+inline constexpr int kMaxIslands = 256;
+
 struct GrabOption {
     int point = 0;
     float x = 0;
@@ -77,12 +83,18 @@ struct RunnerOptions {
     bool frictionGiven = false;
     bool stiffnessGiven = false;
     bool gravityGiven = false;
+    TrackShape track = TrackShape::Arena; // --track
 
     bool optimize = false; // searches the muscle timing instead of printing a run
     TimingObjective objective = TimingObjective::Right; // --objective
     long long budget = kDefaults.OptimizeBudget;
     unsigned seed = 0;
     bool rateToo = false;
+    int islands = 1;
+    bool upright = false;
+    bool effort = false;                // --objective O,effort
+    std::optional<std::string> keepDir; // --keep: each generation's best design
+    TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
 };
 
 // Its failure says why the command line was refused.

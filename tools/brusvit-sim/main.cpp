@@ -206,6 +206,7 @@ int Run(const RunnerOptions& given) {
     settings.StiffnessText = options.stiffness;
     // Every thread count gives the same bits, so the output does not depend on it.
     settings.Threads = options.threads.value_or(HardwareThreads());
+    settings.Track = options.track;
     if (options.grab) {
         settings.Grab = RunGrab{options.grab->point, options.grab->x, options.grab->y};
     }
@@ -230,7 +231,7 @@ int Run(const RunnerOptions& given) {
         }
     }
 
-    MetricsObserver metrics;
+    MetricsObserver metrics(options.track);
     if (options.metrics) {
         run.Observe(metrics);
     }

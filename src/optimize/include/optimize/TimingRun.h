@@ -13,11 +13,14 @@
 // taken at its first wall touch (LocomotionMetrics): the run ends there. Then a longer run can
 // never rank a mechanism that sits at the wall above one that is still travelling.
 
+#include "MuscleEffort.h"
+#include "UprightWatch.h"
 #include "scene/Defaults.h"
 #include "scene/Scene.h"
 #include "sim/LocomotionMetrics.h"
 #include "sim/SimulationRun.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -48,6 +51,11 @@ struct TimingRunSettings {
     float stiffness = kDefaults.LinkStiffness;
     TimingObjective objective = TimingObjective::Right;
     bool rateToo = false; // the muscle clock rate is a variable too
+    TrackShape track = TrackShape::Arena;
+    // A run ends when the body turns over (UprightWatch.h), scored as far as it got.
+    bool upright = false;
+    // The muscles' effort (MuscleEffort.h) is measured too, as a second objective.
+    bool effort = false;
 };
 
 // The links the vector times, ascending: the design's muscles.
@@ -71,16 +79,33 @@ void ApplyVariables(Design& design, const std::vector<int>& muscles, bool rateTo
 double ScoreOf(const LocomotionReport& report, TimingObjective objective);
 
 // Watches one run from Play and says when it is over for the score: at its first wall touch, at
-// its first value that is not a finite number, or after the run's ticks. As the observer of a
-// SimulationRun it ends the run at the first two; the run's length is the run's own.
+// its first value that is not a finite number, when asked to keep upright at the first tick the
+// body has turned over, or after the run's ticks. As the observer of a SimulationRun it ends the
+// run at the first three; the run's length is the run's own.
 class RunScorer final : public RunObserver {
   public:
-    RunScorer(const SimulationState& atPlay, TimingObjective objective)
-        : metrics_(atPlay), objective_(objective) {}
+    RunScorer(const SimulationState& atPlay, TimingObjective objective,
+              TrackShape track = TrackShape::Arena, bool upright = false, bool effort = false)
+        : metrics_(atPlay, track), objective_(objective) {
+        if (upright) {
+            upright_.emplace(atPlay);
+        }
+        if (effort) {
+            effort_.emplace(atPlay);
+        }
+    }
 
     // Whether the run goes on to another tick.
     bool GoesOn(int ticks) const { return metrics_.Ticks() < ticks && Scoring(); }
-    void AfterTick(const SimulationState& sim) { metrics_.AfterTick(sim); }
+    void AfterTick(const SimulationState& sim) {
+        metrics_.AfterTick(sim);
+        if (effort_) {
+            effort_->AfterTick(sim);
+        }
+        if (upright_ && overturnedTick_ < 0 && !upright_->Upright(sim)) {
+            overturnedTick_ = metrics_.Ticks();
+        }
+    }
 
     // The state at Play is the one the scorer was made with.
     bool AtPlay(const Scene&) override { return Scoring(); }
@@ -91,18 +116,29 @@ class RunScorer final : public RunObserver {
 
     LocomotionReport Report() const { return metrics_.Report(); }
     double Score() const { return ScoreOf(metrics_.Report(), objective_); }
+    // The tick at which the body turned over; -1 while it has not, or when it may.
+    int OverturnedTick() const { return overturnedTick_; }
+    // The muscles' effort up to where the run is scored; 0 when it is not measured.
+    double Effort() const { return effort_ ? effort_->Total() : 0; }
 
   private:
-    // Neither a wall touched nor a value gone non-finite yet.
-    bool Scoring() const { return !metrics_.TouchedWall() && metrics_.StayedFinite(); }
+    // Neither a wall touched nor a value gone non-finite yet, nor the body turned over.
+    bool Scoring() const {
+        return !metrics_.TouchedWall() && metrics_.StayedFinite() && overturnedTick_ < 0;
+    }
 
     LocomotionMetrics metrics_;
     TimingObjective objective_;
+    std::optional<UprightWatch> upright_;
+    std::optional<MuscleEffort> effort_;
+    int overturnedTick_ = -1;
 };
 
 struct TimingRunResult {
     double score = kWorstScore;
     LocomotionReport report; // up to the first wall touch or non-finite tick, else all ticks
+    int overturnedTick = -1; // with the upright rule: the tick at which the run was ended
+    double effort = 0;       // when measured
 };
 
 // One candidate's run from Play, a tick at a time: `base` (a scene after start-up, with the

@@ -3,15 +3,32 @@
 // The arena: the rectangle 0 <= x <= 130, 0 <= y <= 99 (y down, so 99 is the floor) with its
 // right-hand end rounded off by a circle of radius 80 about (50, 49.5). Every contact divides
 // motion by the friction. Each test is strict, so a goal exactly on an edge is no contact.
+//
+// The long track keeps the arena's floor, ceiling and left wall and drops its rounded end: the
+// floor runs on to a right wall at x = 10000, so that a walker can go on for minutes.
 
 #include "Geometry.h"
 #include "scene/Scene.h"
+
+#include <cstdint>
 
 inline constexpr float kArenaRight = 130;
 inline constexpr float kArenaFloor = 99;
 inline constexpr float kArenaCircleX = 50;
 inline constexpr float kArenaCircleY = 49.5f;
 inline constexpr float kArenaCircleRadius = 80;
+inline constexpr float kLongTrackRight = 10000;
+
+enum class TrackShape : std::uint8_t {
+    Arena, // the window's arena
+    Long,  // the long track
+};
+
+// The x of the right wall: where the arena's circle meets the line y = 49.5, or the long
+// track's wall.
+inline constexpr float RightWallOf(TrackShape track) {
+    return track == TrackShape::Long ? kLongTrackRight : kArenaRight;
+}
 
 // A friction of 0 would divide by zero; no control sets it, and it acts as no friction.
 inline float ContactFriction(float friction) {
@@ -78,5 +95,30 @@ inline void ApplyArena(ScenePoint& p, float friction) {
     }
     if (p.GoalX < 0) {
         ResolveAcrossX(p, f);
+    }
+}
+
+// The long track's four edges, in the arena's order.
+inline void ApplyLongTrack(ScenePoint& p, float friction) {
+    const float f = ContactFriction(friction);
+    if (p.GoalY > kArenaFloor) {
+        ResolveAcrossY(p, f);
+    }
+    if (p.GoalX > kLongTrackRight) {
+        ResolveAcrossX(p, f);
+    }
+    if (p.GoalY < 0) {
+        ResolveAcrossY(p, f);
+    }
+    if (p.GoalX < 0) {
+        ResolveAcrossX(p, f);
+    }
+}
+
+inline void ApplyTrack(ScenePoint& p, float friction, TrackShape track) {
+    if (track == TrackShape::Long) {
+        ApplyLongTrack(p, friction);
+    } else {
+        ApplyArena(p, friction);
     }
 }

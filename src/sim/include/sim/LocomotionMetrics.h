@@ -11,15 +11,18 @@
 // stops a run early) and holds plain numbers; how they are printed is up to the caller.
 //
 // Coordinates are the arena's: x grows to the right, y grows downward (the floor is y = 99).
+// On the long track the same holds; only its right wall is further on.
 
+#include "Arena.h"
 #include "scene/Scene.h"
 
 #include <optional>
 
 // A point counts as touching a wall when its x lies within this distance of x = 0 or x = 130
-// (or beyond). The state is seen once a tick, while a point pressed against a wall is pushed
-// back and forth across it between sub-steps, so some slack is needed to see it; a quarter of a
-// cell keeps out a point resting on the cell centre next to the wall (x = 0.5 or 129.5).
+// (the long track's x = 10000) or beyond. The state is seen once a tick, while a point pressed
+// against a wall is pushed back and forth across it between sub-steps, so some slack is needed to
+// see it; a quarter of a cell keeps out a point resting on the cell centre next to the wall (x =
+// 0.5 or 129.5).
 inline constexpr double kWallTouchTolerance = 0.25;
 
 // A value reached at a tick by one record: a link for the strain, a point for the extremes.
@@ -70,7 +73,7 @@ struct LocomotionReport {
 class LocomotionMetrics {
   public:
     // Starts watching a run at Play: `sim` is tick 0.
-    explicit LocomotionMetrics(const SimulationState& atPlay);
+    explicit LocomotionMetrics(const SimulationState& atPlay, TrackShape track = TrackShape::Arena);
 
     // The state after the next tick.
     void AfterTick(const SimulationState& sim);
@@ -86,6 +89,7 @@ class LocomotionMetrics {
   private:
     void Observe(const SimulationState& sim);
 
+    double rightTouch_; // the x from which a point touches the right wall
     int tick_ = 0;
     int points_ = 0;
     double startCentreX_ = 0, startCentreY_ = 0, startTime_ = 0;

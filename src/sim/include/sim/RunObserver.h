@@ -35,8 +35,9 @@ template <class Callable> class TickObserver final : public RunObserver {
 // The locomotion metrics of a run from Play on; never ends the run.
 class MetricsObserver final : public RunObserver {
   public:
+    explicit MetricsObserver(TrackShape track = TrackShape::Arena) : track_(track) {}
     bool AtPlay(const Scene& scene) override {
-        metrics_.emplace(scene.sim);
+        metrics_.emplace(scene.sim, track_);
         return true;
     }
     bool AfterTick(int, const Scene& scene) override {
@@ -47,5 +48,6 @@ class MetricsObserver final : public RunObserver {
     LocomotionReport Report() const { return metrics_ ? metrics_->Report() : LocomotionReport{}; }
 
   private:
+    TrackShape track_;
     std::optional<LocomotionMetrics> metrics_;
 };

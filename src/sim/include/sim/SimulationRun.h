@@ -34,6 +34,7 @@ struct RunSettings {
     // The tick engine's threads; every count plays the same bits.
     int Threads = 1;
     std::optional<RunGrab> Grab;
+    TrackShape Track = TrackShape::Arena; // Arena.h
 };
 
 class SimulationRun {
@@ -70,6 +71,7 @@ class SimulationRun {
   private:
     Scene scene_;
     int subStepSetting_;
+    TrackShape track_;
     bool started_;
     bool stopped_ = false;
     int ticks_ = 0;

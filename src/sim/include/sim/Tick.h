@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Arena.h"
 #include "scene/Defaults.h"
 #include "scene/Scene.h"
 
@@ -19,6 +20,7 @@ struct TickInput {
     std::int32_t HeldPoint = 0;
     float DragTargetX = 0;
     float DragTargetY = 0;
+    TrackShape Track = TrackShape::Arena; // the window plays in the arena
 };
 
 // The input of the window's next tick: the panel's parameters, the design's muscle rate and the

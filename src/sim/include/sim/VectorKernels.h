@@ -105,6 +105,7 @@ struct PointPassInput {
     bool integrateNext; // another sub-step follows: integrate for it
     int held;           // the point pulled toward the pointer before it integrates, or -1
     float dragX, dragY;
+    TrackShape track = TrackShape::Arena;
 };
 
 namespace scalar_kernels {
@@ -215,7 +216,7 @@ inline void FinishPoints(const PointArrays& p, const LinkArrays& links,
         r.GoalY = goalY;
         r.GoalCount = static_cast<std::int32_t>(count);
         AverageGoal(r, input.gravity);
-        ApplyArena(r, input.friction);
+        ApplyTrack(r, input.friction, input.track);
         if (input.integrateNext) {
             if (i == input.held) {
                 PullTowardPointer(r, input.dragX, input.dragY);

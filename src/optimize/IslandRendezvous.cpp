@@ -1,0 +1,141 @@
+#include "IslandRendezvous.h"
+
+#include <stdexcept>
+#include <utility>
+
+IslandRendezvous::IslandRendezvous(pagmo::problem problem, OrderedBatchEvaluator evaluate,
+                                   int islands)
+    : problem_(std::move(problem)), evaluate_(std::move(evaluate)),
+      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()) {
+    threads_.reserve(slots_.size());
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+        threads_.emplace_back([this, i] { IslandLoop(i); });
+    }
+}
+
+IslandRendezvous::~IslandRendezvous() {
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        closing_ = true;
+    }
+    toIslands_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+pagmo::vector_double IslandRendezvous::EvaluateNow(const pagmo::vector_double& batch) {
+    pagmo::vector_double fitness = evaluate_(problem_, batch);
+    evaluations_ += static_cast<std::int64_t>(batch.size() / problem_.get_nx());
+    return fitness;
+}
+
+pagmo::vector_double IslandRendezvous::Evaluate(int island, const pagmo::vector_double& batch) {
+    std::unique_lock<std::mutex> lock(lock_);
+    Slot& slot = slots_[static_cast<std::size_t>(island)];
+    slot.request = &batch;
+    slot.failure = nullptr;
+    slot.waiting = true;
+    ++waiting_;
+    toCoordinator_.notify_one();
+    toIslands_.wait(lock, [&] { return !slot.waiting; });
+    if (slot.failure) {
+        std::rethrow_exception(slot.failure);
+    }
+    return std::move(slot.answer);
+}
+
+void IslandRendezvous::IslandLoop(int island) {
+    std::uint64_t done = 0;
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+        toIslands_.wait(lock, [&] { return closing_ || generation_ != done; });
+        if (closing_) {
+            return;
+        }
+        done = generation_;
+        const std::function<void(int)>& step = *step_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            step(island);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        stepFailures_[static_cast<std::size_t>(island)] = failure;
+        ++finished_;
+        toCoordinator_.notify_one();
+    }
+}
+
+void IslandRendezvous::Generation(const std::function<void(int)>& step) {
+    const int islands = static_cast<int>(slots_.size());
+    std::unique_lock<std::mutex> lock(lock_);
+    step_ = &step;
+    finished_ = 0;
+    waiting_ = 0;
+    ++generation_;
+    toIslands_.notify_all();
+    for (;;) {
+        toCoordinator_.wait(lock, [&] { return waiting_ + finished_ == islands; });
+        if (waiting_ == 0) {
+            break;
+        }
+        ServeRound(lock);
+    }
+    step_ = nullptr;
+    for (const std::exception_ptr& failure : stepFailures_) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+// Called with the lock held and every island either waiting or finished; the islands that wait
+// cannot change their requests meanwhile, so the batch is built and played without the lock.
+void IslandRendezvous::ServeRound(std::unique_lock<std::mutex>& lock) {
+    const std::size_t nx = problem_.get_nx();
+    const std::size_t nf = problem_.get_nf();
+    pagmo::vector_double batch;
+    std::vector<std::size_t> counts(slots_.size(), 0);
+    bool partial = false;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].waiting) {
+            const pagmo::vector_double& request = *slots_[i].request;
+            partial = partial || request.size() % nx != 0;
+            counts[i] = request.size() / nx;
+            batch.insert(batch.end(), request.begin(), request.end());
+        }
+    }
+    lock.unlock();
+    pagmo::vector_double fitness;
+    std::exception_ptr failure;
+    try {
+        if (partial) {
+            throw std::invalid_argument("an island asked for a batch of partial vectors");
+        }
+        fitness = EvaluateNow(batch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock.lock();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.waiting) {
+            continue;
+        }
+        if (failure) {
+            slot.failure = failure;
+        } else {
+            slot.answer.assign(fitness.begin() + static_cast<std::ptrdiff_t>(at * nf),
+                               fitness.begin() +
+                                   static_cast<std::ptrdiff_t>((at + counts[i]) * nf));
+        }
+        at += counts[i];
+        slot.waiting = false;
+    }
+    waiting_ = 0;
+    toIslands_.notify_all();
+}
