@@ -268,11 +268,16 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
         goalY = Select(linked, meanY, fallenY);
     }
 
-    const Doubles dx = Sub(Promote(goalX), SetDoubles(kArenaCircleX));
-    const Doubles dy = Sub(Promote(goalY), SetDoubles(kArenaCircleY));
-    const Doubles beyondCircle = Gt(Add(Mul(dx, dx), Mul(dy, dy)), SetDoubles(6400 + 0x1p-40));
+    // The long track has no circle and its right wall further on.
+    const bool arena = input.track == TrackShape::Arena;
+    Doubles beyondCircle = Gt(SetDoubles(0), SetDoubles(0)); // no lane
+    if (arena) {
+        const Doubles dx = Sub(Promote(goalX), SetDoubles(kArenaCircleX));
+        const Doubles dy = Sub(Promote(goalY), SetDoubles(kArenaCircleY));
+        beyondCircle = Gt(Add(Mul(dx, dx), Mul(dy, dy)), SetDoubles(6400 + 0x1p-40));
+    }
     const Singles floor = wasm_f32x4_splat(kArenaFloor);
-    const Singles right = wasm_f32x4_splat(kArenaRight);
+    const Singles right = wasm_f32x4_splat(RightWallOf(input.track));
     const Singles zero = wasm_f32x4_const_splat(0.0f);
     const v128_t acrossEdge =
         wasm_v128_or(wasm_v128_or(wasm_f32x4_gt(goalY, floor), wasm_f32x4_gt(goalX, right)),
