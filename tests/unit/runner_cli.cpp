@@ -916,6 +916,20 @@ TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
     }
     EXPECT_EQ(outputs[1], outputs[0]);
     EXPECT_EQ(saved[1], saved[0]);
+
+    // A .json name gets the same best design in the JSON form, with the settings searched at.
+    const RunResult json = Run({file, "--optimize", "--ticks", "16", "--budget", "40", "--seed",
+                                "7", "--rate-too", "--save", "best.json", "--speed", "6"});
+    ASSERT_EQ(json.status, 0) << json.message();
+    const JsonLoadResult best = LoadDesignFile((work_ / "best.json").string());
+    ASSERT_TRUE(best.ok() && best.json) << ReasonOf(best.failure);
+    EXPECT_EQ(best.settings.SubStepSetting, 6);
+    const RunResult sameSearch =
+        Run({file, "--optimize", "--ticks", "16", "--budget", "40", "--seed", "7", "--rate-too",
+             "--save", "same.sv2", "--speed", "6"});
+    ASSERT_EQ(sameSearch.status, 0) << sameSearch.message();
+    EXPECT_EQ(Run({(work_ / "best.json").string(), "--design"}).out,
+              Run({(work_ / "same.sv2").string(), "--design"}).out);
 }
 
 // Ctrl+C ends the search after the generation that is running and the best so far is saved.

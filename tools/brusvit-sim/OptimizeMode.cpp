@@ -4,6 +4,7 @@
 #ifdef BRUSVIT_MPI
 #include "optimize/MpiBatchSharing.h"
 #endif
+#include "project/DesignFile.h"
 #include "project/ProjectFile.h"
 #include "sim/TickEngine.h"
 
@@ -239,7 +240,11 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     // The best timing goes into the design as it was loaded, not into a played copy.
     Scene best = scene;
     ApplyVariables(best.design, MuscleLinks(best.design), search.run.rateToo, result.best);
-    const SaveResult saved = SaveProjectFile(*options.saveTo, best);
+    // A .json name gets the JSON form with the settings the search played at, as a plain run's
+    // --save gives.
+    const PanelSettings played{options.friction, options.stiffness, options.gravity,
+                               options.subStepSetting};
+    const SaveResult saved = SaveDesignFile(*options.saveTo, best, played);
     if (!saved) {
         return Fail(1, saved.failure->reason);
     }
