@@ -56,7 +56,7 @@ struct TimingSearchOptions {
     // Populations evolved side by side, each from a seed of its own, their generations played
     // as one batch, with a migration every few generations. The result depends on the count,
     // never on the threads or ranks.
-    int islands = 1;
+    int islands = 4;
     // Several processes running the same search each play a share of every batch; none: this
     // process plays them all. Every process then finds the same bits.
     std::shared_ptr<const BatchSharing> sharing;
