@@ -9,6 +9,9 @@
 //   --threads N  threads of each search; the result does not depend on them (4)
 //   --islands K  islands of each search (1)
 //   --algorithm A  only this algorithm; may be given more than once (all of them)
+//   --design D     only this design; may be given more than once (all of them), so that
+//                  single-threaded processes, one per design and algorithm, fill a machine
+//                  better than one process whose unbatched algorithms play on one thread
 
 #include "base/WorkerPool.h"
 #include "optimize/TimingOptimizer.h"
@@ -89,7 +92,7 @@ double Median(std::vector<double> values) {
 
 int Usage() {
     std::fprintf(stderr, "usage: bench_algorithms [--budget N]... [--seeds N] [--threads N] "
-                         "[--islands K] [--algorithm A]...\n");
+                         "[--islands K] [--algorithm A]... [--design D]...\n");
     return 2;
 }
 
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
     int threads = std::min(4, HardwareThreads());
     int islands = 1;
     std::vector<TimingAlgorithm> chosen;
+    std::vector<std::string> designNames;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (i + 1 >= argc) {
@@ -112,6 +116,10 @@ int main(int argc, char** argv) {
                 return Usage();
             }
             chosen.push_back(*algorithm);
+            continue;
+        }
+        if (name == "--design") {
+            designNames.push_back(argv[++i]);
             continue;
         }
         const long long value = std::atoll(argv[++i]);
@@ -133,7 +141,16 @@ int main(int argc, char** argv) {
     if (budgets.empty()) {
         budgets.push_back(2000);
     }
-    const std::vector<NamedDesign> designs = Designs();
+    std::vector<NamedDesign> designs = Designs();
+    if (!designNames.empty()) {
+        std::erase_if(designs, [&](const NamedDesign& design) {
+            return std::find(designNames.begin(), designNames.end(), design.name) ==
+                   designNames.end();
+        });
+        if (designs.size() != designNames.size()) {
+            return Usage();
+        }
+    }
     const std::vector<TimingAlgorithm> algorithms = chosen.empty() ? TimingAlgorithms() : chosen;
     std::printf("%d seeds, %d islands, %d threads\n", seeds, islands, threads);
     for (const long long budget : budgets) {

@@ -50,7 +50,7 @@ bool Idle(QDialog* dialog) {
 // while it runs.
 void SearchBriefly(QDialog* dialog, int seconds) {
     In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(seconds);
-    In<QSpinBox>(dialog, "OptimizeBudget")->setValue(32);
+    In<QSpinBox>(dialog, "OptimizeBudget")->setValue(128); // four islands of 16
     QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
     QVERIFY(!In<QPushButton>(dialog, "OptimizePreview")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
@@ -93,7 +93,7 @@ class Form1OptimizeTest : public QObject {
         QVERIFY(h.messages.texts.isEmpty());
         In<QComboBox>(dialog, "OptimizeObjective")->setCurrentIndex(0);
         In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
-        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(192);
         In<QCheckBox>(dialog, "OptimizeRateToo")->setChecked(true);
         QPushButton* apply = In<QPushButton>(dialog, "OptimizeApply");
         QVERIFY(!apply->isEnabled());
@@ -101,8 +101,9 @@ class Form1OptimizeTest : public QObject {
         QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
         QCOMPARE(In<QPushButton>(dialog, "OptimizeStart")->text(), QString("Стоп"));
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
-        QCOMPARE(In<QProgressBar>(dialog, "OptimizeProgress")->value(), 48);
-        // Three generations of 16: the first population and two more, the best never falling.
+        QCOMPARE(In<QProgressBar>(dialog, "OptimizeProgress")->value(), 192);
+        // Three generations of four islands of 16: the first populations and two more, the best
+        // never falling.
         const auto* best = qobject_cast<QLineSeries*>(
             In<QChartView>(dialog, "OptimizeChart")->chart()->series().at(0));
         QCOMPARE(best->count(), 3);
@@ -180,12 +181,12 @@ class Form1OptimizeTest : public QObject {
         QVERIFY(dialog);
         auto* optimize = qobject_cast<OptimizeDialog*>(dialog);
         QVERIFY(optimize);
-        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(192);
         In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
         QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
         auto* kept = In<QListWidget>(dialog, "OptimizeKept");
-        QCOMPARE(kept->count(), 3); // the first population and two generations
+        QCOMPARE(kept->count(), 3); // the first populations of four islands and two generations
         QVERIFY(kept->item(0)->text().startsWith("0: "));
 
         for (const int row : {2, 0}) {
@@ -221,7 +222,7 @@ class Form1OptimizeTest : public QObject {
         auto* front = In<OptimizeFrontChart>(dialog, "OptimizeFront");
         QVERIFY(!front->isVisible());
         In<QCheckBox>(dialog, "OptimizeEffort")->setChecked(true);
-        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(48);
+        In<QSpinBox>(dialog, "OptimizeBudget")->setValue(192);
         In<QSpinBox>(dialog, "OptimizeSeconds")->setValue(1);
         QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The machine may run as root and has fewer cores than ranks.
 mpi=(mpirun --oversubscribe --allow-run-as-root)
-search=(--optimize --ticks 32 --budget 100 --seed 5 --rate-too --threads 1)
+search=(--optimize --ticks 32 --budget 384 --seed 5 --rate-too --threads 1)
 
 fail() {
     echo "FAIL: $*" >&2
@@ -23,9 +23,9 @@ for ranks in 1 3; do
     "${mpi[@]}" -n "$ranks" "$binary" "$design" "${search[@]}" --save "$work/best-$ranks.sv2" \
         >"$work/out-$ranks" 2>"$work/err-$ranks" || fail "$ranks ranks: $(cat "$work/err-$ranks")"
 done
-# A population of 16 within a budget of 100: the first population and five generations.
+# Four islands of 16 within a budget of 384: the first populations and five generations.
 [ "$(wc -l <"$work/out-1")" -eq 6 ] || fail "one rank printed: $(cat "$work/out-1")"
-grep -q '^{"generation":5,"evaluations":96,"best":' "$work/out-1" ||
+grep -q '^{"generation":5,"evaluations":384,"best":' "$work/out-1" ||
     fail "one rank printed: $(cat "$work/out-1")"
 cmp "$work/out-1" "$work/out-3" || fail "the JSON lines of 1 and 3 ranks differ"
 cmp "$work/best-1.sv2" "$work/best-3.sv2" || fail "the saved designs of 1 and 3 ranks differ"

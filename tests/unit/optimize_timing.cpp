@@ -183,6 +183,8 @@ TEST(OptimizeTiming, FindsBetterTimingThanTheDesignsOwnAndTheBestReplays) {
     options.run.rateToo = true;
     options.budget = 64;
     options.population = 8;
+    options.islands = 1;
+    options.algorithm = TimingAlgorithm::AntColony;
     std::vector<GenerationReport> reports;
     const TimingSearchResult result = OptimizeTiming(scene, options, [&](const auto& report) {
         reports.push_back(report);
@@ -359,6 +361,7 @@ TEST(OptimizeTiming, IslandsSearchFromSeedsOfTheirOwn) {
     options.population = 8;
     options.seed = 9;
     options.budget = 8;
+    options.islands = 1;
     const TimingSearchResult one = OptimizeTiming(scene, options);
     options.islands = 3;
     options.budget = 24;

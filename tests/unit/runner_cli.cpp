@@ -886,10 +886,11 @@ TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
     std::vector<std::vector<std::string>> outputs;
     std::vector<std::vector<char>> saved;
     for (const char* threads : {"1", "3"}) {
-        const RunResult run = Run({file, "--optimize", "--ticks", "16", "--budget", "40", "--seed",
+        const RunResult run = Run({file, "--optimize", "--ticks", "16", "--budget", "128", "--seed",
                                    "7", "--rate-too", "--save", "best.sv2", "--threads", threads});
         ASSERT_EQ(run.status, 0) << run.message();
-        // A population of 16: the first and one more generation fit the budget of 40.
+        // Four islands of 16: the first populations and one more generation fit the budget of
+        // 128.
         ASSERT_EQ(run.out.size(), 2u);
         double lastBest = -1e300;
         for (std::size_t g = 0; g < run.out.size(); ++g) {
@@ -898,13 +899,13 @@ TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
             ASSERT_EQ(members->size(), 3u);
             EXPECT_EQ((*members)[0], std::make_pair(std::string("generation"), std::to_string(g)));
             EXPECT_EQ((*members)[1],
-                      std::make_pair(std::string("evaluations"), std::to_string(16 * (g + 1))));
+                      std::make_pair(std::string("evaluations"), std::to_string(64 * (g + 1))));
             EXPECT_EQ((*members)[2].first, "best");
             const double best = std::strtod((*members)[2].second.c_str(), nullptr);
             EXPECT_GE(best, lastBest);
             lastBest = best;
         }
-        EXPECT_NE(run.message().find("generation 1: 32 runs, best"), std::string::npos)
+        EXPECT_NE(run.message().find("generation 1: 128 runs, best"), std::string::npos)
             << run.message();
         EXPECT_NE(run.message().find("runs/s"), std::string::npos);
         const LoadResult loaded = LoadProjectFile((work_ / "best.sv2").string());
@@ -1042,8 +1043,8 @@ double JsonNumber(const std::string& json, const std::string& key) {
 // first, no point beaten by another on both; the first is the design saved.
 TEST_F(RunnerTest, OptimizeAgainstEffortPrintsTheFront) {
     const std::string file = SaveMuscleBlock(dir_);
-    const RunResult run = Run({file, "--optimize", "--ticks", "32", "--budget", "64", "--objective",
-                               "right,effort", "--save", "best.sv2"});
+    const RunResult run = Run({file, "--optimize", "--ticks", "32", "--budget", "256",
+                               "--objective", "right,effort", "--save", "best.sv2"});
     ASSERT_EQ(run.status, 0) << run.message();
     std::vector<std::pair<double, double>> front;
     for (const std::string& line : run.out) {
@@ -1059,7 +1060,8 @@ TEST_F(RunnerTest, OptimizeAgainstEffortPrintsTheFront) {
         EXPECT_LT(front[i].first, front[i - 1].first);
         EXPECT_LT(front[i].second, front[i - 1].second);
     }
-    EXPECT_EQ(JsonNumber(run.out[3], "best"), front[0].first); // generation 3, the last
+    EXPECT_EQ(JsonNumber(run.out[3], "best"),
+              front[0].first); // generation 3, the last of four islands of 16
 }
 
 // --keep writes every generation's best design and names its score; each file, played as the

@@ -211,7 +211,7 @@ std::string RunnerUsage() {
         "  --seed S         with --optimize: the search's seed, 0 to 4294967295 (0); the same\n"
         "                   seed and budget find the same design for every --threads\n"
         "  --rate-too       with --optimize: searches the muscle clock rate too, %g to %g\n"
-        "  --islands K      with --optimize: populations evolved side by side, 1 to %d (1); each\n"
+        "  --islands K      with --optimize: populations evolved side by side, 1 to %d (%d); each\n"
         "                   generation of all of them is one batch over the threads and ranks,\n"
         "                   the best move between them every %d generations; the result\n"
         "                   depends on K, not on --threads or the ranks\n"
@@ -229,8 +229,8 @@ std::string RunnerUsage() {
         number(kGrabRange.lo), number(kGrabRange.hi), kTicksPerSecond, number(kConnectRange.lo),
         number(kConnectRange.hi), kMaxRunnerThreads, number(kLongTrackRight),
         kDefaults.OptimizeTicks, kMinOptimizeBudget, kMaxOptimizeBudget, kDefaults.OptimizeBudget,
-        kRateLow, kRateHigh, kMaxIslands, kMigrationInterval, AlgorithmNames().c_str(),
-        TimingAlgorithmName(RunnerOptions{}.algorithm));
+        kRateLow, kRateHigh, kMaxIslands, RunnerOptions{}.islands, kMigrationInterval,
+        AlgorithmNames().c_str(), TimingAlgorithmName(RunnerOptions{}.algorithm));
     return text;
 }
 

@@ -90,11 +90,11 @@ struct RunnerOptions {
     long long budget = kDefaults.OptimizeBudget;
     unsigned seed = 0;
     bool rateToo = false;
-    int islands = 1;
+    int islands = TimingSearchOptions{}.islands;
     bool upright = false;
     bool effort = false;                // --objective O,effort
     std::optional<std::string> keepDir; // --keep: each generation's best design
-    TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
+    TimingAlgorithm algorithm = TimingSearchOptions{}.algorithm;
 };
 
 // Its failure says why the command line was refused.

@@ -26,10 +26,10 @@
 class BatchSharing; // OrderedBatchEvaluator.h
 
 // The first two and the random search play batches, the others ask for one fitness at a time; each
-// island then plays on a thread of its own and the islands' requests still meet in one batch. On
-// the examples (1000 runs of 128 ticks, five seeds) the ant colony found the better timing than the
-// swarm for every one: the walker 68.6 against 52.3 units, the crawler 97.5 against 95.3, the
-// roller 104.6 against 102.7, the jumper's height 99.8 against 99.7.
+// island then plays on a thread of its own and the islands' requests still meet in one batch.
+// Over the examples with muscles and two designs of bench_algorithms (10 seeds, one island),
+// de1220 had the best mean rank of its median best at 20000 runs (1.5 of 7) and the best sum
+// of its ranks over 2000 and 20000 runs, so it is the default.
 enum class TimingAlgorithm {
     AntColony,            // pagmo's extended ant colony (gaco)
     ParticleSwarm,        // pagmo's generational particle swarm (pso_gen)
@@ -51,12 +51,12 @@ struct TimingSearchOptions {
     std::int64_t budget = kDefaults.OptimizeBudget; // evaluations, the first population's included
     std::uint32_t seed = 0;
     int threads = 1;
-    TimingAlgorithm algorithm = TimingAlgorithm::AntColony;
+    TimingAlgorithm algorithm = TimingAlgorithm::De1220;
     int population = 0; // each island's; 0: kDefaultPopulation, or the budget's share if smaller
     // Populations evolved side by side, each from a seed of its own, their generations played
     // as one batch, with a migration every few generations. The result depends on the count,
     // never on the threads or ranks.
-    int islands = 1;
+    int islands = 4;
     // Several processes running the same search each play a share of every batch; none: this
     // process plays them all. Every process then finds the same bits.
     std::shared_ptr<const BatchSharing> sharing;
