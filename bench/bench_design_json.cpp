@@ -20,32 +20,14 @@
 #include <string>
 
 #include "CountedHeap.h"
+#include "RandomFileDesign.h"
 
 namespace {
 
-// Random points on the arena's cells and random links, a tenth of them muscles.
+// The file benchmarks' random design, with the panel's default settings.
 JsonDesign RandomDesign(int points, int links) {
     JsonDesign json;
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> column(0, 129), row(0, 99), point(0, points - 1);
-    std::uniform_real_distribution<float> unit(0, 1);
-    json.design.Points.rebuild(points - 1);
-    for (ScenePoint& p : json.design.Points) {
-        p.X = static_cast<float>(column(random)) + 0.5f;
-        p.Y = static_cast<float>(row(random)) + 0.5f;
-        p.Alive = kTrue;
-    }
-    json.design.Links.rebuild(links - 1);
-    for (SceneLink& link : json.design.Links) {
-        link.P1 = static_cast<std::int16_t>(point(random));
-        link.P2 = static_cast<std::int16_t>(point(random));
-        link.IsMuscle = unit(random) < 0.1f ? kTrue : kFalse;
-        link.MusclePhase = unit(random) * 6.28f;
-        link.MuscleBias = unit(random);
-        link.Stiffness = 1;
-        link.Alive = kTrue;
-    }
-    json.design.MuscleRate = 0.01f;
+    json.design = RandomFileDesign<ProjectDesign>(points, links);
     json.settings = {2.0f, 1.0f, 0.0004f, 10};
     return json;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CountedHeap.h"
+#include "RandomFileDesign.h"
 
 namespace {
 
@@ -28,26 +29,7 @@ constexpr int kLinks = 200000;
 const Scene& LargeScene() {
     static const Scene scene = [] {
         Scene s;
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> column(0, 129), row(0, 99), point(0, kPoints - 1);
-        std::uniform_real_distribution<float> unit(0, 1);
-        s.design.Points.rebuild(kPoints - 1);
-        for (ScenePoint& p : s.design.Points) {
-            p.X = static_cast<float>(column(random)) + 0.5f;
-            p.Y = static_cast<float>(row(random)) + 0.5f;
-            p.Alive = kTrue;
-        }
-        s.design.Links.rebuild(kLinks - 1);
-        for (SceneLink& link : s.design.Links) {
-            link.P1 = static_cast<std::int16_t>(point(random));
-            link.P2 = static_cast<std::int16_t>(point(random));
-            link.IsMuscle = unit(random) < 0.1f ? kTrue : kFalse;
-            link.MusclePhase = unit(random) * 6.28f;
-            link.MuscleBias = unit(random);
-            link.Stiffness = 1;
-            link.Alive = kTrue;
-        }
-        s.design.MuscleRate = 0.01f;
+        s.design = RandomFileDesign<Design>(kPoints, kLinks);
         return s;
     }();
     return scene;
