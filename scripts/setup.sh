@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xdotool imagemagick x11-apps fonts-dejavu-core
     desktop-file-utils shared-mime-info
     libopenmpi-dev openmpi-bin
-    emscripten chromium chromium-driver
+    emscripten chromium chromium-driver locales
 )
 
 missing=()
@@ -25,7 +25,7 @@ sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
 # A Russian locale for the tests that check numbers in JSON keep the C notation under it
-# (the locales package, which brings its sources, is part of every Debian system).
+# (from the locales package above, which brings the sources localedef reads).
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' && command -v localedef >/dev/null; then
     "${sudo_cmd[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8 || true
 fi
