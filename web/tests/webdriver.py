@@ -41,7 +41,9 @@ class Browser:
             time.sleep(0.1)
         args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--window-size=1400,1100", f"--user-data-dir={self.profile}"]
+                "--disable-sync", "--window-size=1400,1100", f"--user-data-dir={self.profile}",
+                # A container's /dev/shm may be too small for the renderer's shared memory.
+                "--disable-dev-shm-usage"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         capabilities = {"alwaysMatch": {"browserName": "chrome", "goog:chromeOptions": {
