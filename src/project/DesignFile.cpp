@@ -64,22 +64,10 @@ JsonLoadResult LoadDesignFile(const std::string& path, const LoadProgress& progr
         return std::move(result);
     };
     // Opened as LoadProjectFile opens a file: a named pipe or a device never makes it wait.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return fail(SystemFailure(errno));
-    }
+    FileDescriptor file;
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        return fail(SystemFailure(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        // The .sv2 reader words what is not a regular file.
-        static_cast<LoadResult&>(result) = LoadProjectFile(path, progress);
-        return result;
-    }
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return fail(SystemFailure(errno));
+    if (const std::optional<Failure> refused = OpenRegularFile(path, file, info)) {
+        return fail(*refused);
     }
     std::vector<char> first(kSniffBytes);
     std::size_t got = 0;

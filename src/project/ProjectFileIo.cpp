@@ -57,27 +57,10 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
         result.failure = LoadFailure(path, why);
         return std::move(result);
     };
-    // Without O_NONBLOCK opening a named pipe waits for a writer, and a terminal could become
-    // the program's own; the file's type is known only once it is open.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return fail(SystemFailure(errno));
-    }
+    FileDescriptor file;
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        return fail(SystemFailure(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return fail(SystemFailure(EISDIR));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail({"это не обычный файл"});
-    }
-    // A regular file never waits; reading it plainly keeps any file system from answering
-    // "try again".
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return fail(SystemFailure(errno));
+    if (const std::optional<Failure> refused = OpenRegularFile(path, file, info)) {
+        return fail(*refused);
     }
     (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
