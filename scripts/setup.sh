@@ -10,7 +10,7 @@ packages=(
     rapidjson-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-apps fonts-dejavu-core
-    desktop-file-utils shared-mime-info
+    desktop-file-utils shared-mime-info appstream help2man lintian
     libopenmpi-dev openmpi-bin
     emscripten chromium chromium-driver locales
 )

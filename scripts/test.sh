@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, runner and GUI (offscreen), the
 # browser player under node and its page in headless Chromium, the end-to-end test under Xvfb,
-# the unit tests again under AddressSanitizer and
+# the Debian package unpacked into a scratch root, the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the optimiser across
 # MPI ranks, and a short bounded fuzzing run of the project-file reader.
 set -euo pipefail
@@ -32,6 +32,10 @@ run_ctest main --test-dir build -j "$jobs" --output-on-failure --timeout 300
 echo "== end-to-end test under Xvfb"
 tests/e2e/run.sh build
 e2e_passed=1
+
+echo "== the Debian package, installed into a scratch root"
+tests/package/check.sh build
+package_passed=1
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBRUSVIT_SANITIZE=ON \
@@ -68,4 +72,4 @@ fi
 passed=$(cat "$logs"/*.log | sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' |
     awk '{ sum += $1 } END { print sum + 0 }')
 echo "== all tests passed"
-echo "$((passed + e2e_passed)) passed, 0 failed"
+echo "$((passed + e2e_passed + package_passed)) passed, 0 failed"

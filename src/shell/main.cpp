@@ -6,7 +6,16 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[]) {
+    // `brusvit --version` answers without a display, as package tools and scripts call it.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("brusvit %d.%d.%d\n", BRUSVIT_VERSION_MAJOR, BRUSVIT_VERSION_MINOR,
+                    BRUSVIT_VERSION_PATCH);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Брусвит"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

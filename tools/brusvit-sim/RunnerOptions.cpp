@@ -221,7 +221,8 @@ std::string RunnerUsage() {
         "                   turns by more than 90 degrees\n"
         "  --keep DIR       with --optimize: writes each generation's best design to\n"
         "                   DIR/generation-NNNNNN.sv2 (the folder made if missing) and its\n"
-        "                   score to standard error; each replays that score exactly",
+        "                   score to standard error; each replays that score exactly\n"
+        "  --version        prints the program's name and version",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
@@ -244,6 +245,10 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
             o.help = true;
+            return result;
+        }
+        if (name == "--version") {
+            o.version = true;
             return result;
         }
         if (name == "--design") {

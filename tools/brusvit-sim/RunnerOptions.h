@@ -76,6 +76,7 @@ struct RunnerOptions {
     bool metrics = false;       // the locomotion metrics as JSON after the run
     bool quiet = false;         // no CSV: neither the states nor the design listing
     bool help = false;
+    bool version = false;
     bool ticksGiven = false;
     // Which of the panel's settings the command line gave: the others come from a JSON file
     // that holds them, else from the defaults above.

@@ -285,6 +285,10 @@ int main(int argc, char** argv) {
         std::printf("%s\n", RunnerUsage().c_str());
         return Finish(0);
     }
+    if (parsed.options.version) {
+        std::printf("brusvit-sim %s\n", BRUSVIT_VERSION);
+        return Finish(0);
+    }
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     return Finish(Run(parsed.options));
