@@ -22,7 +22,7 @@ std::string PathOf(const std::optional<QString>& chosen) {
 
 void Form1::ShowCommandMessage(const std::optional<Failure>& failure) {
     if (failure && !failure->reason.empty())
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QString::fromStdString(failure->reason));
 }
 

@@ -216,7 +216,7 @@ void Form1::ConnectWithinRadius(float radius) {
     document_->Edit([&] { outcome = SoedinTochkiVRadiuse(scene(), radius); });
     if (outcome != ConnectOutcome::Connected) {
         // The links are kept as they were; say why nothing happened.
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Точки не соединены: %1. Связи остались прежними.")
                                   .arg(QString::fromStdString(ConnectFailureReason(outcome))));
     }
