@@ -184,6 +184,9 @@ class Form1 : public QMainWindow {
     void CancelMarkedDrag();
     void DrawSelectionBox(const SelectionBand& band);
     void OpenKeysWindow();
+    // Помощь → Руководство (F1): one guide window, raised when it is open already; a warning
+    // when the guide file is missing (Form1Help.cpp).
+    void OpenGuide();
 
     // Undo and redo (Form1History.cpp).
     void UpdateUndoItems();

@@ -116,10 +116,10 @@ void Form1::ShowExamples() {
         QAction* item = menuExamples_->addAction(example.title);
         item->setObjectName(QStringLiteral("mnuExample_") + example.stem);
         item->setData(example.path);
-        // The example opens as a file chosen with Загрузить: the same undo step, caption
-        // and refusal message.
-        const QString path = example.path;
-        QObject::connect(item, &QAction::triggered, this, [this, path] { OpenFile(path); });
+        // The example opens as a file chosen with Загрузить does, with the same undo step and
+        // refusal message, but as a copy that no file holds.
+        const std::string path = example.path.toStdString();
+        QObject::connect(item, &QAction::triggered, this, [this, path] { LoadFile(path, true); });
     }
     // Loading is for the editor: during animation Загрузить is disabled, and so is this.
     menuExamples_->setEnabled(!examples.empty() && actLoad_->isEnabled());
