@@ -192,6 +192,8 @@ void Form1::SelectionChosen() {
 void Form1::PolygonModeToggled() {
     TogglePolygonMode(scene(), marks_);
     ApplyModeMarks();
+    // The editor draws the polygon in polygon mode only: it shows or goes at once.
+    Redraw();
 }
 
 void Form1::PolygonDeleted() {
