@@ -5,6 +5,7 @@
 
 #include "app/AnimationClock.h"
 
+#include "scene/NumberText.h"
 #include "view/AnimationFrame.h"
 #include "view/RasterSurface.h"
 
@@ -39,7 +40,8 @@ bool Plottable(double score) {
 }
 
 QString Number(double value) {
-    return QLocale().toString(value, 'f', 2);
+    return QString::fromStdString(
+        WithoutNegativeZero(QLocale().toString(value, 'f', 2).toStdString()));
 }
 
 // How far the centre of mass went in a run, and in how long.
