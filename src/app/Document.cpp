@@ -111,6 +111,12 @@ FileCommandResult Document::SaveAs(const std::string& chosen, const PanelSetting
     return result;
 }
 
+void Document::KeepAsExampleCopy() {
+    const std::string title = currentFile_.title();
+    currentFile_.forget();
+    SetCaption(QString::fromStdString(CaptionForFile(title + " (пример)")));
+}
+
 void Document::InstallRecovered(ProjectDesign design) {
     InstallDesign(scene_, std::move(design));
     ResetAfterLoad(scene_);

@@ -2,6 +2,7 @@
 #include "AnimationClock.h"
 
 #include "base/WorkerPool.h"
+#include "scene/NumberText.h"
 #include "scene/PlaySwitch.h"
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
@@ -87,7 +88,11 @@ void Player::Tick() {
 QString Player::MotionText() {
     const LocomotionReport report = motion_->Report();
     const auto number = [this](double value) {
-        QString text = std::isfinite(value) ? QString::number(value, 'f', 1) : QStringLiteral("—");
+        if (!std::isfinite(value))
+            return QStringLiteral("—");
+        // A small backward drift rounds to "-0.0", which reads as a direction; it is no move.
+        QString text = QString::fromStdString(
+            WithoutNegativeZero(QString::number(value, 'f', 1).toStdString()));
         return text.replace(QLatin1Char('.'), QLatin1Char(separator_));
     };
     const int ticks = report.ticks - shownTick_;

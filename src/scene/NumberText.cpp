@@ -56,6 +56,27 @@ std::string SingleText(float value, char decimalSeparator) {
     return NumberText(static_cast<double>(value), kSingleDigits, decimalSeparator);
 }
 
+std::string WithoutNegativeZero(std::string text) {
+    if (text.empty() || text.front() != '-') {
+        return text;
+    }
+    // Only digits, all of them zero, and the one separator may follow the sign; an exponent,
+    // a letter or any other digit keeps it.
+    bool anyDigit = false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '0') {
+            anyDigit = true;
+        } else if (c != '.' && c != ',') {
+            return text;
+        }
+    }
+    if (anyDigit) {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
 std::string ShortestText(float value, char decimalSeparator) {
     if (std::isnan(value)) {
         return "NaN";

@@ -70,6 +70,10 @@ class Form1 : public QMainWindow {
     // of the program's example folders that holds any (Form1Menus.cpp).
     QString ExampleFolder() const;
     void SetExampleFolder(const QString& folder) { exampleFolder_ = folder; }
+    // The guide Помощь → Руководство shows: the file set here, else the first of the
+    // program's guide files that exists (GuideWindow.cpp).
+    QString GuideFile() const;
+    void SetGuideFile(const QString& path) { guideFile_ = path; }
 
     // One tick of the animation clock: the sub-steps, then the frame on both views. Does
     // nothing in the editor, where the clock is stopped.
@@ -184,6 +188,9 @@ class Form1 : public QMainWindow {
     void CancelMarkedDrag();
     void DrawSelectionBox(const SelectionBand& band);
     void OpenKeysWindow();
+    // Помощь → Руководство (F1): one guide window, raised when it is open already; a warning
+    // when the guide file is missing (Form1Help.cpp).
+    void OpenGuide();
 
     // Undo and redo (Form1History.cpp).
     void UpdateUndoItems();
@@ -193,7 +200,9 @@ class Form1 : public QMainWindow {
     // File commands (Form1Files.cpp).
     void NewClicked();
     void LoadClicked();
-    void LoadFile(const std::string& chosen);
+    // An example loads as a copy: no current file, and unsaved from the start, as a new
+    // design with content is.
+    void LoadFile(const std::string& chosen, bool example = false);
     // Reads a project file of either form on a worker thread with a progress dialog; none when
     // cancelled.
     std::optional<JsonLoadResult> ReadProjectInBackground(const std::string& path);
@@ -236,6 +245,8 @@ class Form1 : public QMainWindow {
     QMenu* menuEdit_ = nullptr;
     QMenu* menuExamples_ = nullptr;
     std::optional<QString> exampleFolder_;
+    std::optional<QString> guideFile_;
+    QPointer<QWidget> guideWindow_;
     QAction* actNew_ = nullptr;
     QAction* actLoad_ = nullptr;
     QAction* actSave_ = nullptr;

@@ -1,11 +1,11 @@
 // Файл → Экспорт анимации: the current design played headless with the current bar settings,
 // as the runner plays a file, its frames written as one animated GIF.
 
-#include "app/Document.h"
 #include "ExportDialog.h"
 #include "Form1.h"
-#include "widgets/ParameterPanel.h"
+#include "app/Document.h"
 #include "app/Player.h"
+#include "widgets/ParameterPanel.h"
 
 #include "base/SystemErrors.h"
 #include "encode/GifWriter.h"
@@ -36,7 +36,7 @@ void Form1::ExportAnimation() {
     settings.Threads = HardwareThreads();
     SimulationRun run(scene(), random, settings);
     if (!run.Started()) {
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Анимацию нельзя записать: в проекте нечему "
                                              "двигаться."));
         return;
@@ -87,7 +87,7 @@ void Form1::ExportAnimation() {
         const int error = result.failure->error;
         const std::string reason =
             error != 0 ? SystemErrorText(error, true) : std::string("ошибка записи GIF");
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Не удалось записать анимацию %1: %2.")
                                   .arg(*chosen, QString::fromStdString(reason)));
     }

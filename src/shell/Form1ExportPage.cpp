@@ -14,7 +14,7 @@ void Form1::ExportPage() {
         return;
     const QString caption = QString::fromUtf8(kProgramCaption);
     if (BuiltPlayerPage().empty()) {
-        messages_.ShowMessage(this, caption,
+        messages_.ShowWarning(this, caption,
                               QStringLiteral("Веб-страницу нельзя записать: программа собрана без "
                                              "веб-проигрывателя (нужен emscripten)."));
         return;
@@ -26,5 +26,5 @@ void Form1::ExportPage() {
     const Outcome saved = SavePlayerPage(chosen->toStdString(), BuiltPlayerPage(), scene(),
                                          CurrentPanelSettings(), name);
     if (!saved)
-        messages_.ShowMessage(this, caption, QString::fromStdString(saved.failure->reason));
+        messages_.ShowWarning(this, caption, QString::fromStdString(saved.failure->reason));
 }

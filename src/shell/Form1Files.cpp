@@ -22,7 +22,7 @@ std::string PathOf(const std::optional<QString>& chosen) {
 
 void Form1::ShowCommandMessage(const std::optional<Failure>& failure) {
     if (failure && !failure->reason.empty())
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QString::fromStdString(failure->reason));
 }
 
@@ -89,7 +89,7 @@ std::optional<JsonLoadResult> Form1::ReadProjectInBackground(const std::string& 
     return result;
 }
 
-void Form1::LoadFile(const std::string& chosen) {
+void Form1::LoadFile(const std::string& chosen, bool example) {
     if (!CurrentFile::NamesFile(chosen) || document_->IsReading())
         return; // the dialog was cancelled, or another file is being read
     std::optional<JsonLoadResult> read = ReadProjectInBackground(chosen);
@@ -108,6 +108,8 @@ void Form1::LoadFile(const std::string& chosen) {
             ShowCommandMessage(result.failure);
             return;
         }
+        if (example)
+            document_->KeepAsExampleCopy();
         panel_->ShowMuscleRate(scene().design.MuscleRate);
         PolygonDeleted();
         // A JSON file brings its polygon and the panel's settings; a .sv2 file holds neither.
@@ -120,7 +122,7 @@ void Form1::LoadFile(const std::string& chosen) {
         }
         loaded = true;
     });
-    if (loaded)
+    if (loaded && !example)
         document_->MarkSaved();
     if (loaded && springModel)
         messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),

@@ -142,6 +142,8 @@ void Form1::BuildMenus() {
     QAction* about = item(help, "ОпрограммеБрусвит", "О программе Брусвит...");
     QAction* keys = item(help, "mnuKeys", "Клавиши");
     keys->setToolTip(QStringLiteral("Все клавиши программы"));
+    QAction* guide = item(help, "mnuGuide", "Руководство");
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
 
     QObject::connect(menuFile_, &QMenu::aboutToShow, this, &Form1::FileMenuOpened);
     QObject::connect(menuEdit_, &QMenu::aboutToShow, this, &Form1::EditMenuOpened);
@@ -169,6 +171,7 @@ void Form1::BuildMenus() {
     QObject::connect(options, &QAction::triggered, this, &Form1::OpenOptionsDialog);
     QObject::connect(about, &QAction::triggered, this, &Form1::OpenAboutDialog);
     QObject::connect(keys, &QAction::triggered, this, &Form1::OpenKeysWindow);
+    QObject::connect(guide, &QAction::triggered, this, &Form1::OpenGuide);
 }
 
 void Form1::BuildToolbar(QWidget* central) {

@@ -116,10 +116,10 @@ void Form1::ShowExamples() {
         QAction* item = menuExamples_->addAction(example.title);
         item->setObjectName(QStringLiteral("mnuExample_") + example.stem);
         item->setData(example.path);
-        // The example opens as a file chosen with Загрузить: the same undo step, caption
-        // and refusal message.
-        const QString path = example.path;
-        QObject::connect(item, &QAction::triggered, this, [this, path] { OpenFile(path); });
+        // The example opens as a file chosen with Загрузить does, with the same undo step and
+        // refusal message, but as a copy that no file holds.
+        const std::string path = example.path.toStdString();
+        QObject::connect(item, &QAction::triggered, this, [this, path] { LoadFile(path, true); });
     }
     // Loading is for the editor: during animation Загрузить is disabled, and so is this.
     menuExamples_->setEnabled(!examples.empty() && actLoad_->isEnabled());
@@ -192,6 +192,8 @@ void Form1::SelectionChosen() {
 void Form1::PolygonModeToggled() {
     TogglePolygonMode(scene(), marks_);
     ApplyModeMarks();
+    // The editor draws the polygon in polygon mode only: it shows or goes at once.
+    Redraw();
 }
 
 void Form1::PolygonDeleted() {
@@ -216,7 +218,7 @@ void Form1::ConnectWithinRadius(float radius) {
     document_->Edit([&] { outcome = SoedinTochkiVRadiuse(scene(), radius); });
     if (outcome != ConnectOutcome::Connected) {
         // The links are kept as they were; say why nothing happened.
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Точки не соединены: %1. Связи остались прежними.")
                                   .arg(QString::fromStdString(ConnectFailureReason(outcome))));
     }

@@ -164,7 +164,7 @@ void Form1::PasteMarks() {
         ParsePart(std::span(reinterpret_cast<const std::uint8_t*>(raw.constData()),
                             static_cast<std::size_t>(raw.size())));
     if (!parsed) {
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QString::fromStdString(parsed.failure->reason));
         return;
     }
@@ -173,7 +173,7 @@ void Form1::PasteMarks() {
     Scene& s = scene();
     document_->Edit([&] { pasted = PastePart(s, part, s.editor.CursorX, s.editor.CursorY); });
     if (!pasted) {
-        messages_.ShowMessage(
+        messages_.ShowWarning(
             this, QString::fromUtf8(kProgramCaption),
             QStringLiteral("Не удалось вставить из буфера обмена: точки не помещаются на поле "
                            "или их слишком много."));

@@ -1,12 +1,10 @@
 #include "OptimizeDialog.h"
 
+#include "ChartAxis.h"
 #include "OptimizeFrontChart.h"
 #include "OptimizeKeptList.h"
-
-#include "app/AnimationClock.h"
-
-#include "view/AnimationFrame.h"
-#include "view/RasterSurface.h"
+#include "OptimizePreview.h"
+#include "OptimizeTexts.h"
 
 #include <QChart>
 #include <QChartView>
@@ -14,11 +12,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -29,7 +25,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <span>
 
 namespace {
 
@@ -38,35 +33,7 @@ bool Plottable(double score) {
     return std::isfinite(score) && score > kWorstScore / 2;
 }
 
-QString Number(double value) {
-    return QLocale().toString(value, 'f', 2);
-}
-
-// How far the centre of mass went in a run, and in how long.
-QString MotionText(const LocomotionReport& run) {
-    return QStringLiteral("Центр масс: %1 по горизонтали, %2 вверх за %3 с.")
-        .arg(Number(run.travelX), Number(-run.travelY),
-             Number(static_cast<double>(run.ticks) / kTicksPerSecond));
-}
-
-// The scene view shown at half its size, which leaves the chart room beside it.
-constexpr int kPreviewWidth = kSceneViewPixelWidth / 2;
-constexpr int kPreviewHeight = kSceneViewPixelHeight / 2;
-
 } // namespace
-
-// The best candidate's run, played exactly as the search scored it (CandidateRun), and the
-// surfaces its frames are drawn on.
-struct OptimizeDialog::Replay {
-    CandidateRun run;
-    RasterSurface pic = MakeSceneViewSurface();
-    RasterSurface grafik = MakeMusclePanelSurface(); // drawn with the frame, not shown
-    PolygonPixels polygonScreen;
-
-    Replay(const Scene& base, const TimingRunSettings& settings, const std::vector<int>& muscles,
-           std::span<const double> x)
-        : run(base, settings, muscles, x) {}
-};
 
 OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stiffness,
                                std::function<void(const TimingChoice&)> apply, QWidget* parent)
@@ -132,11 +99,10 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     chart->addSeries(meanSeries_);
     generationAxis_ = new QValueAxis;
     generationAxis_->setTitleText(QStringLiteral("поколение"));
-    generationAxis_->setLabelFormat(QStringLiteral("%d"));
-    generationAxis_->setRange(0, 1);
+    SetRoundRange(generationAxis_, 0, 1, true);
     scoreAxis_ = new QValueAxis;
     scoreAxis_->setTitleText(QStringLiteral("результат"));
-    scoreAxis_->setRange(0, 1);
+    SetRoundRange(scoreAxis_, 0, 1, false);
     chart->addAxis(generationAxis_, Qt::AlignBottom);
     chart->addAxis(scoreAxis_, Qt::AlignLeft);
     for (QLineSeries* series : {bestSeries_, meanSeries_}) {
@@ -148,24 +114,7 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     view->setMinimumSize(480, 280);
 
     // Beside the chart, hidden until the first Просмотр.
-    previewPanel_ = new QWidget(this);
-    previewView_ = new QLabel(previewPanel_);
-    previewView_->setObjectName(QStringLiteral("OptimizePreviewView"));
-    previewView_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    previewView_->setFixedSize(kPreviewWidth + 2 * previewView_->frameWidth(),
-                               kPreviewHeight + 2 * previewView_->frameWidth());
-    previewView_->setAlignment(Qt::AlignCenter);
-    previewInfo_ = new QLabel(previewPanel_);
-    previewInfo_->setObjectName(QStringLiteral("OptimizePreviewInfo"));
-    previewInfo_->setWordWrap(true);
-    previewInfo_->setFixedWidth(previewView_->width());
-    auto* previewLayout = new QVBoxLayout(previewPanel_);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
-    previewLayout->addWidget(previewView_);
-    previewLayout->addWidget(previewInfo_);
-    previewLayout->addStretch();
-    previewPanel_->hide();
-    replayClock_ = new AnimationClock(this);
+    preview_ = new OptimizePreview(this);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("OptimizeProgress"));
@@ -196,7 +145,7 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     layout->addLayout(form);
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(view, 1);
-    pictures->addWidget(previewPanel_);
+    pictures->addWidget(preview_);
     keptList_ = new OptimizeKeptList(this);
     keptList_->setObjectName(QStringLiteral("OptimizeKept"));
     keptList_->setMaximumWidth(200);
@@ -214,7 +163,8 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     connect(start_, &QPushButton::clicked, this, &OptimizeDialog::StartOrStop);
     connect(applyButton_, &QPushButton::clicked, this, &OptimizeDialog::ApplyBest);
     connect(previewButton_, &QPushButton::clicked, this, &OptimizeDialog::PreviewOrStop);
-    connect(replayClock_, &AnimationClock::ticked, this, &OptimizeDialog::ReplayTick);
+    connect(preview_, &OptimizePreview::ended, this,
+            [this] { previewButton_->setText(QStringLiteral("Просмотр")); });
     connect(close, &QPushButton::clicked, this, &OptimizeDialog::reject);
     connect(frontChart_, &OptimizeFrontChart::pointChosen, this, &OptimizeDialog::ChooseFrontPoint);
     // A generation selected in the list takes over from a front point.
@@ -273,8 +223,8 @@ void OptimizeDialog::Start() {
     frontChart_->SetFront({});
     frontChart_->hide();
     anyPoint_ = false;
-    generationAxis_->setRange(0, 1);
-    scoreAxis_->setRange(0, 1);
+    SetRoundRange(generationAxis_, 0, 1, true);
+    SetRoundRange(scoreAxis_, 0, 1, false);
     progress_->setRange(0, budget_->value());
     progress_->setValue(0);
     status_->setText(QStringLiteral("Идёт подбор..."));
@@ -328,14 +278,15 @@ void OptimizeDialog::ShowGeneration(int generation, qint64 evaluations, double b
     };
     plot(bestSeries_, best);
     plot(meanSeries_, mean);
-    generationAxis_->setRange(0, std::max(1, generation));
+    SetRoundRange(generationAxis_, 0, std::max(1, generation), true);
     if (anyPoint_) {
         const double margin = std::max(1.0, (highest_ - lowest_) * 0.05);
-        scoreAxis_->setRange(lowest_ - margin, highest_ + margin);
+        SetRoundRange(scoreAxis_, lowest_ - margin, highest_ + margin, false);
     }
     if (Plottable(best))
-        status_->setText(
-            QStringLiteral("Поколение %1, лучший результат %2").arg(generation).arg(Number(best)));
+        status_->setText(QStringLiteral("Поколение %1, лучший результат %2")
+                             .arg(generation)
+                             .arg(ScoreText(best)));
 }
 
 void OptimizeDialog::SearchEnded() {
@@ -356,9 +307,9 @@ void OptimizeDialog::SearchEnded() {
     status_->setText(
         QStringLiteral("%1 лучший результат %2 (у текущей настройки %3) после %4 прогонов. %5")
             .arg(result_.stopped ? QStringLiteral("Остановлено:") : QStringLiteral("Готово:"),
-                 Number(result_.bestScore), Number(result_.startScore))
+                 ScoreText(result_.bestScore), ScoreText(result_.startScore))
             .arg(result_.evaluations)
-            .arg(MotionText(bestRun_.report)));
+            .arg(RunMotionText(bestRun_.report)));
     SetResultEnabled(!result_.best.empty());
     if (!result_.front.empty()) {
         frontChart_->SetFront(result_.front);
@@ -395,7 +346,7 @@ double OptimizeDialog::KeptScore(int row) const {
 }
 
 double OptimizeDialog::ReplayScore() const {
-    return replay_ ? replay_->run.Result().score : std::numeric_limits<double>::quiet_NaN();
+    return preview_->Score();
 }
 
 void OptimizeDialog::SetInputsEnabled(bool enabled) {
@@ -411,14 +362,13 @@ void OptimizeDialog::SetResultEnabled(bool enabled) {
 }
 
 bool OptimizeDialog::Replaying() const {
-    return replayClock_->IsRunning();
+    return preview_->Replaying();
 }
 
 void OptimizeDialog::PreviewOrStop() {
     if (Replaying()) {
         StopReplay();
-        previewInfo_->setText(QStringLiteral("Просмотр остановлен. %1")
-                                  .arg(MotionText(replay_->run.Result().report)));
+        preview_->StopAndSay();
         return;
     }
     StartReplay();
@@ -427,51 +377,11 @@ void OptimizeDialog::PreviewOrStop() {
 void OptimizeDialog::StartReplay() {
     if (Searching() || !result_ || result_.best.empty())
         return;
-    replay_ = std::make_unique<Replay>(base_, running_.run, muscles_, ChosenTiming());
-    previewPanel_->show();
-    if (!replay_->run.Started()) {
-        previewView_->clear();
-        previewInfo_->setText(QStringLiteral("Просмотр невозможен: в проекте нечему двигаться."));
-        return;
-    }
-    ShowReplayFrame(); // the state at Play
-    previewButton_->setText(QStringLiteral("Остановить"));
-    replayClock_->Start();
+    if (preview_->Start(base_, running_.run, muscles_, ChosenTiming()))
+        previewButton_->setText(QStringLiteral("Остановить"));
 }
 
 void OptimizeDialog::StopReplay() {
-    replayClock_->Stop();
+    preview_->Stop();
     previewButton_->setText(QStringLiteral("Просмотр"));
-}
-
-void OptimizeDialog::ReplayTick() {
-    if (!replay_ || !replay_->run.GoesOn()) {
-        StopReplay();
-        return;
-    }
-    replay_->run.Tick();
-    ShowReplayFrame();
-    if (replay_->run.GoesOn())
-        return;
-    // Where the scorer ended the run: the picture holds this frame.
-    StopReplay();
-    const LocomotionReport run = replay_->run.Result().report;
-    const QString reason = run.firstNonFiniteTick ? QStringLiteral(", когда расчёт разошёлся")
-                           : run.firstWallTouch ? QStringLiteral(" у стенки")
-                                                : QString();
-    previewInfo_->setText(QStringLiteral("Просмотр окончен%1. %2").arg(reason, MotionText(run)));
-}
-
-void OptimizeDialog::ShowReplayFrame() {
-    Replay& replay = *replay_;
-    DrawAnimationFrame(replay.run.scene(), replay.pic, replay.grafik, replay.polygonScreen);
-    replay.pic.Refresh();
-    // The image wraps the surface's pixels only until it is scaled into a copy.
-    const QImage frame(reinterpret_cast<const uchar*>(replay.pic.ScreenPixels()),
-                       replay.pic.PixelWidth(), replay.pic.PixelHeight(),
-                       replay.pic.PixelWidth() * 4, QImage::Format_RGB32);
-    previewView_->setPixmap(QPixmap::fromImage(frame.scaled(
-        kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    previewInfo_->setText(
-        QStringLiteral("Идёт просмотр. %1").arg(MotionText(replay.run.Result().report)));
 }

@@ -17,16 +17,15 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <thread>
 #include <vector>
 
-class AnimationClock;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineSeries;
 class OptimizeKeptList;
+class OptimizePreview;
 class OptimizeFrontChart;
 class QProgressBar;
 class QPushButton;
@@ -84,14 +83,11 @@ class OptimizeDialog : public QDialog {
     const std::vector<double>& ChosenTiming() const;
     void ChooseFrontPoint(int index);
 
-    // The replay of the best candidate: Просмотр starts it afresh from Play, Остановить ends it.
-    // It ends by itself where the scorer ended the run, and the picture holds its last frame.
-    struct Replay;
+    // The replay of the chosen timing (OptimizePreview): Просмотр starts it afresh from Play,
+    // Остановить ends it.
     void PreviewOrStop();
     void StartReplay();
     void StopReplay();
-    void ReplayTick();
-    void ShowReplayFrame();
 
     const Scene base_;
     const int subStepSetting_;
@@ -130,10 +126,5 @@ class OptimizeDialog : public QDialog {
     QCheckBox* effort_ = nullptr;
     OptimizeFrontChart* frontChart_ = nullptr;
     int chosenFront_ = -1; // the front point clicked last, while no kept generation is selected
-
-    std::unique_ptr<Replay> replay_;
-    AnimationClock* replayClock_ = nullptr;
-    QWidget* previewPanel_ = nullptr;
-    QLabel* previewView_ = nullptr;
-    QLabel* previewInfo_ = nullptr;
+    OptimizePreview* preview_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "OptimizeFrontChart.h"
 
+#include "ChartAxis.h"
+
 #include <QChart>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -40,10 +42,10 @@ void OptimizeFrontChart::SetFront(const std::vector<FrontPoint>& front) {
         highScore = std::max(highScore, p.score);
     }
     const auto margin = [](double low, double high) { return std::max(1.0, (high - low) * 0.05); };
-    effortAxis_->setRange(lowEffort - margin(lowEffort, highEffort),
-                          highEffort + margin(lowEffort, highEffort));
-    scoreAxis_->setRange(lowScore - margin(lowScore, highScore),
-                         highScore + margin(lowScore, highScore));
+    SetRoundRange(effortAxis_, lowEffort - margin(lowEffort, highEffort),
+                  highEffort + margin(lowEffort, highEffort), false);
+    SetRoundRange(scoreAxis_, lowScore - margin(lowScore, highScore),
+                  highScore + margin(lowScore, highScore), false);
 }
 
 // The series reports the point it hit in chart values; the nearest point is the one clicked.

@@ -33,7 +33,7 @@ SoedTochk::SoedTochk(QWidget* mainWindow, std::function<void(float radius)> onOk
     text1_ = new QLineEdit(QString::number(kInitialRadius), this);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(TwipsRect(840, 120, 615, 285));
-    text1_->setReadOnly(true);
+    MakeReadOnly(text1_);
     FitFontToBox(text1_);
 
     scrollBar1_ = new QScrollBar(Qt::Horizontal, this);

@@ -111,7 +111,7 @@ void frmAbout::StartSystemInformation() {
     const std::optional<QString> program = SystemInformationProgram(registry_);
     if (program && launcher_.StartProgram(*program))
         return;
-    messages_.ShowMessage(this, kApplicationTitle, QStringLiteral("System Information капут"));
+    messages_.ShowWarning(this, kApplicationTitle, QStringLiteral("System Information капут"));
 }
 
 void frmAbout::paintEvent(QPaintEvent* event) {

@@ -1,10 +1,8 @@
 #include "Form1.h"
+#include "QtRussianTexts.h"
 #include "widgets/Icons.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -27,13 +25,8 @@ int main(int argc, char* argv[]) {
     // closing the last window. The program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Qt's own texts (standard buttons, file dialog) in Russian for a Russian user; the
-    // program's texts are Russian anyway. Missing translations are no reason to stop.
-    QTranslator qtTexts;
-    if (QLocale::system().language() == QLocale::Russian &&
-        qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // Missing translations are no reason to stop: the buttons then read in English.
+    InstallQtRussianTexts(app);
 
     Form1 window;
     QObject::connect(&window, &Form1::closed, &app, &QCoreApplication::quit);

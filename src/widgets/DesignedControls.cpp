@@ -1,5 +1,7 @@
 #include "DesignedControls.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -40,9 +42,21 @@ QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QString& text, Q
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
-    box->setReadOnly(readOnly);
+    if (readOnly)
+        MakeReadOnly(box);
     box->setTextMargins(0, 0, 0, 0);
     return box;
+}
+
+void MakeReadOnly(QWidget* box) {
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setReadOnly(true);
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
+        spin->setReadOnly(true);
+    QPalette palette = box->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    box->setPalette(palette);
 }
 
 QScrollBar* MakeBar(QWidget* parent, const char* name, Qt::Orientation orientation, int repeatMs,

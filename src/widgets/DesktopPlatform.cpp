@@ -95,6 +95,9 @@ class QtMessageSink final : public MessageSink {
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override {
         QMessageBox::information(parent, caption, text, QMessageBox::Ok);
     }
+    void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override {
+        QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
+    }
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override {
         return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::Yes) == QMessageBox::Yes;

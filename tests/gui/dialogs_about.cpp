@@ -46,6 +46,7 @@ struct Message {
     QWidget* parent;
     QString caption;
     QString text;
+    bool warning = false;
 };
 
 class FakeMessages final : public MessageSink {
@@ -53,6 +54,9 @@ class FakeMessages final : public MessageSink {
     std::vector<Message> shown;
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override {
         shown.push_back({parent, caption, text});
+    }
+    void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override {
+        shown.push_back({parent, caption, text, true});
     }
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
 };
@@ -143,6 +147,7 @@ class AboutDialogTest : public QObject {
         QCOMPARE(messages.shown[0].parent, dialog);
         QCOMPARE(messages.shown[0].caption, QStringLiteral("Брусвит"));
         QCOMPARE(messages.shown[0].text, QStringLiteral("System Information капут"));
+        QVERIFY(messages.shown[0].warning);
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow.isEnabled());
         delete dialog;

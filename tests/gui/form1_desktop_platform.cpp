@@ -2,6 +2,7 @@
 // driven through their own modal dialogs.
 
 #include "form1_support.h"
+#include "modal_driver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -9,40 +10,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <deque>
-#include <functional>
 
 namespace {
-
-// Answers the modal dialogs that open, one step per dialog, in order.
-class ModalDriver {
-  public:
-    using Step = std::function<void(QWidget* modal)>;
-
-    explicit ModalDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(20);
-    }
-    bool done() const { return steps_.empty(); }
-
-  private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || steps_.empty() || modal == last_)
-            return;
-        last_ = modal;
-        // Queued: a step may open a nested modal loop, and this timer does not fire again until
-        // its own slot has returned.
-        QTimer::singleShot(0, [step = std::move(steps_.front()), modal] { step(modal); });
-        steps_.pop_front();
-    }
-
-    std::deque<Step> steps_;
-    QTimer timer_;
-    QWidget* last_ = nullptr;
-};
 
 // Types a name into a file dialog, with the type `filter` chosen when one is given, and presses
 // its accept button, as the user would.
@@ -159,15 +128,27 @@ class Form1DesktopPlatformTest : public QObject {
     }
 
     void messageBoxShowsTheText() {
-        QString shown;
-        ModalDriver driver({[&shown](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            shown = box->windowTitle() + "|" + box->text();
-            box->button(QMessageBox::Ok)->click();
-        }});
-        DesktopMessageSink().ShowMessage(nullptr, "Брусвит", "Файл повреждён");
-        QCOMPARE(shown, QString("Брусвит|Файл повреждён"));
+        // A message shows the information icon, a warning (a failure) the warning icon.
+        using Show = void (MessageSink::*)(QWidget*, const QString&, const QString&);
+        const struct {
+            Show show;
+            QMessageBox::Icon icon;
+        } kinds[] = {{&MessageSink::ShowMessage, QMessageBox::Information},
+                     {&MessageSink::ShowWarning, QMessageBox::Warning}};
+        for (const auto& kind : kinds) {
+            QString shown;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            ModalDriver driver({[&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                shown = box->windowTitle() + "|" + box->text();
+                icon = box->icon();
+                box->button(QMessageBox::Ok)->click();
+            }});
+            (DesktopMessageSink().*kind.show)(nullptr, "Брусвит", "Файл повреждён");
+            QCOMPARE(shown, QString("Брусвит|Файл повреждён"));
+            QCOMPARE(icon, kind.icon);
+        }
         DesktopBeeper().Beep();
     }
 };

@@ -1,10 +1,12 @@
 // Файл → Примеры: the example mechanisms listed under their Russian titles, and choosing one
-// opening it exactly as Загрузить opens the same file.
+// opening the design Загрузить opens from the same file, as a copy that no file holds: a save
+// asks for a name and never writes into the example.
 
 #include "form1_support.h"
 
 #include "project/ProjectFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -71,7 +73,7 @@ class Form1ExamplesTest : public QObject {
         }
     }
 
-    void choosingOneOpensItAsLoadDoes() {
+    void choosingOneOpensACopyOfIt() {
         Harness byExample;
         byExample.OpenMenu("Файл");
         QAction* walker = byExample.action("mnuExample_walker");
@@ -88,10 +90,13 @@ class Form1ExamplesTest : public QObject {
         QCOMPARE(byExample.Design(), FileDesign(path));
         QCOMPARE(byExample.Design(), byLoad.Design());
         QCOMPARE(byExample.scene().design.MuscleRate, byLoad.scene().design.MuscleRate);
-        QCOMPARE(byExample.form().windowTitle(), QString("walker.sv2 - Брусвит"));
-        QCOMPARE(byExample.form().windowTitle(), byLoad.form().windowTitle());
-        QCOMPARE(byExample.form().currentFile().path(), path.toStdString());
-        QCOMPARE(byExample.form().HasUnsavedChanges(), byLoad.form().HasUnsavedChanges());
+        QCOMPARE(byLoad.form().windowTitle(), QString("walker.sv2 - Брусвит"));
+        QCOMPARE(byExample.form().windowTitle(), QString("walker.sv2 (пример) - Брусвит"));
+        QVERIFY(!byExample.form().currentFile().isSet());
+        // Unsaved, as a new design with content: the recovery file keeps it.
+        QVERIFY(!byLoad.form().HasUnsavedChanges());
+        QVERIFY(byExample.form().HasUnsavedChanges());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(byExample.form().RecoveryFilePath()), 5000);
 
         // One undo step takes it back to the design and caption before.
         QVERIFY(byExample.action("Отменить")->isEnabled());
@@ -99,6 +104,41 @@ class Form1ExamplesTest : public QObject {
         QCOMPARE(byExample.Design(), block);
         QCOMPARE(byExample.form().windowTitle(), QString("Брусвит"));
         QVERIFY(!byExample.action("Отменить")->isEnabled());
+        QVERIFY(!byExample.form().HasUnsavedChanges());
+    }
+
+    void savingACopyAsksForANameAndLeavesTheExample() {
+        QTemporaryDir dir;
+        Harness h;
+        h.OpenMenu("Файл");
+        QAction* walker = h.action("mnuExample_walker");
+        const QString example = walker->data().toString();
+        QFile original(example);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        const QDateTime modified = QFileInfo(example).lastModified();
+        walker->trigger();
+
+        // Cancelled: nothing written, the copy stays unsaved.
+        h.action("СохранитьПроект")->trigger();
+        QCOMPARE(h.files.saves, 1);
+        QVERIFY(h.form().HasUnsavedChanges());
+        QCOMPARE(h.form().windowTitle(), QString("walker.sv2 (пример) - Брусвит"));
+
+        // A name given: the copy is that file now, and saved.
+        h.files.saveAnswer = dir.filePath("mine.sv2");
+        h.action("СохранитьПроект")->trigger();
+        QCOMPARE(h.files.saves, 2);
+        QCOMPARE(h.form().currentFile().path(), dir.filePath("mine.sv2").toStdString());
+        QCOMPARE(h.form().windowTitle(), QString("mine.sv2 - Брусвит"));
+        QVERIFY(!h.form().HasUnsavedChanges());
+        QCOMPARE(FileDesign(dir.filePath("mine.sv2")), FileDesign(example));
+
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), bytes);
+        QCOMPARE(QFileInfo(example).lastModified(), modified);
+        QFile::remove(h.form().RecoveryFilePath());
     }
 
     void anotherFileIsListedByItsNameAndRefusedAsLoadRefusesIt() {
@@ -122,6 +162,7 @@ class Form1ExamplesTest : public QObject {
 
         QCOMPARE(byExample.messages.texts.size(), 1);
         QCOMPARE(byExample.messages.texts, byLoad.messages.texts);
+        QCOMPARE(byExample.messages.warnings, byExample.messages.texts);
         QCOMPARE(byExample.Design(), block);
         QCOMPARE(byExample.form().windowTitle(), QString("Брусвит"));
         QVERIFY(!byExample.form().currentFile().isSet());

@@ -32,9 +32,16 @@ class Form1MotionTest : public QObject {
         }
         const LocomotionReport report = metrics.Report();
         QVERIFY(std::isfinite(report.travelX));
+        // One digit after the point; a value that rounds to zero shows no sign. Here the block
+        // drifts back by a hair: its speed rounds to "-0.0", which must read "0.0".
+        const auto shown = [](double value) {
+            const QString text = QString::number(value, 'f', 1);
+            return text == "-0.0" ? QString("0.0") : text;
+        };
+        const double speed = (report.endCentreX - centre16) * 64.0 / 16;
+        QCOMPARE(QString::number(speed, 'f', 1), QString("-0.0"));
         const QString expected = QString("Пройдено: %1 ед.    Скорость: %2 ед./с")
-                                     .arg(report.travelX, 0, 'f', 1)
-                                     .arg((report.endCentreX - centre16) * 64.0 / 16, 0, 'f', 1);
+                                     .arg(shown(report.travelX), shown(speed));
         QCOMPARE(status->text(), expected);
 
         h.ClickRed(); // back to the editor

@@ -22,6 +22,9 @@
 #include <QProgressBar>
 #include <QScatterSeries>
 #include <QSpinBox>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -71,6 +74,27 @@ bool ShowsAnything(const QImage& picture) {
     return false;
 }
 
+// The axes of a chart tick at round numbers: the range starts and ends on a tick, and the step
+// is 1, 2 or 5 times a power of ten, at least 1 on an axis of generations.
+void VerifyRoundTicks(QChart* chart) {
+    for (QAbstractAxis* axis : chart->axes()) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        QVERIFY(values);
+        QCOMPARE(values->tickType(), QValueAxis::TicksDynamic);
+        const double step = values->tickInterval();
+        const double power = std::pow(10.0, std::floor(std::log10(step)));
+        const double mantissa = std::round(step / power * 1e6) / 1e6;
+        QVERIFY2(mantissa == 1 || mantissa == 2 || mantissa == 5, qPrintable(axis->titleText()));
+        for (const double end : {values->min(), values->max()})
+            QVERIFY2(std::fabs(end / step - std::round(end / step)) < 1e-6,
+                     qPrintable(axis->titleText()));
+        if (axis->titleText() == "поколение") {
+            QVERIFY(step >= 1);
+            QCOMPARE(values->labelFormat(), QString("%d"));
+        }
+    }
+}
+
 } // namespace
 
 class Form1OptimizeTest : public QObject {
@@ -107,6 +131,7 @@ class Form1OptimizeTest : public QObject {
         const auto* best = qobject_cast<QLineSeries*>(
             In<QChartView>(dialog, "OptimizeChart")->chart()->series().at(0));
         QCOMPARE(best->count(), 3);
+        VerifyRoundTicks(In<QChartView>(dialog, "OptimizeChart")->chart());
         for (int i = 1; i < best->count(); ++i)
             QVERIFY(best->at(i).y() >= best->at(i - 1).y());
         QVERIFY(In<QLabel>(dialog, "OptimizeResult")->text().startsWith("Готово:"));
@@ -227,6 +252,7 @@ class Form1OptimizeTest : public QObject {
         QTest::mouseClick(In<QPushButton>(dialog, "OptimizeStart"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 20000);
         QVERIFY(front->isVisible());
+        VerifyRoundTicks(front->chart());
         const int count = front->Points()->count();
         QVERIFY(count >= 2);
 
@@ -287,6 +313,13 @@ class Form1OptimizeTest : public QObject {
         const QString motion = info.mid(info.indexOf("Центр масс:"));
         QVERIFY(motion.startsWith("Центр масс:"));
         QVERIFY(In<QLabel>(dialog, "OptimizeResult")->text().endsWith(motion));
+        // The line sits below the picture, on one line, all of it shown.
+        auto* view = In<QLabel>(dialog, "OptimizePreviewView");
+        auto* line = In<QLabel>(dialog, "OptimizePreviewInfo");
+        QVERIFY(!line->wordWrap());
+        QTRY_VERIFY(line->width() >= line->fontMetrics().horizontalAdvance(info));
+        QVERIFY(line->mapTo(dialog, QPoint(0, 0)).y() >=
+                view->mapTo(dialog, QPoint(0, 0)).y() + view->height());
         QTest::qWait(100);
         QCOMPARE(PreviewPicture(dialog), last);
 

@@ -11,6 +11,34 @@ class Form1ParametersTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Every read-only box of the window and of the connect dialog shows the window's colour in
+    // its field, every editable one its own.
+    void readOnlyBoxesLookReadOnly() {
+        Harness h;
+        h.action("СоединитьТочкиВРадиусе")->trigger();
+        QWidget* connect = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "SoedTochk" && w->isVisible())
+                connect = w;
+        QVERIFY(connect);
+        QStringList readOnly;
+        for (QWidget* window : {static_cast<QWidget*>(h.window.get()), connect})
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                const QPalette& p = box->palette();
+                const bool looksReadOnly = p.color(QPalette::Active, QPalette::Base) ==
+                                               p.color(QPalette::Active, QPalette::Window) &&
+                                           p.color(QPalette::Inactive, QPalette::Base) ==
+                                               p.color(QPalette::Inactive, QPalette::Window);
+                QVERIFY2(looksReadOnly == box->isReadOnly(), qPrintable(box->objectName()));
+                if (box->isReadOnly())
+                    readOnly << window->objectName() + "." + box->objectName();
+            }
+        readOnly.sort();
+        QCOMPARE(readOnly, QStringList({"Form1.Text1", "Form1.Text3", "Form1.Text4", "Form1.Text5",
+                                        "SoedTochk.Text1"}));
+        connect->close();
+    }
+
     void frictionBar_data() {
         QTest::addColumn<char>("separator");
         QTest::addColumn<int>("value");

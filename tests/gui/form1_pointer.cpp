@@ -256,6 +256,23 @@ class Form1PointerTest : public QObject {
         QVERIFY(!ColourNear(h.form().picSurface(), 8.8f, 7.2f, kRedPixel, false, 0));
     }
 
+    void polygonToggleRedrawsAtOnce() {
+        Harness h;
+        h.action("СозданиеПолигона")->trigger();
+        for (const float x : {5.5f, 10.5f})
+            h.ClickOnScene(x, 5.5f);
+        h.ClickOnScene(10.5f, 10.5f);
+        h.MoveOnScene(60.5f, 60.5f);
+        const RasterSurface& pic = h.form().picSurface();
+        QVERIFY(ColourNear(pic, 8.8f, 7.2f, kRedPixel, false, 0));
+        // No pointer move, no other redraw: the item alone hides the polygon and shows it again.
+        for (const bool shown : {false, true, false}) {
+            h.action("СозданиеПолигона")->trigger();
+            QCOMPARE(h.scene().editor.EditMode, shown ? kPolygonMode : kPointMode);
+            QCOMPARE(ColourNear(pic, 8.8f, 7.2f, kRedPixel, false, 0), shown);
+        }
+    }
+
     void grabAndDragDuringAnimation() {
         Harness h;
         h.ClickRed();

@@ -216,8 +216,8 @@ class Form1StartupTest : public QObject {
                               "СозданиеПолигона=Создание полигона",
                               "УдалениеПолигона=Удаление полигона", "mnuOptimize=Подбор мышц..."}));
         QCOMPARE(items("Вид"), QStringList({"Параметры=Параметры..."}));
-        QCOMPARE(items("Помощь"),
-                 QStringList({"ОпрограммеБрусвит=О программе Брусвит...", "mnuKeys=Клавиши"}));
+        QCOMPARE(items("Помощь"), QStringList({"ОпрограммеБрусвит=О программе Брусвит...",
+                                               "mnuKeys=Клавиши", "mnuGuide=Руководство"}));
 
         // Start-up has enabled the four file items; the mode items wait for the Правка rule.
         for (const char* name : {"Новый", "Загрузить2", "СохранитьПроект", "СохранитьПроектКак2"})

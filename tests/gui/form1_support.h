@@ -50,10 +50,15 @@ class FakeFileChooser : public FileChooser {
 
 class FakeMessageSink : public MessageSink {
   public:
-    QStringList texts;
+    QStringList texts;    // every message and warning, in order
+    QStringList warnings; // the warnings among them
     QStringList questions;
     bool answer = false; // what the user answers every question
     void ShowMessage(QWidget*, const QString&, const QString& text) override { texts << text; }
+    void ShowWarning(QWidget*, const QString&, const QString& text) override {
+        texts << text;
+        warnings << text;
+    }
     bool AskYesNo(QWidget*, const QString&, const QString& text) override {
         questions << text;
         return answer;

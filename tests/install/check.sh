@@ -21,6 +21,7 @@ desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 grep -qx 'Exec=brusvit %f' "$entry" || fail "the desktop entry does not pass the file"
 grep -qx 'MimeType=application/x-brusvit-project;' "$entry" || fail "the entry names no type"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/brusvit.svg" ] || fail "no icon"
+[ -f "$prefix/share/brusvit/guide.html" ] || fail "no guide"
 
 mime=$prefix/share/mime
 [ -f "$mime/packages/brusvit.xml" ] || fail "no MIME type"

@@ -27,6 +27,19 @@ TEST(NumberText, WritesTheGeneralFormatInTheLocaleNotation) {
     EXPECT_EQ(DoubleText(std::nan(""), '.'), "0");
 }
 
+TEST(WithoutNegativeZero, DropsTheSignOfAZeroOnly) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {"-0.0", "0.0"},  {"-0,00", "0,00"},  {"-0", "0"},          {"0.0", "0.0"},
+        {"-0.1", "-0.1"}, {"-10,0", "-10,0"}, {"-1E-05", "-1E-05"}, {"-0E+00", "-0E+00"},
+        {"-", "-"},       {"", ""},           {"-∞", "-∞"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(WithoutNegativeZero(row.text), row.shown) << row.text;
+}
+
 // The load-failure reasons quote these texts; the project tests see them only with a comma.
 TEST(ShortestText, WritesTheFewestDigitsThatReadBack) {
     constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -56,6 +56,10 @@ class Document : public QObject {
     // A JSON file holds the panel's `settings` too.
     FileCommandResult Save(const PanelSettings& settings = {});
     FileCommandResult SaveAs(const std::string& chosen, const PanelSettings& settings = {});
+    // After InstallLoaded of an example: the design stays, but as a copy no file holds, so that
+    // a save asks for a name and never writes into the examples the program brought. The
+    // caption names the example it came from.
+    void KeepAsExampleCopy();
     // A design recovered from an earlier run: in place of the current one, but held by no file
     // yet, so it stays unsaved.
     void InstallRecovered(ProjectDesign design);

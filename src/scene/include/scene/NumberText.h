@@ -16,6 +16,11 @@ std::string DoubleText(double value, char decimalSeparator);
 // The text of a single (7 significant digits).
 std::string SingleText(float value, char decimalSeparator);
 
+// A number's text without the minus sign of a value that rounded to zero: "-0.0" and "-0,00"
+// become "0.0" and "0,00"; every other text is returned as it is. A rounded text has no use
+// for a sign its digits cannot show.
+std::string WithoutNegativeZero(std::string text);
+
 // The shortest text of a single that reads back as the same value, with `decimalSeparator` as
 // the decimal separator: written out in full from 0.0001 to below 1E+15 ("1000000"), with an
 // upper-case exponent outside ("1E+30", "-2,5E-07"); "NaN", "+∞" and "-∞" for the values that

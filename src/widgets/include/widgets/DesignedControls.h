@@ -35,6 +35,11 @@ class RepeatScrollBar : public QScrollBar {
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QString& text, QRect geometry,
                        bool readOnly);
 
+// Makes a text or number box read-only and look it: its field takes the window's colour, as a
+// disabled box's does, while its text stays as legible as an editable box's. Every read-only
+// box of the program is made so here.
+void MakeReadOnly(QWidget* box);
+
 // A scroll bar named `name` at `geometry` that moves by 1 per arrow and per page; with
 // `repeatMs` above 0 its arrows and track repeat at that interval while held down.
 QScrollBar* MakeBar(QWidget* parent, const char* name, Qt::Orientation orientation, int repeatMs,

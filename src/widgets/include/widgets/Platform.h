@@ -24,11 +24,14 @@ class FileChooser {
     virtual std::optional<QString> ChoosePageToSave(QWidget* parent) = 0;
 };
 
-// A message box with an OK button, and a question with Yes and No.
+// A message box with an OK button, and a question with Yes and No. A message says what the
+// program did or how to go on; a warning says that something the user asked for failed, and
+// shows the warning icon.
 class MessageSink {
   public:
     virtual ~MessageSink() = default;
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+    virtual void ShowWarning(QWidget* parent, const QString& caption, const QString& text) = 0;
     // True for Yes; No and every other way of closing the box answer no.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
