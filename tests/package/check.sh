@@ -35,7 +35,7 @@ for path in usr/bin/brusvit usr/bin/brusvit-sim \
     usr/share/metainfo/ru.brusvit.brusvit.metainfo.xml \
     usr/share/man/man1/brusvit-sim.1.gz usr/share/man/man1/brusvit.1.gz \
     usr/share/doc/brusvit/copyright usr/share/doc/brusvit/changelog.gz \
-    usr/share/brusvit/examples/walker.sv2; do
+    usr/share/brusvit/examples/walker.sv2 usr/share/brusvit/guide.html; do
     expect "$path"
 done
 [ "$fail" -eq 0 ] || exit 1
