@@ -211,15 +211,33 @@ TEST(CameraPicture, DefaultCameraDrawsThePictureWithout) {
 // through the second: what it kept of the first picture (its layer, its grid) is not reused at
 // another zoom or origin, and is reused again when the camera comes back.
 TEST(CameraPicture, ChangingTheCameraRedrawsAsAFreshSurface) {
-    const Scene scene = EditedScene();
-    const Camera sequence[] = {{}, {5, 0, 1}, {5, 0, 2}, {5, 0, 2}, {}, {12.5, 7.25, 2}, {}};
-    RasterSurface pic = MakeSceneViewSurface(), grafik = MakeMusclePanelSurface();
-    PolygonPixels polygonScreen;
-    for (const Camera& camera : sequence) {
-        Draw(scene, pic, grafik, polygonScreen, camera);
-        RasterSurface freshPic = MakeSceneViewSurface(), freshGrafik = MakeMusclePanelSurface();
-        Draw(scene, freshPic, freshGrafik, polygonScreen, camera);
-        ASSERT_EQ(Pixels(pic), Pixels(freshPic)) << camera.left << " " << camera.zoom;
+    // A small design in a corner leaves most of the picture to the grid alone.
+    Scene corner = EmptyScene();
+    AddPoint(corner, 20.5f, 20.5f);
+    AddPoint(corner, 24.5f, 21.5f);
+    AddPoint(corner, 22.5f, 25.5f);
+    AddLink(corner, 0, 1);
+    AddLink(corner, 1, 2);
+    const Camera sequence[] = {{},
+                               {5, 0, 1},
+                               {5, 0, 2},
+                               {5, 0, 2},
+                               {},
+                               {2.3, 1.1, 1},
+                               {12.5, 7.25, 2},
+                               {13.9, 7.25, 2},
+                               {13.9, 8, 2},
+                               {},
+                               {}};
+    for (const Scene& scene : {EditedScene(), corner}) {
+        RasterSurface pic = MakeSceneViewSurface(), grafik = MakeMusclePanelSurface();
+        PolygonPixels polygonScreen;
+        for (const Camera& camera : sequence) {
+            Draw(scene, pic, grafik, polygonScreen, camera);
+            RasterSurface freshPic = MakeSceneViewSurface(), freshGrafik = MakeMusclePanelSurface();
+            Draw(scene, freshPic, freshGrafik, polygonScreen, camera);
+            ASSERT_EQ(Pixels(pic), Pixels(freshPic)) << camera.left << " " << camera.zoom;
+        }
     }
 }
 
