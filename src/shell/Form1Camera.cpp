@@ -24,8 +24,13 @@ namespace {
 
 // Four wheel notches double the zoom, so that 2×, 4× and 8× are reached exactly.
 constexpr double kNotchesPerDoubling = 4;
-// The window's track, kept between runs of the program in its settings, not in the project.
+// The window's track, kept between runs of the program in its settings
+// ($XDG_CONFIG_HOME/brusvit/window.conf), not in the project.
 const char* const kTrackSetting = "view/track";
+
+QSettings WindowSettings() {
+    return QSettings(QStringLiteral("brusvit"), QStringLiteral("window"));
+}
 
 } // namespace
 
@@ -43,7 +48,7 @@ void Form1::BuildCameraItems(QMenu* view) {
     actTrackLong_->setToolTip(QStringLiteral(
         "Анимация на длинной дорожке: пол без края до стены на 10000 ед., вид следует за "
         "центром масс, отметки на полу через 10 ед."));
-    track_ = QSettings().value(kTrackSetting).toString() == QStringLiteral("long")
+    track_ = WindowSettings().value(kTrackSetting).toString() == QStringLiteral("long")
                  ? TrackShape::Long
                  : TrackShape::Arena;
     actTrackLong_->setChecked(track_ == TrackShape::Long);
@@ -58,8 +63,8 @@ void Form1::BuildCameraItems(QMenu* view) {
 void Form1::TrackChosen(bool longTrack) {
     track_ = longTrack ? TrackShape::Long : TrackShape::Arena;
     player_->SetTrack(track_);
-    QSettings().setValue(kTrackSetting,
-                         longTrack ? QStringLiteral("long") : QStringLiteral("arena"));
+    WindowSettings().setValue(kTrackSetting,
+                              longTrack ? QStringLiteral("long") : QStringLiteral("arena"));
 }
 
 void Form1::SetCamera(const Camera& camera) {
