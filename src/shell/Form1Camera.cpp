@@ -98,14 +98,17 @@ bool Form1::CameraEvent(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        // Space held down turns a left drag on the view into a pan; the key goes on to do what
-        // it does besides (the pause during animation).
+        // Space held down turns a left drag on the view into a pan. Over the view in the editor
+        // the key is the pan's alone, so that it types nothing into the text box that has the
+        // focus; during animation it goes on to pause (PlayKeyPressed).
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this && key->key() == Qt::Key_Space &&
-            !key->isAutoRepeat())
+        if (widget == nullptr || widget->window() != this || key->key() != Qt::Key_Space)
+            return false;
+        if (!key->isAutoRepeat())
             spaceHeld_ = event->type() == QEvent::KeyPress;
-        return false;
+        return event->type() == QEvent::KeyPress && scene().Editing == kTrue &&
+               picWidget_->underMouse() && (key->modifiers() & ~Qt::KeypadModifier) == 0;
     }
     case QEvent::WindowDeactivate:
         if (watched == this)

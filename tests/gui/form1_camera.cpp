@@ -157,17 +157,30 @@ class Form1CameraTest : public QObject {
         QCOMPARE(x1, x);
         QCOMPARE(y1, y);
 
-        QTest::keyPress(h.pic(), Qt::Key_Space);
+        // Space goes to the pan, not into the text box that has the focus; away from the view
+        // the box takes it as before.
+        QLineEdit* box = h.text("Text2");
+        box->setFocus();
+        const QString text = box->text();
+        QTest::mouseMove(h.pic(), at);
+        QTRY_VERIFY(h.pic()->underMouse());
+        QTest::keyPress(box, Qt::Key_Space);
         QTest::mousePress(h.pic(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(h.pic(), at + QPoint(100, -20));
         QTest::mouseRelease(h.pic(), Qt::LeftButton, Qt::NoModifier, at + QPoint(100, -20));
-        QTest::keyRelease(h.pic(), Qt::Key_Space);
+        QTest::keyRelease(box, Qt::Key_Space);
+        QCOMPARE(box->text(), text);
         std::tie(x1, y1) = CameraScenePosition(h.form().camera(), 350 + 100, 340 - 20);
         QVERIFY(std::abs(x1 - x) < 1e-4);
         QVERIFY(std::abs(y1 - y) < 1e-4);
         QCOMPARE(h.Design(), design);
         QCOMPARE(h.scene().editor.Holding, kFalse);
         QVERIFY(Shown(h) != arena);
+        QTest::mouseMove(box);
+        QTRY_VERIFY(!h.pic()->underMouse());
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->text(), text + " ");
+        box->setText(text);
 
         // Without Space a left press edits again: a new point.
         const QPoint cell = Spot(h, 70.5f, 50.5f);
