@@ -10,6 +10,7 @@
 #include "view/Camera.h"
 #include "view/EditorView.h"
 
+#include <QTableWidget>
 #include <QWheelEvent>
 
 #include <vector>
@@ -229,6 +230,24 @@ class Form1CameraTest : public QObject {
         h.ClickRed();
         QCOMPARE(h.form().camera(), atPlay);
         ChooseLongTrack(h, false);
+    }
+
+    // Помощь → Клавиши lists the view's keys with the others.
+    void theKeysWindowListsTheViewKeys() {
+        Harness h;
+        h.action("mnuKeys")->trigger();
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmKeys" && w->isVisible())
+                window = w;
+        QVERIFY(window);
+        auto* table = window->findChild<QTableWidget*>("KeysTable");
+        QStringList keys;
+        for (int row = 0; row < table->rowCount(); ++row)
+            keys << table->item(row, 0)->text();
+        for (const char* key : {"Ctrl+колесо", "Средняя кнопка", "Пробел+мышь", "Ctrl+0"})
+            QVERIFY2(keys.contains(QString::fromUtf8(key)), key);
+        window->close();
     }
 
     // The track is the window's setting, kept for the next window and never in the project.
