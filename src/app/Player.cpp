@@ -29,7 +29,8 @@ Player::~Player() {
 bool Player::Play(float stiffnessText) {
     if (!StartAnimation(scene_, random_, stiffnessText))
         return false;
-    motion_.emplace(scene_.sim);
+    playedTrack_ = track_;
+    motion_.emplace(scene_.sim, playedTrack_);
     shownCentreX_ = motion_->Report().startCentreX;
     shownTick_ = 0;
     emit motionChanged(MotionText());
@@ -75,7 +76,9 @@ bool Player::IsPaused() const {
 void Player::Tick() {
     if (scene_.Editing == kTrue)
         return;
-    engine_->Run(scene_.sim, TickInputOf(scene_, subStepSetting_()));
+    TickInput input = TickInputOf(scene_, subStepSetting_());
+    input.Track = playedTrack_;
+    engine_->Run(scene_.sim, input);
     if (motion_) {
         motion_->AfterTick(scene_.sim);
         // While paused every single tick shows.
@@ -102,6 +105,9 @@ QString Player::MotionText() {
         shownCentreX_ = report.endCentreX;
         shownTick_ = report.ticks;
     }
-    return QStringLiteral("Пройдено: %1 ед.    Скорость: %2 ед./с")
-        .arg(number(report.ticks > 0 ? report.travelX : 0.0), number(speed));
+    QString text = QStringLiteral("Пройдено: %1 ед.    Скорость: %2 ед./с")
+                       .arg(number(report.ticks > 0 ? report.travelX : 0.0), number(speed));
+    if (playedTrack_ == TrackShape::Long)
+        text += QStringLiteral("    На дорожке: %1 ед.").arg(number(report.endCentreX));
+    return text;
 }

@@ -94,7 +94,7 @@ void Form1::StartupRoutine() {
 }
 
 void Form1::Draw() {
-    ::Draw(scene(), pic_, grafik_, polygonScreen_);
+    ::Draw(scene(), pic_, grafik_, polygonScreen_, camera_);
 }
 
 void Form1::SetDecimalSeparator(char separator) {
@@ -120,6 +120,7 @@ void Form1::RedClick() {
         return;
     if (scene().Editing != kTrue) {
         player_->Stop();
+        PlayStopped();
         SetFileCommandsEnabled(true);
         Red->setText(QStringLiteral("Play"));
         Draw();
@@ -127,6 +128,7 @@ void Form1::RedClick() {
         UpdateSelectionItems();
         return;
     }
+    PlayStarted();
     if (!player_->Play(panel_->StiffnessText()))
         return;
     SetFileCommandsEnabled(false);
@@ -150,7 +152,7 @@ void Form1::Redraw() {
         Draw();
         return;
     }
-    DrawAnimationFrame(scene(), pic_, grafik_, polygonScreen_);
+    DrawAnimationFrame(scene(), pic_, grafik_, polygonScreen_, PlayView());
     pic_.Refresh();
     grafik_.Refresh();
 }

@@ -11,6 +11,8 @@
 #include "edit/Selection.h"
 #include "edit/SelectionTool.h"
 #include "project/DesignJson.h"
+#include "view/AnimationFrame.h"
+#include "view/Camera.h"
 #include "view/PolygonScreen.h"
 #include "view/RasterSurface.h"
 #include "widgets/Platform.h"
@@ -94,6 +96,9 @@ class Form1 : public QMainWindow {
     RasterSurface& grafikSurface() { return grafik_; }
     SurfaceWidget* picWidget() const { return picWidget_; }
     SurfaceWidget* grafikWidget() const { return grafikWidget_; }
+    // What the scene view shows (Form1Camera.cpp), and the track the animation plays on.
+    const Camera& camera() const { return camera_; }
+    TrackShape track() const { return track_; }
     const CurrentFile& currentFile() const;
 
   signals:
@@ -192,6 +197,20 @@ class Form1 : public QMainWindow {
     // when the guide file is missing (Form1Help.cpp).
     void OpenGuide();
 
+    // Zoom, pan and the track (Form1Camera.cpp).
+    void BuildCameraItems(QMenu* view);
+    // The wheel, the drags and the Space key that move the camera; true when the event was
+    // taken.
+    bool CameraEvent(QObject* watched, QEvent* event);
+    // Shows the scene through `camera`.
+    void SetCamera(const Camera& camera);
+    void TrackChosen(bool longTrack);
+    // The view of the animation frame due now: on the long track the camera has followed the
+    // centre of mass to it.
+    FrameView PlayView();
+    void PlayStarted();
+    void PlayStopped();
+
     // Undo and redo (Form1History.cpp).
     void UpdateUndoItems();
     // After undo or redo: the bar shows the restored rate, the views the restored design.
@@ -224,6 +243,12 @@ class Form1 : public QMainWindow {
     RasterSurface pic_;
     RasterSurface grafik_;
     PolygonPixels polygonScreen_; // the scene view's cache of the polygon's pixels
+    Camera camera_;
+    Camera cameraAtPlay_;
+    TrackShape track_ = TrackShape::Arena;
+    std::optional<QPoint> panFrom_; // the view's pixel a pan has reached
+    Qt::MouseButton panButton_ = Qt::NoButton;
+    bool spaceHeld_ = false;
     ModeMarks marks_;
     SelectionTool selectionTool_;
     char separator_ = '.';
@@ -261,6 +286,8 @@ class Form1 : public QMainWindow {
     QAction* actPolygonMode_ = nullptr;
     QAction* actPolygonDelete_ = nullptr;
     QAction* actOptimize_ = nullptr;
+    QAction* actZoomReset_ = nullptr;
+    QAction* actTrackLong_ = nullptr;
     QPointer<OptimizeDialog> optimizeDialog_;
     QAction* actSelectTool_ = nullptr;
     // The commands on the marks, in the order Правка lists them; paste is also among them.

@@ -1,5 +1,5 @@
-// Файл → Экспорт анимации: the current design played headless with the current bar settings,
-// as the runner plays a file, its frames written as one animated GIF.
+// Файл → Экспорт анимации: the current design played headless with the current bar settings
+// on the window's track, as the runner plays a file, its frames written as one animated GIF.
 
 #include "ExportDialog.h"
 #include "Form1.h"
@@ -34,6 +34,7 @@ void Form1::ExportAnimation() {
     settings.SubStepSetting = panel_->SubStepSetting();
     settings.StiffnessText = panel_->StiffnessText();
     settings.Threads = HardwareThreads();
+    settings.Track = track_;
     SimulationRun run(scene(), random, settings);
     if (!run.Started()) {
         messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
@@ -56,14 +57,17 @@ void Form1::ExportAnimation() {
     progress.setAutoReset(false);
     progress.setAutoClose(false);
 
-    // The frames the schedule shows, as the runner writes them; the progress every 16 ticks,
+    // The frames the schedule shows, as the runner writes them, through a camera of their own
+    // that follows the run on the long track as the runner's does; the progress every 16 ticks,
     // where a cancel ends the run.
+    FrameView view{Camera{}, track_};
     bool canceled = false;
     TickObserver frames([&](int tick, const Scene& played) {
         if (!result)
             return false;
         if (schedule.Shows(tick)) {
-            DrawAnimationFrame(played, pic, grafik, polygonScreen);
+            view = NextFrameView(view, played);
+            DrawAnimationFrame(played, pic, grafik, polygonScreen, view);
             pic.Refresh();
             result = gif.AddFrame(pic.ScreenPixels(), schedule.GifDelay(tick));
         }

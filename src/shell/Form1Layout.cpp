@@ -24,7 +24,8 @@ void Form1::BuildControls(QWidget* central) {
     small.setPointSizeF(8);
     central->setFont(small);
 
-    picWidget_ = new SurfaceWidget(pic_, ScenePixelToUser, central);
+    picWidget_ = new SurfaceWidget(
+        pic_, [this](int px, int py) { return CameraScenePosition(camera_, px, py); }, central);
     picWidget_->setObjectName("PIC");
     picWidget_->move(TwipsPoint(0, 360));
     picWidget_->setCursor(Qt::CrossCursor);
@@ -137,6 +138,7 @@ void Form1::BuildMenus() {
 
     QMenu* view = menu("Вид");
     QAction* options = item(view, "Параметры", "Параметры...");
+    BuildCameraItems(view);
 
     QMenu* help = menu("Помощь");
     QAction* about = item(help, "ОпрограммеБрусвит", "О программе Брусвит...");
@@ -290,8 +292,8 @@ void Form1::ConnectControls() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (SelectionDragKeyPressed(watched, event) || PlayKeyPressed(watched, event) ||
-        SelectionKeyPressed(watched, event))
+    if (CameraEvent(watched, event) || SelectionDragKeyPressed(watched, event) ||
+        PlayKeyPressed(watched, event) || SelectionKeyPressed(watched, event))
         return true;
     // The toolbar is docked to the top edge of the client area and follows its width.
     if (event->type() == QEvent::Resize && watched == centralWidget())

@@ -172,9 +172,12 @@ echo "e2e: Xvfb on display $DISPLAY"
 ) &
 watchdog_pid=$!
 
-# The program keeps its recovery file in a state folder of this run's own.
+# The program keeps its recovery file in a state folder of this run's own, and its settings (the
+# track) in a config folder of its own, so that the user's choices never reach the run.
 export XDG_STATE_HOME="$(cd "$out" && pwd)/state"
 rm -rf "$XDG_STATE_HOME"
+export XDG_CONFIG_HOME="$(cd "$out" && pwd)/config"
+rm -rf "$XDG_CONFIG_HOME"
 
 start_program() {
     QT_QPA_PLATFORM=xcb "$program" >>"$out/brusvit.log" 2>&1 &

@@ -70,24 +70,39 @@ class PlayerTest : public QObject {
     void ticksAreTheReferenceTick_data() {
         QTest::addColumn<int>("setting");
         QTest::addColumn<bool>("walker");
-        QTest::newRow("block, one sub-step") << 0 << false;
-        QTest::newRow("block, four sub-steps") << 3 << false;
-        QTest::newRow("walker with muscles") << 2 << true;
+        QTest::addColumn<bool>("longTrack");
+        QTest::newRow("block, one sub-step") << 0 << false << false;
+        QTest::newRow("block, four sub-steps") << 3 << false << false;
+        QTest::newRow("walker with muscles") << 2 << true << false;
+        QTest::newRow("walker beyond the arena, long track") << 2 << true << true;
     }
     void ticksAreTheReferenceTick() {
         QFETCH(int, setting);
         QFETCH(bool, walker);
+        QFETCH(bool, longTrack);
         Scene scene = walker ? WalkerScene() : DefaultScene();
+        const TrackShape track = longTrack ? TrackShape::Long : TrackShape::Arena;
+        if (longTrack) {
+            // Where the arena's rounded end would throw it back.
+            for (ScenePoint& p : scene.design.Points)
+                p.X += 150;
+        }
         Player player(scene, [&] { return setting; });
+        player.SetTrack(track);
         QSignalSpy ticked(&player, &Player::ticked);
         QVERIFY(player.Play(1));
         SimulationState reference = scene.sim;
+        SimulationState inTheArena = scene.sim;
         for (int tick = 0; tick < 40; ++tick) {
             player.Tick();
-            RunTickReference(reference, TickInputOf(scene, setting));
+            TickInput input = TickInputOf(scene, setting);
+            RunTickReference(inTheArena, input);
+            input.Track = track;
+            RunTickReference(reference, input);
         }
         QCOMPARE(ticked.count(), 40);
         QCOMPARE(HashOf(scene.sim), HashOf(reference));
+        QCOMPARE(HashOf(scene.sim) == HashOf(inTheArena), !longTrack);
     }
 
     void everyPlayDrawsTheNextRandomNumbers() {

@@ -3,7 +3,14 @@
 
 #include "form1_support.h"
 
+#include "encode/GifWriter.h"
+#include "sim/FrameSchedule.h"
+#include "sim/RunObserver.h"
+#include "sim/SimulationRun.h"
+#include "view/AnimationFrame.h"
+
 #include <QDir>
+#include <QFile>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -75,6 +82,55 @@ class Form1ExportTest : public QObject {
         QCOMPARE(h.messages.texts[0], "Не удалось записать анимацию " +
                                           dir.filePath("no such folder/block.gif") +
                                           ": папка не найдена.");
+    }
+
+    // On the long track the export plays there and its frames follow the centre of mass: the
+    // file is the one a run in process on the long track writes through NextFrameView, and the
+    // block, put beyond the arena's view, is followed out there.
+    void followsTheCentreOfMassOnTheLongTrack() {
+        QTemporaryDir dir;
+        Harness h;
+        h.OpenMenu("Вид");
+        h.action("mnuTrackLong")->trigger();
+        for (ScenePoint& p : h.scene().design.Points)
+            p.X += 300;
+        h.form().Draw();
+        h.files.animationAnswer = dir.filePath("long.gif");
+        ExportAnswers answers(1, 16);
+        h.action("mnuExportAnimation")->trigger();
+        QVERIFY(h.messages.texts.isEmpty());
+
+        RandomSequence random;
+        RunSettings settings;
+        settings.Track = TrackShape::Long;
+        SimulationRun run(h.scene(), random, settings);
+        RasterSurface pic = MakeSceneViewSurface(), grafik = MakeMusclePanelSurface();
+        PolygonPixels polygonScreen;
+        GifWriter gif;
+        QVERIFY(gif.Open(dir.filePath("expected.gif").toStdString(), pic.PixelWidth(),
+                         pic.PixelHeight())
+                    .ok());
+        const FrameSchedule schedule(64, 16);
+        FrameView view{Camera{}, TrackShape::Long};
+        TickObserver frames([&](int tick, const Scene& played) {
+            if (schedule.Shows(tick)) {
+                view = NextFrameView(view, played);
+                DrawAnimationFrame(played, pic, grafik, polygonScreen, view);
+                pic.Refresh();
+                gif.AddFrame(pic.ScreenPixels(), schedule.GifDelay(tick));
+            }
+            return true;
+        });
+        run.Observe(frames);
+        run.PlayTo(64);
+        QVERIFY(gif.Finish().ok());
+        QVERIFY(view.camera.left > 130);
+        QFile written(dir.filePath("long.gif")), expected(dir.filePath("expected.gif"));
+        QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll() == expected.readAll());
+
+        h.OpenMenu("Вид");
+        h.action("mnuTrackLong")->trigger();
     }
 
     void onlyInTheEditor() {

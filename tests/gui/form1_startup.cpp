@@ -215,7 +215,9 @@ class Form1StartupTest : public QObject {
                  QStringList({"СоединитьТочкиВРадиусе=Соединить точки в радиусе", "-",
                               "СозданиеПолигона=Создание полигона",
                               "УдалениеПолигона=Удаление полигона", "mnuOptimize=Подбор мышц..."}));
-        QCOMPARE(items("Вид"), QStringList({"Параметры=Параметры..."}));
+        QCOMPARE(items("Вид"),
+                 QStringList({"Параметры=Параметры...", "-", "mnuZoomReset=Масштаб 100%",
+                              "mnuTrackLong=Длинная дорожка"}));
         QCOMPARE(items("Помощь"), QStringList({"ОпрограммеБрусвит=О программе Брусвит...",
                                                "mnuKeys=Клавиши", "mnuGuide=Руководство"}));
 

@@ -194,7 +194,7 @@ inline void DoubleClick(QWidget* widget) {
 }
 
 // Every GUI test program runs offscreen unless told otherwise, also when started outside ctest,
-// and keeps its state files (the recovery files) in a folder of its own.
+// and keeps its state files (the recovery files) and its settings in a folder of its own.
 // Calls `seen` with every widget named `name` as it is shown, a dialog included while its
 // own event loop runs.
 class ShowWatcher : public QObject {
@@ -220,6 +220,7 @@ class ShowWatcher : public QObject {
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         QTemporaryDir stateHome;                                                                   \
         qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());                                      \
+        qputenv("XDG_CONFIG_HOME", (stateHome.path() + "/config").toUtf8());                       \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -8,8 +8,12 @@
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/LocomotionMetrics.h"
+#include "sim/RunObserver.h"
+#include "sim/SimulationRun.h"
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
+#include "view/AnimationFrame.h"
+#include "view/RasterSurface.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -502,6 +506,60 @@ TEST_F(RunnerTest, WritesThePrintedTicksAsALoopingGif) {
     const std::optional<ShownGif> still = ShowGif(work_ / "still.gif");
     ASSERT_TRUE(still.has_value());
     EXPECT_EQ(still->delays, std::vector<int>{100});
+}
+
+// On the long track the frames follow the centre of mass: the default block, held by a point
+// pulled far to the right, is drawn in every frame as the window's camera draws it from frame to
+// frame, played in process, and ends well beyond the arena's view with its centre inside.
+TEST_F(RunnerTest, LongTrackFramesFollowTheCentreOfMass) {
+    ASSERT_EQ(Run({"--ticks", "400", "--every", "100", "--track", "long", "--grab", "17,900,60",
+                   "--frames", "frames", "--quiet"})
+                  .status,
+              0);
+    Scene scene;
+    RunStartup(scene, StartupParameters{});
+    scene.display = DisplaySettings{};
+    RandomSequence random;
+    RunSettings settings;
+    settings.Track = TrackShape::Long;
+    settings.Grab = RunGrab{17, 900, 60};
+    SimulationRun run(std::move(scene), random, settings);
+    ASSERT_TRUE(run.Started());
+    RasterSurface pic = MakeSceneViewSurface(), grafik = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen;
+    FrameView view{Camera{}, TrackShape::Long};
+    int frames = 0;
+    TickObserver compare([&](int tick, const Scene& played) {
+        if (tick % 100 != 0) {
+            return true;
+        }
+        view = NextFrameView(view, played);
+        DrawAnimationFrame(played, pic, grafik, polygonScreen, view);
+        pic.Refresh();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", tick);
+        const std::vector<std::uint32_t> png = ReadPngPixels(work_ / "frames" / name);
+        const std::size_t size = static_cast<std::size_t>(pic.PixelWidth()) * pic.PixelHeight();
+        EXPECT_TRUE(png ==
+                    std::vector<std::uint32_t>(pic.ScreenPixels(), pic.ScreenPixels() + size))
+            << name;
+        ++frames;
+        return true;
+    });
+    run.Observe(compare);
+    run.PlayTo(400);
+    EXPECT_EQ(frames, 5);
+    EXPECT_GT(view.camera.left, 130);
+    double x = 0, y = 0, count = 0;
+    for (const ScenePoint& p : run.scene().sim.Points) {
+        x += p.GoalX;
+        y += p.GoalY;
+        ++count;
+    }
+    const PixelPoint centre =
+        CameraPixel(view.camera, static_cast<float>(x / count), static_cast<float>(y / count));
+    EXPECT_GE(centre.x, 0);
+    EXPECT_LT(centre.x, kSceneViewPixelWidth);
 }
 
 // The metrics watch every tick, not only the printed ones, and come after the CSV as one JSON

@@ -53,14 +53,15 @@ void PrepareScene(const RunnerOptions& options, JsonLoadResult loaded, Scene& sc
 
 // The scene view of every printed tick, drawn here and handed to the encoder's threads while the
 // run goes on: a PNG file in a folder, a frame of one animation, or both. The files appear in tick
-// order, and a failed write stops the run at the next printed tick.
+// order, and a failed write stops the run at the next printed tick. On the long track the view
+// follows the centre of mass from frame to frame, as the window's does.
 class FrameOutput {
   public:
     FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath,
-                FrameSchedule schedule)
-        : dir_(std::move(dir)), gifPath_(std::move(gifPath)), schedule_(schedule),
-          pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()),
-          encoder_(EncoderThreads()) {}
+                FrameSchedule schedule, TrackShape track)
+        : dir_(std::move(dir)), gifPath_(std::move(gifPath)),
+          schedule_(schedule), view_{Camera{}, track}, pic_(MakeSceneViewSurface()),
+          grafik_(MakeMusclePanelSurface()), encoder_(EncoderThreads()) {}
 
     // Starts the animation; false, with the reason, when its file cannot be made.
     bool Open(std::string& message) {
@@ -77,7 +78,8 @@ class FrameOutput {
     // The frame of the printed `tick`, shown in the animation for as long as the schedule says.
     // False once a frame has failed.
     bool Write(const Scene& scene, int tick, std::string& message) {
-        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
+        view_ = NextFrameView(view_, scene);
+        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_, view_);
         pic_.Refresh();
         FrameOutputs outputs;
         if (dir_) {
@@ -123,6 +125,7 @@ class FrameOutput {
     std::optional<std::string> dir_;
     std::optional<std::string> gifPath_;
     FrameSchedule schedule_;
+    FrameView view_;
     RasterSurface pic_;
     RasterSurface grafik_;
     PolygonPixels polygonScreen_;
@@ -225,7 +228,7 @@ int Run(const RunnerOptions& given) {
         }
     }
     if (options.framesDir || options.gifPath) {
-        frames.emplace(options.framesDir, options.gifPath, printed);
+        frames.emplace(options.framesDir, options.gifPath, printed, options.track);
         if (!frames->Open(message)) {
             return Fail(kRunFailed, message);
         }

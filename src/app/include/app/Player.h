@@ -6,6 +6,7 @@
 
 #include "scene/RandomSequence.h"
 #include "scene/Scene.h"
+#include "sim/Arena.h"
 #include "sim/LocomotionMetrics.h"
 
 #include <QObject>
@@ -45,6 +46,11 @@ class Player : public QObject {
     // One tick: the sub-steps, then the motion. Does nothing in the editor.
     void Tick();
 
+    // The track the next Play plays on; the arena by default. On the long track the status line
+    // also tells where the centre of mass is along it, as the floor's marks count.
+    void SetTrack(TrackShape track) { track_ = track; }
+    TrackShape track() const { return track_; }
+
     // The decimal separator of the status line's numbers.
     void SetDecimalSeparator(char separator) { separator_ = separator; }
 
@@ -70,6 +76,8 @@ class Player : public QObject {
     AnimationClock* clock_;
     std::unique_ptr<TickEngine> engine_;
     char separator_ = '.';
+    TrackShape track_ = TrackShape::Arena;
+    TrackShape playedTrack_ = TrackShape::Arena; // the track of the run since Play
     // The run since Play, and the centre and tick the status line last showed.
     std::optional<LocomotionMetrics> motion_;
     double shownCentreX_ = 0;

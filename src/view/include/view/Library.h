@@ -7,6 +7,7 @@
 
 #include "AnimationFrame.h" // a tick's frame
 #include "AxisTicks.h"      // round ticks of a chart axis
+#include "Camera.h"         // the part of the scene the view shows
 #include "CopyingPtr.h"     // an owning pointer that copies what it owns
 #include "EditorView.h"     // the editor picture
 #include "Parameters.h"     // the panel's controls as parameters
