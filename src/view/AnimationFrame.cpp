@@ -13,9 +13,13 @@ const ScenePoint* PointOrNull(const SimulationState& sim, int index) {
     return sim.Points.contains(index) ? &sim.Points[index] : nullptr;
 }
 
+// The floor sits a circle radius lower, under the rim of a ring resting on y = 99.
+float FloorY(const DisplaySettings& display) {
+    return static_cast<float>(99.0 + display.PicCircleRadius);
+}
+
 void DrawArena(const DisplaySettings& display, Surface& pic) {
-    // The floor sits a circle radius lower, under the rim of a ring resting on y = 99.
-    const float floorY = static_cast<float>(99.0 + display.PicCircleRadius);
+    const float floorY = FloorY(display);
     pic.Line(0, floorY, 130, floorY);
     // The right-hand arc in 17 segments from -0.8 to 0.9 rad, about (50, 50).
     for (int i = -8; i <= 8; ++i) {
@@ -26,7 +30,30 @@ void DrawArena(const DisplaySettings& display, Surface& pic) {
     }
 }
 
-void DrawLinksAndPoints(const SimulationState& sim, const DisplaySettings& display, Surface& pic) {
+// The floor from wall to wall, drawn only where the view shows it (a line of 10,000 units is
+// millions of pixels at 8× zoom), the walls, and the distance marks standing on the floor.
+void DrawLongTrack(const DisplaySettings& display, const Camera& camera, Surface& pic) {
+    const float floorY = FloorY(display);
+    const double right = RightWallOf(TrackShape::Long);
+    const double from = std::max(camera.left - 1, 0.0);
+    const double to = std::min(camera.left + camera.Width() + 1, right);
+    if (from <= to) {
+        pic.Line(static_cast<float>(from), floorY, static_cast<float>(to), floorY);
+    }
+    pic.Line(0, 0, 0, floorY);
+    pic.Line(static_cast<float>(right), 0, static_cast<float>(right), floorY);
+    pic.SetDrawWidth(1);
+    const DistanceMarks marks = VisibleDistanceMarks(camera, TrackShape::Long);
+    for (int k = marks.first; k <= marks.last; ++k) {
+        const float x = static_cast<float>(k * kDistanceMarkStep);
+        const float height = k % 5 == 0 ? 3.0f : 1.5f;
+        pic.Line(x, floorY, x, floorY - height, kGuideGrey);
+    }
+    pic.SetDrawWidth(2);
+}
+
+void DrawLinksAndPoints(const SimulationState& sim, const DisplaySettings& display,
+                        const Camera& camera, Surface& pic) {
     pic.SetDrawWidth(display.PicDrawWidth);
     pic.SetSolidLineStyle();
     // The colours and pixels of a block of links are worked out before any of them is drawn,
@@ -50,7 +77,8 @@ void DrawLinksAndPoints(const SimulationState& sim, const DisplaySettings& displ
             }
             const double d = Distance(a->GoalX, a->GoalY, b->GoalX, b->GoalY);
             block[count++] = {Rgb(LinkStrainRed(d, link->TargetLength), 0, 0),
-                              FarScenePixel(a->GoalX, a->GoalY), FarScenePixel(b->GoalX, b->GoalY)};
+                              FarCameraPixel(camera, a->GoalX, a->GoalY),
+                              FarCameraPixel(camera, b->GoalX, b->GoalY)};
         }
         for (int k = 0; k < count; ++k) {
             pic.SetForeColor(block[k].color);
@@ -71,9 +99,10 @@ void DrawLinksAndPoints(const SimulationState& sim, const DisplaySettings& displ
     }
 }
 
-void DrawPolygon(const Scene& scene, Surface& pic, PolygonPixels& polygonScreen) {
+void DrawPolygon(const Scene& scene, const Camera& camera, Surface& pic,
+                 PolygonPixels& polygonScreen) {
     pic.SetDrawWidth(scene.display.PicDrawWidth);
-    const int count = FillPolygonScreen(scene.design, scene.sim, polygonScreen);
+    const int count = FillPolygonScreen(scene.design, scene.sim, camera, polygonScreen);
     pic.SetFillStyle(FillStyle::Solid);
     pic.Polygon(polygonScreen.data(), count);
     pic.SetFillStyle(FillStyle::Transparent);
@@ -132,18 +161,58 @@ int LinkStrainRed(double d, float targetLength) {
     return static_cast<int>((std::min(r, 255.0) + kWhole) - kWhole);
 }
 
-void DrawAnimationFrame(const Scene& scene, Surface& pic, Surface& grafik,
-                        PolygonPixels& polygonScreen) {
-    pic.Clear();
-    grafik.Clear();
+namespace {
+
+// The scene view's part of the frame over a cleared pic; the view's camera is pic's user scale
+// already.
+void DrawScene(const Scene& scene, Surface& pic, PolygonPixels& polygonScreen,
+               const FrameView& view) {
     pic.SetDrawWidth(2);
     pic.SetSolidLineStyle();
-    DrawArena(scene.display, pic);
+    if (view.track == TrackShape::Long) {
+        DrawLongTrack(scene.display, view.camera, pic);
+    } else {
+        DrawArena(scene.display, pic);
+    }
     if (scene.display.SoedinVisible == kTrue) {
-        DrawLinksAndPoints(scene.sim, scene.display, pic);
+        DrawLinksAndPoints(scene.sim, scene.display, view.camera, pic);
     }
     if (scene.design.PolygonShown == kTrue) {
-        DrawPolygon(scene, pic, polygonScreen);
+        DrawPolygon(scene, view.camera, pic, polygonScreen);
     }
+}
+
+void DrawFrame(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen,
+               const FrameView& view) {
+    pic.Clear();
+    grafik.Clear();
+    DrawScene(scene, pic, polygonScreen, view);
     DrawMusclePanel(scene.sim, grafik);
+}
+
+} // namespace
+
+void DrawAnimationFrame(const Scene& scene, Surface& pic, Surface& grafik,
+                        PolygonPixels& polygonScreen) {
+    DrawFrame(scene, pic, grafik, polygonScreen, FrameView{});
+}
+
+FrameView NextFrameView(const FrameView& last, const Scene& scene) {
+    if (last.track != TrackShape::Long) {
+        return last;
+    }
+    return {FollowedCentre(last.camera, scene.sim, last.track), last.track};
+}
+
+void DrawAnimationFrame(const Scene& scene, Surface& pic, Surface& grafik,
+                        PolygonPixels& polygonScreen, const FrameView& view) {
+    ApplyCamera(view.camera, pic);
+    DrawFrame(scene, pic, grafik, polygonScreen, view);
+}
+
+void DrawSceneFrame(const Scene& scene, Surface& pic, PolygonPixels& polygonScreen,
+                    const FrameView& view) {
+    ApplyCamera(view.camera, pic);
+    pic.Clear();
+    DrawScene(scene, pic, polygonScreen, view);
 }

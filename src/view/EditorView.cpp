@@ -154,8 +154,9 @@ void MarkLink(const Scene& scene, int index, Surface& pic, Color ringColor) {
 }
 
 // The polygon from its corners' design positions; corners that name no point are left out.
-void DrawPolygon(const Design& design, Surface& pic, PolygonPixels& polygonScreen) {
-    const int corners = FillPolygonScreen(design, polygonScreen);
+void DrawPolygon(const Design& design, const Camera& camera, Surface& pic,
+                 PolygonPixels& polygonScreen) {
+    const int corners = FillPolygonScreen(design, camera, polygonScreen);
     pic.SetFillStyle(FillStyle::Solid);
     if (corners > 0) {
         pic.Polygon(polygonScreen.data(), corners);
@@ -163,9 +164,9 @@ void DrawPolygon(const Design& design, Surface& pic, PolygonPixels& polygonScree
     pic.SetFillStyle(FillStyle::Transparent);
 }
 
-} // namespace
-
-void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen) {
+// The picture; the camera is pic's user scale already.
+void DrawPicture(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen,
+                 const Camera& camera) {
     pic.SetSolidLineStyle();
     // The grid and the links are the bulk of a large picture and change less often than the
     // rest (hover, point selection, the panel): a surface that kept them from the last picture
@@ -222,7 +223,7 @@ void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& poly
 
     if (scene.editor.EditMode == kPolygonMode) {
         if (scene.design.PolygonShown == kTrue) {
-            DrawPolygon(scene.design, pic, polygonScreen);
+            DrawPolygon(scene.design, camera, pic, polygonScreen);
         }
         if (hotPoint) {
             const ScenePoint& point = scene.design.Points[scene.editor.HotPoint];
@@ -232,4 +233,16 @@ void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& poly
 
     pic.Refresh();
     grafik.Refresh();
+}
+
+} // namespace
+
+void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen) {
+    DrawPicture(scene, pic, grafik, polygonScreen, Camera{});
+}
+
+void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen,
+          const Camera& camera) {
+    ApplyCamera(camera, pic);
+    DrawPicture(scene, pic, grafik, polygonScreen, camera);
 }

@@ -48,12 +48,15 @@ double KeptLayer::SegmentRecord(const std::int64_t ends[4], bool includeLast, Pi
     return std::min(along, double(width_) + height_) * pen;
 }
 
-void KeptLayer::KeepLines(const LineCall* calls, std::size_t count, double unitX, double unitY) {
+void KeptLayer::KeepLines(const LineCall* calls, std::size_t count, double originX, double originY,
+                          double unitX, double unitY) {
+    const auto px = [&](float x) { return (x - originX) * unitX; };
+    const auto py = [&](float y) { return (y - originY) * unitY; };
     const int threads = DrawThreads();
     if (count < kParallelLineCalls || threads <= 1) {
         for (std::size_t n = 0; n < count; ++n) {
             const LineCall& call = calls[n];
-            KeepSegment(call.x1 * unitX, call.y1 * unitY, call.x2 * unitX, call.y2 * unitY, true,
+            KeepSegment(px(call.x1), py(call.y1), px(call.x2), py(call.y2), true,
                         ToPixel(call.color), PenOf(call.width));
         }
         return;
@@ -78,8 +81,8 @@ void KeptLayer::KeepLines(const LineCall* calls, std::size_t count, double unitX
         for (std::size_t n = begin(k); n < begin(k + 1); ++n) {
             const LineCall& call = calls[n];
             std::int64_t ends[4];
-            if (RoundSegment(call.x1 * unitX, call.y1 * unitY, call.x2 * unitX, call.y2 * unitY,
-                             width_, height_, ends)) {
+            if (RoundSegment(px(call.x1), py(call.y1), px(call.x2), py(call.y2), width_, height_,
+                             ends)) {
                 const int pen = PenOf(call.width);
                 pixels += SegmentRecord(ends, true, ToPixel(call.color), pen, out[kept++]);
             }

@@ -106,9 +106,10 @@ class KeptLayer {
     // Keeps the segment between pixel positions, as a surface strokes it with pen width `pen`.
     void KeepSegment(double x0, double y0, double x1, double y1, bool includeLast, Pixel pixel,
                      int pen);
-    // Keeps a batch of lines in user positions at unitX × unitY pixels per unit; a long batch
-    // is turned into records on the drawing threads.
-    void KeepLines(const LineCall* calls, std::size_t count, double unitX, double unitY);
+    // Keeps a batch of lines in user positions, (x, y) at the pixel ((x - originX) × unitX,
+    // (y - originY) × unitY); a long batch is turned into records on the drawing threads.
+    void KeepLines(const LineCall* calls, std::size_t count, double originX, double originY,
+                   double unitX, double unitY);
     // Keeps the round of radius r at pixel position (x, y) as a surface draws it, filled first
     // in `fill` when `filled`. False when the shape is too wide or too far out for a mask; it
     // is then to be drawn at once.

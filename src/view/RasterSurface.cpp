@@ -23,11 +23,11 @@ double UnitsToPixels(int pixels, float units) {
     return units > 0 && std::isfinite(units) ? pixels / static_cast<double>(units) : 1.0;
 }
 
-// The indices [lo, hi] of the n grid cells (i + 0.5) × unit whose dot, reaching `reach` pixels
-// from its centre, can touch a buffer of `pixels`; empty when hi < lo.
-void VisibleCells(int n, double unit, int pixels, double reach, int& lo, int& hi) {
-    lo = static_cast<int>(std::clamp(std::floor(-reach / unit - 1), 0.0, double(n)));
-    hi = static_cast<int>(std::clamp(std::ceil((pixels + reach) / unit), -1.0, n - 1.0));
+// The indices [lo, hi] of the n grid cells at (i + 0.5 - origin) × unit whose dot, reaching
+// `reach` pixels from its centre, can touch a buffer of `pixels`; empty when hi < lo.
+void VisibleCells(int n, double unit, double origin, int pixels, double reach, int& lo, int& hi) {
+    lo = static_cast<int>(std::clamp(std::floor(-reach / unit - 1 + origin), 0.0, double(n)));
+    hi = static_cast<int>(std::clamp(std::ceil((pixels + reach) / unit + origin), -1.0, n - 1.0));
 }
 
 } // namespace
@@ -66,8 +66,23 @@ void RasterSurface::SetPixelsPerUnit(double x, double y) {
     }
 }
 
+void RasterSurface::SetOrigin(double x, double y) {
+    if (std::isfinite(x) && std::isfinite(y) && (x != originX_ || y != originY_)) {
+        originX_ = x;
+        originY_ = y;
+        kept_->CloseBase(); // the grid drawn so far is at the old origin
+    }
+}
+
+void RasterSurface::SetUserView(double originX, double originY, double unitX, double unitY) {
+    if (unitX != unitX_ || unitY != unitY_) {
+        SetPixelsPerUnit(unitX, unitY);
+    }
+    SetOrigin(originX, originY);
+}
+
 PixelPoint RasterSurface::ToPixelPoint(float x, float y) const {
-    return {RoundToPixel(x * unitX_), RoundToPixel(y * unitY_)};
+    return {RoundToPixel(PixelX(x)), RoundToPixel(PixelY(y))};
 }
 
 void RasterSurface::SetDrawWidth(int pixels) {
@@ -218,7 +233,7 @@ void RasterSurface::Dot(double x, double y, Pixel pixel) {
 void RasterSurface::Point(float x, float y) {
     PaintBeforeDrawing();
     NextMark();
-    Dot(x * unitX_, y * unitY_, ToPixel(foreColor_));
+    Dot(PixelX(x), PixelY(y), ToPixel(foreColor_));
     Drawn();
 }
 
@@ -228,18 +243,18 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2) {
 
 void RasterSurface::Line(float x1, float y1, float x2, float y2, Color color) {
     if (Keeping()) {
-        kept_->KeepSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color),
+        kept_->KeepSegment(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2), true, ToPixel(color),
                            PenWidth());
     } else {
         PaintBeforeDrawing();
         NextMark();
-        StrokeSegment(x1 * unitX_, y1 * unitY_, x2 * unitX_, y2 * unitY_, true, ToPixel(color));
+        StrokeSegment(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2), true, ToPixel(color));
     }
     Drawn();
 }
 
 void RasterSurface::RoundShape(float x, float y, float radius, Pixel pixel) {
-    const double cx = std::nearbyint(x * unitX_), cy = std::nearbyint(y * unitY_);
+    const double cx = std::nearbyint(PixelX(x)), cy = std::nearbyint(PixelY(y));
     const double r = radius * unitX_;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !(r >= 0) || !std::isfinite(r)) {
         return;
@@ -266,7 +281,7 @@ void RasterSurface::Circle(float x, float y, float radius) {
 
 void RasterSurface::Circle(float x, float y, float radius, Color color) {
     if (!Keeping() ||
-        !kept_->KeepRound(x * unitX_, y * unitY_, radius * unitX_, ToPixel(color), PenWidth(),
+        !kept_->KeepRound(PixelX(x), PixelY(y), radius * unitX_, ToPixel(color), PenWidth(),
                           fillStyle_ == FillStyle::Solid, ToPixel(fillColor_), grid_.pixels)) {
         PaintBeforeDrawing();
         NextMark();
@@ -304,7 +319,8 @@ std::vector<std::uint32_t>* RasterSurface::LayerKey() {
 }
 
 bool RasterSurface::RestoreLayer() {
-    if (!kept_->RestoreLayer(Keeping(), unitX_, unitY_)) {
+    if (originX_ != layerOriginX_ || originY_ != layerOriginY_ ||
+        !kept_->RestoreLayer(Keeping(), unitX_, unitY_)) {
         return false;
     }
     Drawn();
@@ -312,6 +328,12 @@ bool RasterSurface::RestoreLayer() {
 }
 
 void RasterSurface::KeepLayer() {
+    if (originX_ != layerOriginX_ || originY_ != layerOriginY_) {
+        // The kept layer's grid lies elsewhere: nothing of it is to be painted on again.
+        kept_->CloseBase();
+        layerOriginX_ = originX_;
+        layerOriginY_ = originY_;
+    }
     kept_->KeepLayer(unitX_, unitY_, grid_.pixels);
 }
 
@@ -324,7 +346,7 @@ void RasterSurface::Lines(const LineCall* calls, std::size_t count) {
         Surface::Lines(calls, count);
         return;
     }
-    kept_->KeepLines(calls, count, unitX_, unitY_);
+    kept_->KeepLines(calls, count, originX_, originY_, unitX_, unitY_);
     drawWidth_ = calls[count - 1].width;
     Drawn();
 }
@@ -370,13 +392,14 @@ bool RasterSurface::BuildGridCache(int columns, int rows) {
     const int pen = PenWidth();
     GridCache& cache = grid_;
     if (cache.valid && cache.columns == columns && cache.rows == rows && cache.width == pen &&
-        cache.unitX == unitX_ && cache.unitY == unitY_) {
+        cache.unitX == unitX_ && cache.unitY == unitY_ && cache.originX == originX_ &&
+        cache.originY == originY_) {
         return true;
     }
-    cache = GridCache{columns, rows, pen, unitX_, unitY_, {}, false};
+    cache = GridCache{columns, rows, pen, unitX_, unitY_, originX_, originY_, {}, false};
     int iLo = 0, iHi = 0, jLo = 0, jHi = 0;
-    VisibleCells(columns, unitX_, width_, pen / 2.0 + 2, iLo, iHi);
-    VisibleCells(rows, unitY_, height_, pen / 2.0 + 2, jLo, jHi);
+    VisibleCells(columns, unitX_, originX_, width_, pen / 2.0 + 2, iLo, iHi);
+    VisibleCells(rows, unitY_, originY_, height_, pen / 2.0 + 2, jLo, jHi);
     const double dots = std::max(0.0, iHi - iLo + 1.0) * std::max(0.0, jHi - jLo + 1.0);
     const double pixelsPerDot = static_cast<double>(pen) * pen;
     if (dots * pixelsPerDot > 4.0 * width_ * height_) {
@@ -388,7 +411,7 @@ bool RasterSurface::BuildGridCache(int columns, int rows) {
         const float x = static_cast<float>(i + 0.5);
         for (int j = jLo; j <= jHi; ++j) {
             const float y = static_cast<float>(j + 0.5);
-            const double px = std::nearbyint(x * unitX_), py = std::nearbyint(y * unitY_);
+            const double px = std::nearbyint(PixelX(x)), py = std::nearbyint(PixelY(y));
             if (pen <= 1) {
                 if (px >= 0 && px < width_ && py >= 0 && py < height_) {
                     cache.pixels.push_back(static_cast<std::uint32_t>(py * width_ + px));
@@ -444,12 +467,12 @@ void RasterSurface::GridDots(int columns, int rows) {
     } else {
         const int pen = PenWidth();
         int iLo = 0, iHi = 0, jLo = 0, jHi = 0;
-        VisibleCells(columns, unitX_, width_, pen / 2.0 + 2, iLo, iHi);
-        VisibleCells(rows, unitY_, height_, pen / 2.0 + 2, jLo, jHi);
+        VisibleCells(columns, unitX_, originX_, width_, pen / 2.0 + 2, iLo, iHi);
+        VisibleCells(rows, unitY_, originY_, height_, pen / 2.0 + 2, jLo, jHi);
         for (int i = iLo; i <= iHi; ++i) {
             for (int j = jLo; j <= jHi; ++j) {
                 NextMark();
-                Dot(static_cast<float>(i + 0.5) * unitX_, static_cast<float>(j + 0.5) * unitY_,
+                Dot(PixelX(static_cast<float>(i + 0.5)), PixelY(static_cast<float>(j + 0.5)),
                     pixel);
             }
         }

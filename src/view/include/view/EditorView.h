@@ -9,6 +9,7 @@
 // selection, a change of mode) starts from the surface's copy of that run, and one whose key
 // differs lets the surface paint again only where the lines changed.
 
+#include "Camera.h"
 #include "PolygonScreen.h"
 #include "Surface.h"
 #include "scene/Scene.h"
@@ -19,3 +20,8 @@
 // outside the arrays (HotPoint, HotLink, SelectedLink, polygon corners) that name no record
 // count as none.
 void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen);
+
+// As above, through a camera: sets pic's user scale to the camera's (ApplyCamera). The default
+// camera draws the picture above, pixel for pixel.
+void Draw(const Scene& scene, Surface& pic, Surface& grafik, PolygonPixels& polygonScreen,
+          const Camera& camera);

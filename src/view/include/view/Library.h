@@ -6,6 +6,7 @@
 // What the library offers is this folder; everything else in src/view/ is its own.
 
 #include "AnimationFrame.h" // a tick's frame
+#include "Camera.h"         // the part of the scene the view shows
 #include "CopyingPtr.h"     // an owning pointer that copies what it owns
 #include "EditorView.h"     // the editor picture
 #include "Parameters.h"     // the panel's controls as parameters

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Camera.h"
 #include "Surface.h"
 #include "scene/Scene.h"
 
@@ -18,3 +19,8 @@ int FillPolygonScreen(const Design& design, PolygonPixels& screen);
 
 // As above, at the simulated positions (GoalX, GoalY) where animation frames draw points.
 int FillPolygonScreen(const Design& design, const SimulationState& sim, PolygonPixels& screen);
+
+// As the two above, the pixels through a camera.
+int FillPolygonScreen(const Design& design, const Camera& camera, PolygonPixels& screen);
+int FillPolygonScreen(const Design& design, const SimulationState& sim, const Camera& camera,
+                      PolygonPixels& screen);

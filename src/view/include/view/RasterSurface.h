@@ -43,6 +43,12 @@ class RasterSurface : public Surface {
     void SetPixelsPerUnit(double x, double y);
     double PixelsPerUnitX() const { return unitX_; }
     double PixelsPerUnitY() const { return unitY_; }
+    // The user position at the pixel (0, 0); (0, 0) by default. User positions below are
+    // measured from it: (x, y) stands for (x - originX, y - originY).
+    void SetOrigin(double x, double y);
+    double OriginX() const { return originX_; }
+    double OriginY() const { return originY_; }
+    void SetUserView(double originX, double originY, double unitX, double unitY) override;
     // A user position as a pixel, rounded to nearest with halves to even.
     PixelPoint ToPixelPoint(float x, float y) const;
 
@@ -104,7 +110,7 @@ class RasterSurface : public Surface {
     void Polygon(const PixelPoint* corners, int count) override;
 
     // The copy is kept of a run drawn into the persistent image in DrawMode::CopyPen from Clear
-    // on, and put back only in that state and at the pixels per unit it was drawn at.
+    // on, and put back only in that state and at the pixels per unit and origin it was drawn at.
     std::vector<std::uint32_t>* LayerKey() override;
     bool RestoreLayer() override;
     void KeepLayer() override;
@@ -135,7 +141,7 @@ class RasterSurface : public Surface {
     // found for.
     struct GridCache {
         int columns = -1, rows = -1, width = 0;
-        double unitX = 0, unitY = 0;
+        double unitX = 0, unitY = 0, originX = 0, originY = 0;
         std::vector<std::uint32_t> pixels; // buffer indices, ascending
         bool valid = false;
     };
@@ -157,10 +163,16 @@ class RasterSurface : public Surface {
     void Dot(double x, double y, Pixel pixel);
     void RoundShape(float x, float y, float radius, Pixel pixel);
     bool BuildGridCache(int columns, int rows);
+    // A user position as a pixel position, not rounded.
+    double PixelX(float x) const { return (x - originX_) * unitX_; }
+    double PixelY(float y) const { return (y - originY_) * unitY_; }
 
     int width_, height_;
     float scaleWidth_;
     double unitX_, unitY_;
+    double originX_ = 0, originY_ = 0;
+    // The origin the kept layer was drawn at: it is put back only at that origin.
+    double layerOriginX_ = 0, layerOriginY_ = 0;
     std::vector<Pixel> screen_;
 
     int drawWidth_ = 1;

@@ -66,6 +66,11 @@ class Surface {
 
     // The width of the user scale.
     virtual float ScaleWidth() const = 0;
+    // Where the user scale lies on the device pixels: the user position (x, y) becomes the pixel
+    // ((x - originX) × unitX, (y - originY) × unitY). A camera's view of the scene sets it
+    // (Camera.h); a surface that does not draw pixels has no such scale and ignores it.
+    virtual void SetUserView(double /*originX*/, double /*originY*/, double /*unitX*/,
+                             double /*unitY*/) {}
 
     // With persistent drawing off, drawing goes to the screen only; the next Refresh erases it.
     virtual void SetPersistentDrawing(bool on) = 0;
