@@ -229,6 +229,7 @@ void RaceDialog::StartOrStop() {
     for (const RaceEntry* entry : chosen)
         names_.push_back(entry->name);
     lanes_ = std::make_unique<RaceLanes>(race_->size());
+    camera_ = FrameView{Camera{}, static_cast<TrackShape>(track_->currentIndex())};
     ShowRace();
     start_->setText(QStringLiteral("Стоп"));
     export_->setEnabled(false);
@@ -252,7 +253,7 @@ void RaceDialog::RaceTick() {
 
 void RaceDialog::ShowRace() {
     // At half size the lanes of a few designs fit beside the list.
-    view_->setPixmap(QPixmap::fromImage(LanesPicture(*race_, names_, *lanes_, true)));
+    view_->setPixmap(QPixmap::fromImage(LanesPicture(*race_, names_, *lanes_, camera_, true)));
 
     const std::vector<RaceStanding> standings = race_->Standings();
     ranking_->setRowCount(static_cast<int>(standings.size()));

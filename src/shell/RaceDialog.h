@@ -8,6 +8,7 @@
 // sequence stay as they are.
 
 #include "scene/Scene.h"
+#include "view/AnimationFrame.h"
 
 #include <QDialog>
 #include <QImage>
@@ -68,7 +69,7 @@ class RaceDialog : public QDialog {
     // The lanes of `race` with each design's name and place, at full size (the animation's
     // frame) or half (the dialog's view) (RaceDialogExport.cpp).
     QImage LanesPicture(const Race& race, const std::vector<QString>& names, RaceLanes& lanes,
-                        bool halfSize) const;
+                        FrameView& view, bool halfSize) const;
     int Ticks() const;
 
     std::vector<RaceEntry> offered_;
@@ -80,6 +81,7 @@ class RaceDialog : public QDialog {
 
     std::unique_ptr<Race> race_; // the race shown
     std::unique_ptr<RaceLanes> lanes_;
+    FrameView camera_;           // the view of the race shown
     std::vector<QString> names_; // its designs' names, lane by lane
     AnimationClock* clock_ = nullptr;
 

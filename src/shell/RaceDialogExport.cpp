@@ -21,13 +21,13 @@
 #include <optional>
 
 QImage RaceDialog::LanesPicture(const Race& race, const std::vector<QString>& names,
-                                RaceLanes& lanes, bool halfSize) const {
+                                RaceLanes& lanes, FrameView& view, bool halfSize) const {
     std::vector<const Scene*> scenes;
     for (int i = 0; i < race.size(); ++i)
         scenes.push_back(&race.scene(i));
-    const TrackShape track = static_cast<TrackShape>(track_->currentIndex());
     // The strips are left blank and written here, in the window's face, which has Cyrillic.
-    lanes.Draw(scenes, {}, RaceCameraX(scenes, track));
+    view = NextRaceView(view, scenes);
+    lanes.Draw(scenes, {}, view);
     QImage picture(reinterpret_cast<const uchar*>(lanes.Pixels()), lanes.Width(), lanes.Height(),
                    QImage::Format_RGB32);
     picture = halfSize ? picture.scaled(lanes.Width() / 2, lanes.Height() / 2,
@@ -74,6 +74,7 @@ void RaceDialog::ExportRace() {
     for (const RaceEntry* entry : chosen)
         names.push_back(entry->name);
     RaceLanes lanes(race->size());
+    FrameView view{Camera{}, static_cast<TrackShape>(track_->currentIndex())};
     const int ticks = Ticks();
     const FrameSchedule schedule(ticks, step_->value());
 
@@ -89,7 +90,7 @@ void RaceDialog::ExportRace() {
     bool canceled = false;
     for (int tick = 0; result && !canceled; tick += std::min(step_->value(), ticks - tick)) {
         race->PlayTo(tick);
-        const QImage picture = LanesPicture(*race, names, lanes, false);
+        const QImage picture = LanesPicture(*race, names, lanes, view, false);
         result = gif.AddFrame(reinterpret_cast<const std::uint32_t*>(picture.constBits()),
                               schedule.GifDelay(tick));
         progress.setValue(tick);

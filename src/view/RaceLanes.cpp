@@ -1,6 +1,5 @@
 #include "RaceLanes.h"
 
-#include "AnimationFrame.h"
 #include "LabelFont.h"
 
 #include <algorithm>
@@ -13,40 +12,39 @@ constexpr Pixel kStripColor = ToPixel(Rgb(250, 250, 250));
 constexpr Pixel kStripEdge = ToPixel(Rgb(128, 128, 128));
 constexpr Pixel kLabelInk = ToPixel(kBlack);
 
+// The mean x of the points where frames draw them; not a number without points.
 double CentreX(const SimulationState& sim) {
     double sum = 0;
     int count = 0;
     for (const ScenePoint& p : sim.Points) {
-        sum += p.PosX;
+        sum += p.GoalX;
         ++count;
     }
-    return count > 0 ? sum / count : 0;
+    return count > 0 ? sum / count : std::nan("");
 }
 
 } // namespace
 
-float RaceCameraX(const std::vector<const Scene*>& scenes, TrackShape track) {
-    if (track != TrackShape::Long) {
-        return 0;
-    }
-    double leader = 0;
+FrameView NextRaceView(const FrameView& last, const std::vector<const Scene*>& scenes) {
+    const Scene* leader = nullptr;
+    double leaderX = 0;
     for (const Scene* scene : scenes) {
         const double x = CentreX(scene->sim);
-        if (std::isfinite(x)) {
-            leader = std::max(leader, x);
+        // A design gone non-finite leads nothing; ties go to the earlier lane.
+        if (std::isfinite(x) && (leader == nullptr || x > leaderX)) {
+            leader = scene;
+            leaderX = x;
         }
     }
-    const double half = kArenaRight / 2.0;
-    const double farthest = kLongTrackRight - kArenaRight;
-    return static_cast<float>(std::clamp(leader - half, 0.0, farthest));
+    return leader != nullptr ? NextFrameView(last, *leader) : last;
 }
 
 RaceLanes::RaceLanes(int lanes)
-    : lanes_(std::max(lanes, 1)), pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()),
+    : lanes_(std::max(lanes, 1)), pic_(MakeSceneViewSurface()),
       pixels_(static_cast<std::size_t>(Width()) * Height(), kStripColor) {}
 
 void RaceLanes::Draw(const std::vector<const Scene*>& scenes,
-                     const std::vector<std::string>& labels, float cameraX) {
+                     const std::vector<std::string>& labels, const FrameView& view) {
     const int width = Width();
     const std::size_t frameBytes =
         static_cast<std::size_t>(width) * kSceneViewPixelHeight * sizeof(std::uint32_t);
@@ -58,24 +56,14 @@ void RaceLanes::Draw(const std::vector<const Scene*>& scenes,
         if (at < labels.size()) {
             DrawLabelText(top, width, kRaceLabelHeight, 3, 3, width, labels[at], kLabelInk);
         }
-        std::uint32_t* view = top + static_cast<std::size_t>(kRaceLabelHeight) * width;
+        std::uint32_t* shown = top + static_cast<std::size_t>(kRaceLabelHeight) * width;
         if (at >= scenes.size() || scenes[at] == nullptr) {
-            std::fill(view, view + static_cast<std::size_t>(kSceneViewPixelHeight) * width,
+            std::fill(shown, shown + static_cast<std::size_t>(kSceneViewPixelHeight) * width,
                       ToPixel(kSceneViewBackground));
             continue;
         }
-        const Scene* shown = scenes[at];
-        if (cameraX != 0) {
-            // The design moved by the camera's offset; the floor and the arc stay where the
-            // view has them.
-            shifted_ = *shown;
-            for (ScenePoint& p : shifted_.sim.Points) {
-                p.GoalX = static_cast<float>(p.GoalX - static_cast<double>(cameraX));
-            }
-            shown = &shifted_;
-        }
-        DrawAnimationFrame(*shown, pic_, grafik_, polygonScreen_);
+        DrawSceneFrame(*scenes[at], pic_, polygonScreen_, view);
         pic_.Refresh();
-        std::memcpy(view, pic_.ScreenPixels(), frameBytes);
+        std::memcpy(shown, pic_.ScreenPixels(), frameBytes);
     }
 }

@@ -1,5 +1,5 @@
-// The race's lanes: at the arena's camera each lane is the design's own animation frame under
-// its label strip, and on the long track the camera keeps the leader in view.
+// The race's lanes: through the default view each lane is the design's own animation frame under
+// its label strip, and on the long track the one camera follows the leader.
 
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
@@ -38,7 +38,7 @@ TEST(RaceLanes, EachLaneIsTheDesignsFrameUnderItsLabel) {
     const Scene block = Playing(DefaultScene());
     RaceLanes lanes(3);
     ASSERT_EQ(lanes.Height(), 3 * (kRaceLabelHeight + kSceneViewPixelHeight));
-    lanes.Draw({&walker, &block, &walker}, {"walker.sv2  place 1", "", "3"}, 0);
+    lanes.Draw({&walker, &block, &walker}, {"walker.sv2  place 1", "", "3"}, FrameView{});
 
     for (int lane = 0; lane < 3; ++lane) {
         const Scene& shown = lane == 1 ? block : walker;
@@ -67,19 +67,20 @@ TEST(RaceLanes, EachLaneIsTheDesignsFrameUnderItsLabel) {
     }
 }
 
+// One camera for every lane, the leader's: the design farthest right, as its own run's frames
+// would follow it; a design gone non-finite leads nothing, and the arena's view never moves.
 TEST(RaceLanes, TheLongTracksCameraFollowsTheLeader) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         std::vector<float> centres;
         TrackShape track;
-        float cameraX;
+        int leader; // whose own frame's view the race takes; -1 none
     };
     const Case cases[] = {
-        {{500, 20}, TrackShape::Arena, 0},   // the arena stays as the window shows it
-        {{20, 40}, TrackShape::Long, 0},     // within the arena's first half
-        {{20, 500}, TrackShape::Long, 435},  // the leader in the middle
-        {{nan, 300}, TrackShape::Long, 235}, // a design gone non-finite leads nothing
-        {{20000}, TrackShape::Long, 9870},   // the far wall at the view's right edge
+        {{500, 20}, TrackShape::Arena, -1},
+        {{20, 500, 300}, TrackShape::Long, 1},
+        {{nan, 300}, TrackShape::Long, 1},
+        {{nan}, TrackShape::Long, -1},
     };
     for (const Case& c : cases) {
         std::vector<Scene> scenes;
@@ -90,17 +91,31 @@ TEST(RaceLanes, TheLongTracksCameraFollowsTheLeader) {
         for (const Scene& scene : scenes) {
             shown.push_back(&scene);
         }
-        EXPECT_EQ(RaceCameraX(shown, c.track), c.cameraX) << c.centres.back();
+        const FrameView last{Camera{}, c.track};
+        const FrameView expected =
+            c.leader < 0 ? last : NextFrameView(last, scenes[static_cast<std::size_t>(c.leader)]);
+        const FrameView next = NextRaceView(last, shown);
+        EXPECT_EQ(next.camera, expected.camera) << c.centres.size() << " designs";
+        EXPECT_EQ(next.track, c.track);
+        if (c.leader >= 0) {
+            EXPECT_GT(next.camera.left, 0) << "the leader is followed past the arena";
+        }
     }
 
-    // Seen through a camera that moved, the design keeps its place in the view.
+    // Every lane seen through the leader's camera is that design's own frame through it.
     const Scene near = At(20);
     const Scene far = At(520);
-    RaceLanes lanes(1);
-    RaceLanes moved(1);
-    lanes.Draw({&near}, {""}, 0);
-    moved.Draw({&far}, {""}, 500);
-    EXPECT_EQ(std::memcmp(lanes.Pixels(), moved.Pixels(),
-                          sizeof(std::uint32_t) * lanes.Width() * lanes.Height()),
+    const FrameView view = NextRaceView(FrameView{Camera{}, TrackShape::Long}, {&near, &far});
+    RaceLanes lanes(2);
+    lanes.Draw({&near, &far}, {"", ""}, view);
+    RasterSurface pic = MakeSceneViewSurface();
+    PolygonPixels polygon;
+    DrawSceneFrame(far, pic, polygon, view);
+    pic.Refresh();
+    const std::uint32_t* second =
+        lanes.Pixels() +
+        (static_cast<std::size_t>(lanes.LaneHeight()) + kRaceLabelHeight) * lanes.Width();
+    EXPECT_EQ(std::memcmp(second, pic.ScreenPixels(),
+                          sizeof(std::uint32_t) * kSceneViewPixelWidth * kSceneViewPixelHeight),
               0);
 }

@@ -69,6 +69,7 @@ bool WriteAnimation(Race& race, const RunnerOptions& options, const RaceResult& 
     FrameEncoder encoder(std::clamp(HardwareThreads() / 2, 1, 4));
     std::vector<const Scene*> scenes;
     std::vector<std::string> labels(static_cast<std::size_t>(race.size()));
+    FrameView view{Camera{}, options.track};
     // The ticks the schedule shows: every `every`-th and the last.
     for (int tick = 0;; tick += std::min(options.every, options.ticks - tick)) {
         race.PlayTo(tick);
@@ -87,7 +88,8 @@ bool WriteAnimation(Race& race, const RunnerOptions& options, const RaceResult& 
                     .string() +
                 "  place " + std::to_string(place + 1) + "  travel " + travel;
         }
-        lanes.Draw(scenes, labels, RaceCameraX(scenes, options.track));
+        view = NextRaceView(view, scenes);
+        lanes.Draw(scenes, labels, view);
         FrameOutputs outputs;
         outputs.gif = &gif;
         outputs.gifDelay = schedule.GifDelay(tick);

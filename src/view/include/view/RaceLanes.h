@@ -1,13 +1,13 @@
 #pragma once
 
 // The picture of a race: one lane per design, one above another, each the scene view's frame of
-// that design under a strip with its label, all seen through one camera. The runner's race
-// animation and the window's race draw it alike.
+// that design under a strip with its label, all seen through one camera (Camera.h). The runner's
+// race animation and the window's race draw it alike.
 
+#include "AnimationFrame.h"
 #include "PolygonScreen.h"
 #include "RasterSurface.h"
 #include "scene/Scene.h"
-#include "sim/Arena.h"
 
 #include <cstdint>
 #include <string>
@@ -16,11 +16,10 @@
 // The label strip above each lane, in pixels.
 inline constexpr int kRaceLabelHeight = 11;
 
-// The left edge of the view, in scene units, for the states of a race. The arena is shown as
-// the window shows it. On the long track the view follows the leader, the design whose centre
-// of mass is farthest right, holding it in the middle once it has passed the middle of the
-// arena, and stops where the far wall comes into view.
-float RaceCameraX(const std::vector<const Scene*>& scenes, TrackShape track);
+// The view of a race's next frame after `last`: on the long track the one camera of all the
+// lanes follows the leader, the design whose centre of mass lies farthest right, as a single
+// run's frames follow its centre (NextFrameView); on the arena it stays where it is.
+FrameView NextRaceView(const FrameView& last, const std::vector<const Scene*>& scenes);
 
 class RaceLanes {
   public:
@@ -32,11 +31,10 @@ class RaceLanes {
     int Height() const { return lanes_ * LaneHeight(); }
 
     // Draws every lane: lane i shows scenes[i] with labels[i] written in its strip (an empty
-    // label leaves the strip blank for the caller to write into), the view's left edge at scene
-    // x `cameraX`. At a camera of 0 a lane holds exactly the pixels of the design's animation
-    // frame.
+    // label leaves the strip blank for the caller to write into), all through `view`. Through
+    // the default view a lane holds exactly the pixels of the design's animation frame.
     void Draw(const std::vector<const Scene*>& scenes, const std::vector<std::string>& labels,
-              float cameraX);
+              const FrameView& view);
 
     // Width × Height pixels, 0xFFRRGGBB, row-major.
     const std::uint32_t* Pixels() const { return pixels_.data(); }
@@ -45,8 +43,6 @@ class RaceLanes {
   private:
     int lanes_;
     RasterSurface pic_;
-    RasterSurface grafik_;
     PolygonPixels polygonScreen_;
-    Scene shifted_; // a design seen through a camera that has moved
     std::vector<std::uint32_t> pixels_;
 };
