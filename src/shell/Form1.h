@@ -256,8 +256,13 @@ class Form1 : public QMainWindow {
     QAction* actOptimize_ = nullptr;
     QPointer<OptimizeDialog> optimizeDialog_;
     QAction* actRace_ = nullptr;
-    // The designs the muscle searches of this session kept, with their names, offered to a race.
-    std::vector<RaceEntry> keptForRace_;
+    // The designs the muscle searches of this session kept, with their names, offered to a race
+    // (the designs alone: a race plays each in a copy of the window's scene).
+    struct KeptForRace {
+        QString name;
+        Design design;
+    };
+    std::vector<KeptForRace> keptForRace_;
     QAction* actSelectTool_ = nullptr;
     // The commands on the marks, in the order Правка lists them; paste is also among them.
     QAction* actCut_ = nullptr;

@@ -262,14 +262,11 @@ void Form1::OpenOptimizeDialog() {
     dialog->setWindowModality(Qt::WindowModal);
     // What the search kept stays on offer to a race after the dialog has gone.
     QObject::connect(dialog, &QDialog::finished, this, [this, dialog] {
-        for (OptimizeDialog::KeptDesign& kept : dialog->KeptDesigns()) {
-            RaceEntry entry{QStringLiteral("Подбор мышц, поколение %1 (%2)")
-                                .arg(kept.generation)
-                                .arg(QLocale().toString(kept.score, 'f', 2)),
-                            scene(), false};
-            entry.scene.design = std::move(kept.design);
-            keptForRace_.push_back(std::move(entry));
-        }
+        for (OptimizeDialog::KeptDesign& kept : dialog->KeptDesigns())
+            keptForRace_.push_back({QStringLiteral("Подбор мышц, поколение %1 (%2)")
+                                        .arg(kept.generation)
+                                        .arg(QLocale().toString(kept.score, 'f', 2)),
+                                    std::move(kept.design)});
     });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     optimizeDialog_ = dialog;
@@ -291,7 +288,10 @@ void Form1::OpenRaceDialog() {
         return;
     std::vector<RaceEntry> offered;
     offered.push_back({QStringLiteral("Текущий проект"), scene(), true});
-    offered.insert(offered.end(), keptForRace_.begin(), keptForRace_.end());
+    for (const KeptForRace& kept : keptForRace_) {
+        offered.push_back({kept.name, scene(), false});
+        offered.back().scene.design = kept.design;
+    }
     // The race plays copies, so the window, which takes no input meanwhile, stays as it is.
     auto* dialog = new RaceDialog(std::move(offered), scene(), panel_->SubStepSetting(),
                                   panel_->StiffnessText(), fileChooser_, messages_, this);

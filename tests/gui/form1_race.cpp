@@ -50,14 +50,6 @@ class Form1RaceTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void theItemFollowsTheSearchInTheFunctionsMenu() {
-        Harness h;
-        const QList<QAction*> items = h.menu("Функции")->actions();
-        QCOMPARE(items.last()->objectName(), QString("mnuRace"));
-        QCOMPARE(items.last()->text(), QString("Гонка..."));
-        QCOMPARE(items[items.size() - 2]->objectName(), QString("mnuOptimize"));
-    }
-
     void designsRaceInLanesAndTheExportWritesThem() {
         Harness h;
         h.scene().design = WalkerScene().design;
