@@ -85,6 +85,8 @@ void RaceDialog::ExportRace() {
     progress.setObjectName(QStringLiteral("RaceExportProgress"));
     progress.setWindowTitle(QString::fromUtf8(kProgramCaption));
     progress.setWindowModality(Qt::WindowModal);
+    // Drawing and writing several lanes a frame takes a while: the bar shows from the start.
+    progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     bool canceled = false;

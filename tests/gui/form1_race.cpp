@@ -14,6 +14,7 @@
 #include "sim/StateHash.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
@@ -126,6 +127,16 @@ class Form1RaceTest : public QObject {
         QCOMPARE(gif->SHeight, 3 * (11 + 649));
         QCOMPARE(gif->ImageCount, 64 / 4 + 1);
         DGifCloseFile(gif, &error);
+        QCOMPARE(h.messages.texts.size(), 1);
+
+        // Отмена in the progress dialog leaves no file.
+        In<QSpinBox>(race, "RaceSeconds")->setValue(600);
+        h.files.animationAnswer = folder.filePath("cancelled.gif");
+        ShowWatcher cancel("RaceExportProgress", [](QWidget* progress) {
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTest::mouseClick(In<QPushButton>(race, "RaceExport"), Qt::LeftButton);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"race.gif"}));
         QCOMPARE(h.messages.texts.size(), 1);
 
         // The window's design and state are as they were.

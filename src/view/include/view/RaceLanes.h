@@ -38,7 +38,6 @@ class RaceLanes {
 
     // Width × Height pixels, 0xFFRRGGBB, row-major.
     const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* MutablePixels() { return pixels_.data(); }
 
   private:
     int lanes_;
