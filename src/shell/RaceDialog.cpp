@@ -59,8 +59,8 @@ RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int su
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(entry.chosen ? Qt::Checked : Qt::Unchecked);
     }
-    auto* addFile = new QPushButton(QStringLiteral("Добавить файл..."), this);
-    addFile->setObjectName(QStringLiteral("RaceAddFile"));
+    addFile_ = new QPushButton(QStringLiteral("Добавить файл..."), this);
+    addFile_->setObjectName(QStringLiteral("RaceAddFile"));
 
     seconds_ = new QSpinBox(this);
     seconds_->setObjectName(QStringLiteral("RaceSeconds"));
@@ -83,7 +83,7 @@ RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int su
 
     auto* left = new QVBoxLayout;
     left->addWidget(designs_, 1);
-    left->addWidget(addFile);
+    left->addWidget(addFile_);
     left->addLayout(form);
 
     view_ = new QLabel(this);
@@ -133,7 +133,7 @@ RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int su
 
     clock_ = new AnimationClock(this);
     connect(clock_, &AnimationClock::ticked, this, &RaceDialog::RaceTick);
-    connect(addFile, &QPushButton::clicked, this, &RaceDialog::AddFile);
+    connect(addFile_, &QPushButton::clicked, this, &RaceDialog::AddFile);
     connect(start_, &QPushButton::clicked, this, &RaceDialog::StartOrStop);
     connect(export_, &QPushButton::clicked, this, &RaceDialog::ExportRace);
     connect(close, &QPushButton::clicked, this, &RaceDialog::reject);
@@ -232,14 +232,21 @@ void RaceDialog::StartOrStop() {
     camera_ = FrameView{Camera{}, static_cast<TrackShape>(track_->currentIndex())};
     ShowRace();
     start_->setText(QStringLiteral("Стоп"));
-    export_->setEnabled(false);
+    SetInputsEnabled(false);
     clock_->Start();
 }
 
 void RaceDialog::StopRace() {
     clock_->Stop();
     start_->setText(QStringLiteral("Старт"));
-    export_->setEnabled(true);
+    SetInputsEnabled(true);
+}
+
+void RaceDialog::SetInputsEnabled(bool enabled) {
+    // What the race plays stays as it started until it ends.
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{designs_, addFile_, seconds_, step_, track_, export_})
+        input->setEnabled(enabled);
 }
 
 void RaceDialog::RaceTick() {

@@ -60,6 +60,7 @@ class RaceDialog : public QDialog {
     void AddFile();
     void StartOrStop();
     void StopRace();
+    void SetInputsEnabled(bool enabled);
     void RaceTick();
     void ShowRace();
     void ExportRace();
@@ -89,6 +90,7 @@ class RaceDialog : public QDialog {
     QSpinBox* seconds_ = nullptr;
     QSpinBox* step_ = nullptr;
     QComboBox* track_ = nullptr;
+    QPushButton* addFile_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* export_ = nullptr;
     QLabel* view_ = nullptr;

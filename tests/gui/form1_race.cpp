@@ -89,8 +89,10 @@ class Form1RaceTest : public QObject {
         In<QSpinBox>(race, "RaceSeconds")->setValue(1);
         QTest::mouseClick(In<QPushButton>(race, "RaceStart"), Qt::LeftButton);
         QCOMPARE(In<QPushButton>(race, "RaceStart")->text(), QString("Стоп"));
+        QVERIFY(!designs->isEnabled() && !In<QPushButton>(race, "RaceExport")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(In<QPushButton>(race, "RaceStart")->text() == "Старт", 20000);
         QCOMPARE(In<QLabel>(race, "RaceStatus")->text(), QString("Такт 64 из 64"));
+        QVERIFY(designs->isEnabled() && In<QPushButton>(race, "RaceExport")->isEnabled());
         QVERIFY(!In<QLabel>(race, "RaceView")->pixmap().isNull());
 
         // Three rows, farthest first, each with the hash of its design's own run from Play.
