@@ -6,6 +6,7 @@
 // surfaces and only wires: every handler hands an event to the document, the player or a core
 // function and mirrors the result onto the widgets.
 
+#include "RaceDialog.h"
 #include "base/Failure.h"
 #include "edit/EditModes.h"
 #include "edit/Selection.h"
@@ -158,6 +159,9 @@ class Form1 : public QMainWindow {
     void OpenOptimizeDialog();
     // Writes the timing the search found into the design as one undoable step.
     void ApplyTiming(const TimingChoice& choice);
+    // Функции → Гонка: the current design, the search's kept results and files raced side by
+    // side (RaceDialog).
+    void OpenRaceDialog();
     void OpenAboutDialog();
     void ExitProgram();
     // Файл → Примеры, made with the menus and listed anew every time Файл opens, so that it
@@ -289,6 +293,14 @@ class Form1 : public QMainWindow {
     QAction* actZoomReset_ = nullptr;
     QAction* actTrackLong_ = nullptr;
     QPointer<OptimizeDialog> optimizeDialog_;
+    QAction* actRace_ = nullptr;
+    // The designs the muscle searches of this session kept, with their names, offered to a race
+    // (the designs alone: a race plays each in a copy of the window's scene).
+    struct KeptForRace {
+        QString name;
+        Design design;
+    };
+    std::vector<KeptForRace> keptForRace_;
     QAction* actSelectTool_ = nullptr;
     // The commands on the marks, in the order Правка lists them; paste is also among them.
     QAction* actCut_ = nullptr;

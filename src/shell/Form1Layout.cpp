@@ -135,6 +135,7 @@ void Form1::BuildMenus() {
     actPolygonMode_->setCheckable(true);
     actPolygonDelete_ = item(functions, "УдалениеПолигона", "Удаление полигона");
     actOptimize_ = item(functions, "mnuOptimize", "Подбор мышц...");
+    actRace_ = item(functions, "mnuRace", "Гонка...");
 
     QMenu* view = menu("Вид");
     QAction* options = item(view, "Параметры", "Параметры...");
@@ -166,8 +167,10 @@ void Form1::BuildMenus() {
     // The search times the design as the editor holds it.
     QObject::connect(functions, &QMenu::aboutToShow, this, [this] {
         actOptimize_->setEnabled(scene().Editing == kTrue && !document_->IsReading());
+        actRace_->setEnabled(scene().Editing == kTrue && !document_->IsReading());
     });
     QObject::connect(actOptimize_, &QAction::triggered, this, &Form1::OpenOptimizeDialog);
+    QObject::connect(actRace_, &QAction::triggered, this, &Form1::OpenRaceDialog);
     QObject::connect(actUndo_, &QAction::triggered, this, [this] { document_->Undo(); });
     QObject::connect(actRedo_, &QAction::triggered, this, [this] { document_->Redo(); });
     QObject::connect(options, &QAction::triggered, this, &Form1::OpenOptionsDialog);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 
 #include <vector>
@@ -261,6 +262,14 @@ void Form1::OpenOptimizeDialog() {
         scene(), panel_->SubStepSetting(), panel_->StiffnessText(),
         [this](const TimingChoice& choice) { ApplyTiming(choice); }, this);
     dialog->setWindowModality(Qt::WindowModal);
+    // What the search kept stays on offer to a race after the dialog has gone.
+    QObject::connect(dialog, &QDialog::finished, this, [this, dialog] {
+        for (OptimizeDialog::KeptDesign& kept : dialog->KeptDesigns())
+            keptForRace_.push_back({QStringLiteral("Подбор мышц, поколение %1 (%2)")
+                                        .arg(kept.generation)
+                                        .arg(QLocale().toString(kept.score, 'f', 2)),
+                                    std::move(kept.design)});
+    });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     optimizeDialog_ = dialog;
     dialog->show();
@@ -274,6 +283,23 @@ void Form1::ApplyTiming(const TimingChoice& choice) {
     document_->Edit([&] { ApplyVariables(design, choice.muscles, choice.rateToo, choice.best); });
     panel_->ShowMuscleRate(design.MuscleRate);
     Draw();
+}
+
+void Form1::OpenRaceDialog() {
+    if (scene().Editing != kTrue || document_->IsReading())
+        return;
+    std::vector<RaceEntry> offered;
+    offered.push_back({QStringLiteral("Текущий проект"), scene(), true});
+    for (const KeptForRace& kept : keptForRace_) {
+        offered.push_back({kept.name, scene(), false});
+        offered.back().scene.design = kept.design;
+    }
+    // The race plays copies, so the window, which takes no input meanwhile, stays as it is.
+    auto* dialog = new RaceDialog(std::move(offered), scene(), panel_->SubStepSetting(),
+                                  panel_->StiffnessText(), fileChooser_, messages_, this);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->show();
 }
 
 void Form1::OpenAboutDialog() {

@@ -345,6 +345,16 @@ double OptimizeDialog::KeptScore(int row) const {
     return keptList_->Score(row);
 }
 
+std::vector<OptimizeDialog::KeptDesign> OptimizeDialog::KeptDesigns() const {
+    std::vector<KeptDesign> designs;
+    for (const OptimizeKeptList::Kept& kept : keptList_->KeptSoFar()) {
+        KeptDesign design{kept.generation, kept.score, base_.design};
+        ApplyVariables(design.design, muscles_, running_.run.rateToo, kept.x);
+        designs.push_back(std::move(design));
+    }
+    return designs;
+}
+
 double OptimizeDialog::ReplayScore() const {
     return preview_->Score();
 }

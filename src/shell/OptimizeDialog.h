@@ -58,6 +58,14 @@ class OptimizeDialog : public QDialog {
     double ReplayScore() const;
     // The score of the kept generation in row `row` of the list.
     double KeptScore(int row) const;
+    // The design with each generation's best timing kept by the last search written in, and
+    // that generation's number and score; none before a search.
+    struct KeptDesign {
+        int generation = 0;
+        double score = 0;
+        Design design;
+    };
+    std::vector<KeptDesign> KeptDesigns() const;
 
   signals:
     // From the search's thread, queued to the dialog's: one generation's report; `mean` is not

@@ -45,3 +45,8 @@ double OptimizeKeptList::Score(int row) const {
                ? kept_[static_cast<std::size_t>(row)].score
                : std::numeric_limits<double>::quiet_NaN();
 }
+
+std::vector<OptimizeKeptList::Kept> OptimizeKeptList::KeptSoFar() const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return kept_;
+}

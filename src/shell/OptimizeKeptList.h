@@ -25,12 +25,15 @@ class OptimizeKeptList : public QListWidget {
     // The score of the generation in `row`; not a number for no such row.
     double Score(int row) const;
 
-  private:
     struct Kept {
         int generation = 0;
         double score = 0;
         std::vector<double> x;
     };
+    // A copy of every generation kept so far, listed or not.
+    std::vector<Kept> KeptSoFar() const;
+
+  private:
     mutable std::mutex lock_;
     std::vector<Kept> kept_; // appended to only: a vector handed out stays where it is read
 };

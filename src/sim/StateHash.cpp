@@ -1,6 +1,7 @@
 #include "StateHash.h"
 
 #include <bit>
+#include <cstdio>
 
 namespace {
 
@@ -52,4 +53,10 @@ std::uint64_t StateHash(const IndexedArray<ScenePoint>& points,
     h.add(simTime);
     h.add(subStep);
     return h.value();
+}
+
+std::string StateHashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }

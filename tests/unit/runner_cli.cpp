@@ -10,6 +10,7 @@
 #include "sim/LocomotionMetrics.h"
 #include "sim/RunObserver.h"
 #include "sim/SimulationRun.h"
+#include "sim/StateHash.h"
 #include "sim/Tick.h"
 #include "sim/TickEngine.h"
 #include "view/AnimationFrame.h"
@@ -147,12 +148,13 @@ float ReadSingle(const std::string& text) {
     return value;
 }
 
-// The members of a JSON object on one line whose values are numbers, null, true or false, as
-// key and value text in their order; nothing when the line is not such an object.
+// The members of a JSON object on one line whose values are numbers, null, true, false or a
+// state hash's 16 hexadecimal digits in quotes, as key and value text in their order; nothing
+// when the line is not such an object.
 std::optional<std::vector<std::pair<std::string, std::string>>>
 ParseFlatJson(const std::string& line) {
     static const std::regex member(
-        R"re("([a-z][a-z0-9_]*)":(null|true|false|-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?))re");
+        R"re("([a-z][a-z0-9_]*)":(null|true|false|"[0-9a-f]{16}"|-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?))re");
     if (line.size() < 2 || line.front() != '{' || line.back() != '}') {
         return std::nullopt;
     }
@@ -179,8 +181,9 @@ ParseFlatJson(const std::string& line) {
 }
 
 // The report as README.md documents its JSON: every key in order, numbers with %.9g, absent and
-// non-finite values null.
-std::vector<std::pair<std::string, std::string>> ExpectedJson(const LocomotionReport& r) {
+// non-finite values null, and last the hash of the run's last state.
+std::vector<std::pair<std::string, std::string>> ExpectedJson(const LocomotionReport& r,
+                                                              std::uint64_t stateHash) {
     auto number = [](std::optional<double> value) -> std::string {
         if (!value || !std::isfinite(*value)) {
             return "null";
@@ -217,6 +220,7 @@ std::vector<std::pair<std::string, std::string>> ExpectedJson(const LocomotionRe
     members.emplace_back("finite", r.firstNonFiniteTick ? "false" : "true");
     members.emplace_back("first_non_finite_tick", whole(r.firstNonFiniteTick));
     record("wall_touch_x", "wall_touch_point", "wall_touch_tick", r.firstWallTouch);
+    members.emplace_back("state_hash", "\"" + StateHashText(stateHash) + "\"");
     return members;
 }
 
@@ -598,7 +602,7 @@ TEST_F(RunnerTest, MetricsPrintTheRunInProcessAsOneJsonObject) {
     const std::optional<std::vector<std::pair<std::string, std::string>>> members =
         ParseFlatJson(alone.out[0]);
     ASSERT_TRUE(members) << alone.out[0];
-    EXPECT_EQ(*members, ExpectedJson(report)) << alone.out[0];
+    EXPECT_EQ(*members, ExpectedJson(report, StateHash(scene.sim))) << alone.out[0];
 }
 
 // --quiet leaves out every CSV line, the states and the design listing, and nothing else; a run

@@ -1,8 +1,10 @@
 #include "RunnerOptions.h"
+#include "RaceMode.h"
 
 #include "project/DesignJson.h"
 #include "sim/Tick.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -168,7 +170,7 @@ ParsedOptions Refuse(std::string message) {
 
 std::string RunnerUsage() {
     const auto number = [](float value) { return static_cast<double>(value); };
-    char text[6144];
+    char text[8192];
     std::snprintf(
         text, sizeof text,
         "usage: brusvit-sim [FILE] [options]; FILE is a .sv2 or JSON design (told apart by\n"
@@ -198,6 +200,13 @@ std::string RunnerUsage() {
         "                   (arena)\n"
         "  --metrics        prints the run's locomotion metrics as one JSON object at the end\n"
         "  --quiet          prints no CSV (with --metrics, only the JSON)\n"
+        "  --race           plays FILE and the further files given side by side, each from\n"
+        "                   Play at the command line's settings (not a JSON file's own), and\n"
+        "                   prints them ranked by travel to the right, ties in the order given:\n"
+        "                   a table (rank, file, travel, mean speed, travel per cycle, peak\n"
+        "                   strain, wall touch tick, state hash), with --metrics also as one\n"
+        "                   JSON object, with --quiet without the table; --gif writes the\n"
+        "                   designs in lanes one above another, every --every ticks\n"
         "  --optimize       searches the muscles' phases (0 to 2 pi) and biases (0 to 1) for the\n"
         "                   timing that moves the design best over --ticks ticks (%d) at the\n"
         "                   settings given, and saves the best design to --save, which it needs;\n"
@@ -241,6 +250,8 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     constexpr int kIntMax = std::numeric_limits<int>::max();
     bool optimizeOnly = false; // an option that only an optimisation reads was given
     bool algorithmGiven = false;
+    // A race takes many files wherever --race stands; no option takes "--race" as its value.
+    const bool racing = std::find(arguments.begin(), arguments.end(), "--race") != arguments.end();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -277,7 +288,15 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
             optimizeOnly = true;
             continue;
         }
+        if (name == "--race") {
+            o.race = true;
+            continue;
+        }
         if (name.rfind("-", 0) != 0 || name == "-") {
+            if (o.file && racing) {
+                o.raceFiles.push_back(name);
+                continue;
+            }
             if (o.file) {
                 return Refuse("more than one scene file given: " + *o.file + " and " + name);
             }
@@ -376,6 +395,12 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     }
     if (o.gifPath && o.design) {
         return Refuse("--gif records a run, and --design does not play");
+    }
+    if (o.race) {
+        const std::optional<std::string> refused = RaceRefusal(o);
+        if (refused) {
+            return Refuse(*refused);
+        }
     }
     if (o.optimize) {
         if (!o.saveTo) {

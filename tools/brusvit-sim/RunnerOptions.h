@@ -96,6 +96,10 @@ struct RunnerOptions {
     bool effort = false;                // --objective O,effort
     std::optional<std::string> keepDir; // --keep: each generation's best design
     TimingAlgorithm algorithm = TimingSearchOptions{}.algorithm;
+
+    // --race: `file` and these play side by side and are ranked (RaceMode.h).
+    bool race = false;
+    std::vector<std::string> raceFiles; // the designs after the first, in the order given
 };
 
 // Its failure says why the command line was refused.

@@ -1,7 +1,10 @@
 #include "RunnerOutput.h"
 
+#include "sim/StateHash.h"
+
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -32,6 +35,11 @@ class JsonObject {
     void Boolean(const char* key, bool value) {
         Key(key);
         std::fputs(value ? "true" : "false", out_);
+    }
+    // A text of letters and digits only, which needs no escaping.
+    void Text(const char* key, const std::string& value) {
+        Key(key);
+        std::fprintf(out_, "\"%s\"", value.c_str());
     }
     // A record's value, index and tick under three keys, all null when it is absent.
     void Record(const char* valueKey, const char* indexKey, const char* tickKey,
@@ -78,7 +86,7 @@ void PrintState(std::FILE* out, const SimulationState& sim, int tick) {
     }
 }
 
-void PrintMetrics(std::FILE* out, const LocomotionReport& report) {
+void PrintMetrics(std::FILE* out, const LocomotionReport& report, std::uint64_t stateHash) {
     JsonObject json(out);
     json.Whole("ticks", report.ticks);
     json.Whole("points", report.points);
@@ -97,4 +105,5 @@ void PrintMetrics(std::FILE* out, const LocomotionReport& report) {
     json.Boolean("finite", !report.firstNonFiniteTick);
     json.Whole("first_non_finite_tick", report.firstNonFiniteTick);
     json.Record("wall_touch_x", "wall_touch_point", "wall_touch_tick", report.firstWallTouch);
+    json.Text("state_hash", StateHashText(stateHash));
 }

@@ -5,6 +5,7 @@
 // (a scene that cannot play, a file or the standard output that cannot be written).
 
 #include "OptimizeMode.h"
+#include "RaceMode.h"
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
 
@@ -148,6 +149,9 @@ bool OutputFailed(std::string& message) {
 }
 
 int Run(const RunnerOptions& given) {
+    if (given.race) {
+        return RunRace(given);
+    }
     // Everything the command line asks for is checked against the scene before any file is
     // written, so a refused run leaves the disk as it was.
     JsonLoadResult loaded;
@@ -256,7 +260,7 @@ int Run(const RunnerOptions& given) {
         return Fail(kRunFailed, message);
     }
     if (options.metrics) {
-        PrintMetrics(stdout, metrics.Report());
+        PrintMetrics(stdout, metrics.Report(), StateHash(run.scene().sim));
         if (OutputFailed(message)) {
             return Fail(kRunFailed, message);
         }

@@ -8,6 +8,7 @@
 #include "scene/Defaults.h"
 #include "scene/PlaySwitch.h"
 #include "scene/Startup.h"
+#include "sim/StateHash.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
 #include "view/EditorView.h"
@@ -288,7 +289,7 @@ std::string WebPlayer::MetricsJson() const {
         return {};
     }
     const LocomotionReport report = motion_->Report();
-    return Printed([&](std::FILE* out) { PrintMetrics(out, report); });
+    return Printed([&](std::FILE* out) { PrintMetrics(out, report, StateHash(scene_.sim)); });
 }
 
 std::string WebPlayer::StateCsv() const {

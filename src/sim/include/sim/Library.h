@@ -12,8 +12,10 @@
 #include "Kernels.h"           // one record's arithmetic of a sub-step
 #include "LocomotionMetrics.h" // how far and how well a mechanism moves
 #include "PaceChooser.h"       // whether a tick runs on the team or one thread
+#include "Race.h"              // designs played side by side and ranked
 #include "RunObserver.h"       // what watches a run
 #include "SimulationRun.h"     // one run of a design from Play
+#include "StateHash.h"         // a fingerprint of a state
 #include "Tick.h"              // the tick's input and the plain reference tick
 #include "TickEngine.h"        // the fast tick, bit for bit the reference
 #include "Trigonometry.h"      // the sine and cosine, the same on every C library

@@ -12,6 +12,7 @@
 #include "EditorView.h"     // the editor picture
 #include "Parameters.h"     // the panel's controls as parameters
 #include "PolygonScreen.h"  // the polygon's corners in pixels
+#include "RaceLanes.h"      // the lanes of a race
 #include "RasterPixel.h"    // the raster's pixels
 #include "RasterSurface.h"  // the surface in software
 #include "Surface.h"        // the drawing surface interface
