@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace {
@@ -168,7 +169,7 @@ ParsedOptions Refuse(std::string message) {
 
 std::string RunnerUsage() {
     const auto number = [](float value) { return static_cast<double>(value); };
-    char text[6144];
+    char text[8192];
     std::snprintf(
         text, sizeof text,
         "usage: brusvit-sim [FILE] [options]; FILE is a .sv2 or JSON design (told apart by\n"
@@ -221,7 +222,13 @@ std::string RunnerUsage() {
         "                   turns by more than 90 degrees\n"
         "  --keep DIR       with --optimize: writes each generation's best design to\n"
         "                   DIR/generation-NNNNNN.sv2 (the folder made if missing) and its\n"
-        "                   score to standard error; each replays that score exactly",
+        "                   score to standard error; each replays that score exactly\n"
+        "Each option is given at most once. Exit status: 0 done; 2 bad input, refused before\n"
+        "  anything is written: the command line, or a design that cannot be read, cannot play\n"
+        "  (fewer than two points or no link) or, with --optimize, has no muscles; 1 a file or\n"
+        "  the output that cannot be written (a missing or read-only folder, a read-only file,\n"
+        "  a folder, device, FIFO or socket in a file's place), found before the run starts\n"
+        "  wherever it can be, else when the write fails",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
@@ -240,11 +247,15 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     constexpr int kIntMax = std::numeric_limits<int>::max();
     bool optimizeOnly = false; // an option that only an optimisation reads was given
     bool algorithmGiven = false;
+    std::set<std::string> given; // each option once: a second value would silently win
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
             o.help = true;
             return result;
+        }
+        if (name.rfind("--", 0) == 0 && !given.insert(name).second) {
+            return Refuse(name + " is given twice; each option is given at most once");
         }
         if (name == "--design") {
             o.design = true;
