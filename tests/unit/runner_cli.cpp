@@ -1147,6 +1147,46 @@ TEST_F(RunnerTest, OptimizeInterruptedStillSavesTheBestSoFar) {
     }
 }
 
+// The best so far is saved as soon as the interrupt comes, not only after the running
+// generation: whoever sent SIGTERM may kill the search soon after (mpirun does a second later),
+// and a generation of long runs takes longer than that.
+TEST_F(RunnerTest, AnInterruptSavesTheBestSoFarAtOnce) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(work_.c_str());
+        std::freopen((dir_ / "out").c_str(), "w", stdout);
+        std::freopen((dir_ / "err").c_str(), "w", stderr);
+        // On the long track a generation of 64 runs takes more than a second on one thread.
+        ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, file.c_str(), "--optimize", "--ticks",
+                "1000000", "--track", "long", "--budget", "100000000", "--threads", "1", "--save",
+                "best.sv2", nullptr);
+        ::_exit(127);
+    }
+    // After the first generation, SIGTERM, and half a second later SIGKILL.
+    for (int wait = 0; wait < 6000 && ReadLines(dir_ / "out").empty(); ++wait) {
+        ::usleep(10'000);
+    }
+    ASSERT_FALSE(ReadLines(dir_ / "out").empty());
+    ::kill(child, SIGTERM);
+    ::usleep(500'000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Killed in the middle of the next generation, here; the file and the line below were
+    // written before the kill whether or not a faster machine finished that generation.
+    const LoadResult saved = LoadProjectFile((work_ / "best.sv2").string());
+    ASSERT_TRUE(saved.ok()) << ReasonOf(saved.failure);
+    std::string err;
+    for (const std::string& line : ReadLines(dir_ / "err")) {
+        err += line + "\n";
+    }
+    EXPECT_NE(err.find("best.sv2: best "), std::string::npos) << err;
+    EXPECT_NE(err.find("so far (generation 0) saved on the interrupt"), std::string::npos) << err;
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"best.sv2"});
+}
+
 // The optimiser's options are checked the runner's way: status 2, one line naming the option,
 // nothing written; the help states them with their ranges.
 TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {

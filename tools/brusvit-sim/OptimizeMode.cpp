@@ -1,4 +1,5 @@
 #include "OptimizeMode.h"
+#include "InterruptSave.h"
 #include "OutputTargets.h"
 #include "RunnerStatus.h"
 
@@ -11,25 +12,30 @@
 #include "project/ProjectFile.h"
 #include "sim/TickEngine.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Set by the signal handler, read by the search and by InterruptSave's thread: a lock-free
+// atomic is both safe in a handler and free of a data race between the threads.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int) {
-    interrupted = 1;
+    interrupted.store(1);
 }
 
 // From here on SIGINT and SIGTERM end the search after the running generation, and the best so
 // far is saved.
 void CatchInterrupts() {
-    interrupted = 0;
+    interrupted.store(0);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 #ifdef BRUSVIT_MPI
@@ -175,6 +181,21 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     bool stoppedByInterrupt = false;
     std::string keepFailure;
     const std::vector<int> muscles = MuscleLinks(scene.design);
+    // A .json name gets the JSON form with the settings the search played at, as a plain run's
+    // --save gives.
+    const PanelSettings played{options.friction, options.stiffness, options.gravity,
+                               options.subStepSetting};
+    // The best timing goes into the design as it was loaded, not into a played copy.
+    const auto save = [&](const std::vector<double>& timing) -> std::string {
+        Scene best = scene;
+        ApplyVariables(best.design, muscles, search.run.rateToo, timing);
+        const SaveResult saved = SaveDesignFile(*options.saveTo, best, played);
+        return saved ? std::string() : saved.failure->reason;
+    };
+    std::optional<InterruptSave> early;
+    if (reporting) {
+        early.emplace(interrupted, *options.saveTo, save);
+    }
     auto afterGeneration = [&](const GenerationReport& report) {
         if (reporting) {
             // Standard output gets only what the seed decides, so it is the same on every
@@ -190,6 +211,7 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
             if (options.keepDir && keepFailure.empty() && !report.generationBest.empty()) {
                 keepFailure = Keep(*options.keepDir, scene, muscles, search.run.rateToo, report);
             }
+            early->Offer(report.generationBest, report.generationBestScore, report.generation);
         }
         stoppedByInterrupt = interrupted != 0;
         bool stop = outputLost || !keepFailure.empty();
@@ -201,6 +223,9 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
         return !stoppedByInterrupt && !stop;
     };
     const TimingSearchResult result = OptimizeTiming(scene, search, afterGeneration);
+    if (early) {
+        early->Stop();
+    }
     ReleaseInterrupts();
     if (!result) {
         return Fail(kRunFailed, result.failure->reason);
@@ -216,16 +241,8 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     }
     outputLost = outputLost || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
 
-    // The best timing goes into the design as it was loaded, not into a played copy.
-    Scene best = scene;
-    ApplyVariables(best.design, MuscleLinks(best.design), search.run.rateToo, result.best);
-    // A .json name gets the JSON form with the settings the search played at, as a plain run's
-    // --save gives.
-    const PanelSettings played{options.friction, options.stiffness, options.gravity,
-                               options.subStepSetting};
-    const SaveResult saved = SaveDesignFile(*options.saveTo, best, played);
-    if (!saved) {
-        return Fail(kRunFailed, saved.failure->reason);
+    if (const std::string failure = save(result.best); !failure.empty()) {
+        return Fail(kRunFailed, failure);
     }
     std::fprintf(stderr,
                  "%s: best %.9g (the design's own timing %.9g) after %d generations, "
