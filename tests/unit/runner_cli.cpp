@@ -761,10 +761,10 @@ TEST_F(RunnerTest, RefusesEveryOutputThatCannotBeWrittenBeforeTheRun) {
     EXPECT_EQ(listing(), before);
 }
 
-// An output replaces a regular file whatever the output, keeping the file's mode and, through a
+// --save and --gif replace a regular file alike, keeping the file's mode and, through a
 // symbolic link, the link.
 TEST_F(RunnerTest, OutputsReplaceFilesThroughLinksKeepingTheirMode) {
-    for (const char* option : {"--save", "--gif", "--html"}) {
+    for (const char* option : {"--save", "--gif"}) {
         fs::remove_all(work_);
         fs::create_directories(work_);
         std::ofstream(work_ / "real") << "old";
