@@ -33,13 +33,14 @@ extern "C" void OnInterrupt(int) {
 }
 
 // From here on SIGINT and SIGTERM end the search after the running generation, and the best so
-// far is saved.
+// far is saved (at once, by InterruptSave, and again at the end).
 void CatchInterrupts() {
     interrupted.store(0);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 #ifdef BRUSVIT_MPI
-    // mpirun ends the whole job on Ctrl+C but passes SIGUSR1 on to every rank.
+    // mpirun passes Ctrl+C on to every rank as SIGTERM, then kills them; SIGUSR1 it passes on
+    // and waits.
     std::signal(SIGUSR1, OnInterrupt);
 #endif
 }
