@@ -1158,14 +1158,15 @@ TEST_F(RunnerTest, AnInterruptSavesTheBestSoFarAtOnce) {
         ::chdir(work_.c_str());
         std::freopen((dir_ / "out").c_str(), "w", stdout);
         std::freopen((dir_ / "err").c_str(), "w", stderr);
-        // On the long track a generation of 64 runs takes more than a second on one thread.
+        // One island of 16 long runs: a generation takes a fraction of a second on one thread
+        // (several under a sanitizer), so the search is surely running when SIGTERM comes.
         ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, file.c_str(), "--optimize", "--ticks",
-                "1000000", "--track", "long", "--budget", "100000000", "--threads", "1", "--save",
-                "best.sv2", nullptr);
+                "1000000", "--track", "long", "--islands", "1", "--budget", "100000000",
+                "--threads", "1", "--save", "best.sv2", nullptr);
         ::_exit(127);
     }
     // After the first generation, SIGTERM, and half a second later SIGKILL.
-    for (int wait = 0; wait < 6000 && ReadLines(dir_ / "out").empty(); ++wait) {
+    for (int wait = 0; wait < 12000 && ReadLines(dir_ / "out").empty(); ++wait) {
         ::usleep(10'000);
     }
     ASSERT_FALSE(ReadLines(dir_ / "out").empty());
@@ -1174,8 +1175,8 @@ TEST_F(RunnerTest, AnInterruptSavesTheBestSoFarAtOnce) {
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    // Killed in the middle of the next generation, here; the file and the line below were
-    // written before the kill whether or not a faster machine finished that generation.
+    // Killed in the middle of a later generation, or ended after it: either way the file and
+    // the line below were written at once, before the kill.
     const LoadResult saved = LoadProjectFile((work_ / "best.sv2").string());
     ASSERT_TRUE(saved.ok()) << ReasonOf(saved.failure);
     std::string err;
@@ -1183,7 +1184,9 @@ TEST_F(RunnerTest, AnInterruptSavesTheBestSoFarAtOnce) {
         err += line + "\n";
     }
     EXPECT_NE(err.find("best.sv2: best "), std::string::npos) << err;
-    EXPECT_NE(err.find("so far (generation 0) saved on the interrupt"), std::string::npos) << err;
+    EXPECT_TRUE(
+        std::regex_search(err, std::regex(R"(so far \(generation \d+\) saved on the interrupt)")))
+        << err;
     EXPECT_EQ(Entries(work_), std::vector<std::string>{"best.sv2"});
 }
 
