@@ -10,7 +10,8 @@
 // a dead run look alive. A recovery file whose lock file is missing or can be locked belongs to a
 // run that ended without removing it. A file a dead run left under the process id a new run
 // receives is renamed to "recovery-<pid>-<n>.sv2" when that run starts, so it is offered rather
-// than overwritten.
+// than overwritten. A run that offers an ended run's file holds that file's lock while it asks
+// (RecoveryClaim), so a run started at the same moment passes it over.
 //
 // Nothing here throws or blocks on a foreign file; failures come back as Russian messages.
 
