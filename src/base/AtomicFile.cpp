@@ -114,17 +114,25 @@ bool AtomicFile::Open(const std::string& target, Durability durability, Access a
     // the counter keep concurrent writers apart.
     static std::atomic<unsigned> counter{0};
     const mode_t mode = access == Access::Private ? 0600 : 0666;
+    // Listed before it is made, so that a signal on any thread between the two still finds it;
+    // a name that turns out taken is only another run of this process id's, left behind.
+    int error = 0;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = TemporaryFileName(FolderPrefix(destination_), counter++);
+        listed_ = ListTemporaryFile(temporary_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd_ < 0 && errno != EEXIST) {
-            break;
+        if (fd_ < 0) {
+            error = errno;
+            UnlistTemporaryFile(listed_);
+            listed_ = -1;
+            if (error != EEXIST) {
+                break;
+            }
         }
     }
     if (fd_ < 0) {
-        return OpenFailed(errno);
+        return OpenFailed(error);
     }
-    listed_ = ListTemporaryFile(temporary_);
     if (EndingBySignal()) {
         // Made while a signal's handler removed the others: gone with them.
         Discard();

@@ -779,10 +779,10 @@ TEST_F(RunnerTest, OutputsReplaceFilesThroughLinksKeepingTheirMode) {
     }
 }
 
-// Ctrl+C, SIGTERM or a hang-up while an animation is being written removes its temporary file,
-// and the run ends by the signal. A temporary file a killed run left is removed by the next run
-// that writes into its folder.
-TEST_F(RunnerTest, SignalsDuringAnAnimationLeaveNoTemporaryFile) {
+// Ctrl+C, SIGTERM or a hang-up while an animation or a design is being written removes its
+// temporary file, and the run ends by the signal. A temporary file a killed run left is removed by
+// the next run that writes into its folder.
+TEST_F(RunnerTest, SignalsDuringWritesLeaveNoTemporaryFile) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -806,6 +806,49 @@ TEST_F(RunnerTest, SignalsDuringAnAnimationLeaveNoTemporaryFile) {
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << signal;
     }
+
+    // The same while --save writes a design large enough to catch its temporary file: a few
+    // tries each, since a fast disk may finish before the signal comes.
+    Scene large;
+    RunStartup(large, StartupParameters{});
+    while (large.design.LastLink() < 299999) {
+        SceneLink& link = large.design.Links[large.design.Links.append()];
+        link.P1 = static_cast<std::int16_t>(large.design.LastLink() % 18);
+        link.P2 = static_cast<std::int16_t>((large.design.LastLink() + 1) % 18);
+    }
+    const std::string design = (dir_ / "large.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(design, large).ok());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            fs::remove_all(work_);
+            fs::create_directories(work_);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::chdir(work_.c_str());
+                ::signal(signal, SIG_DFL);
+                ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, design.c_str(), "--design",
+                        "--quiet", "--save", "out.sv2", nullptr);
+                ::_exit(127);
+            }
+            int status = 0;
+            while (Entries(work_).empty() && ::waitpid(child, &status, WNOHANG) == 0) {
+                ::usleep(100);
+            }
+            ::kill(child, signal);
+            ::waitpid(child, &status, 0);
+            // Whenever the signal came, no temporary file is left; it came during the save when
+            // the run ended by it with no design written.
+            const std::vector<std::string> left = Entries(work_);
+            EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"out.sv2"})
+                << signal << ": " << (left.empty() ? "" : left[0]);
+            caught = WIFSIGNALED(status) && WTERMSIG(status) == signal && left.empty();
+        }
+        EXPECT_TRUE(caught) << "the save of signal " << signal << " was never caught under way";
+    }
+    fs::remove_all(work_);
+    fs::create_directories(work_);
 
     // A run killed outright leaves its temporary file; the next writer there removes it.
     const pid_t child = ::fork();
