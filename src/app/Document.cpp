@@ -155,14 +155,24 @@ std::filesystem::path Document::RecoveryFile() const {
     return recovery_->recoveryFile();
 }
 
-std::optional<std::filesystem::path> Document::OrphanedRecoveryFile() const {
+std::optional<std::filesystem::path> Document::OrphanedRecoveryFile() {
+    offered_.reset();
     if (!recovery_ || !recovery_->active())
         return std::nullopt;
-    const std::vector<std::filesystem::path> found =
-        OrphanedRecoveryFiles(recovery_->recoveryFile().parent_path(), ::getpid());
-    if (found.empty())
+    offered_ = ClaimOrphanedRecoveryFile(recovery_->recoveryFile().parent_path(), ::getpid());
+    if (!offered_)
         return std::nullopt;
-    return found.front();
+    return offered_->file();
+}
+
+void Document::RemoveOfferedRecoveryFile() {
+    if (offered_)
+        offered_->Remove();
+    offered_.reset();
+}
+
+std::string Document::RecoveryOffMessage() const {
+    return recovery_ ? recovery_->message() : std::string();
 }
 
 void Document::WriteRecoveryFile() {

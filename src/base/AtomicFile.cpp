@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "TemporaryFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -36,6 +38,26 @@ std::string FolderOf(const std::string& path) {
     return prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1);
 }
 
+// Open's refusal of the file a link resolved to, `existing` its stat when `exists`.
+int RefusalOfResolved(const std::string& destination, bool exists, const struct stat& existing) {
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return EISDIR;
+    }
+    // A device, FIFO or socket is never replaced by a regular file (as root, one in /dev).
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return ENXIO;
+    }
+    // A file made read-only stays protected, although the rename could replace it; root's
+    // access() says yes to every file, so the permission bits count as well.
+    if (exists && (existing.st_mode & 0222) == 0) {
+        return EACCES;
+    }
+    if (exists && ::access(destination.c_str(), W_OK) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool AtomicFile::OpenFailed(int error) {
@@ -44,7 +66,32 @@ bool AtomicFile::OpenFailed(int error) {
     return false;
 }
 
-bool AtomicFile::Open(const std::string& target, Durability durability) {
+int AtomicFile::Refusal(const std::string& target) {
+    if (target.empty()) {
+        return ENOENT;
+    }
+    const std::string destination = ResolveTarget(target);
+    struct stat existing {};
+    const bool exists = ::stat(destination.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) {
+        return errno;
+    }
+    if (const int refused = RefusalOfResolved(destination, exists, existing)) {
+        return refused;
+    }
+    // The temporary file is made in the folder, so the folder must take a new name.
+    const std::string folder = FolderOf(destination);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return ENOTDIR;
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+bool AtomicFile::Open(const std::string& target, Durability durability, Access access) {
     Discard();
     target_ = target;
     durability_ = durability;
@@ -56,32 +103,45 @@ bool AtomicFile::Open(const std::string& target, Durability durability) {
 
     struct stat existing {};
     const bool exists = ::stat(destination_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return OpenFailed(EISDIR);
+    if (const int refused = RefusalOfResolved(destination_, exists, existing)) {
+        return OpenFailed(refused);
     }
-    // A file the user made read-only stays protected, although the rename could replace it.
-    if (exists && ::access(destination_.c_str(), W_OK) != 0) {
-        return OpenFailed(errno);
-    }
+    SweepDeadTemporaryFiles(FolderOf(destination_));
 
     // The temporary file lives in the target's folder, so the rename stays on one file system.
     // Its name is short, so a target name near the length limit still gets one, hidden, and ends
     // in ".tmp", so nothing that reads the finished files takes it for one. The process id and
     // the counter keep concurrent writers apart.
     static std::atomic<unsigned> counter{0};
-    const std::string stem =
-        FolderPrefix(destination_) + ".brusvit-" + std::to_string(::getpid()) + "-";
+    const mode_t mode = access == Access::Private ? 0600 : 0666;
+    // Listed before it is made, so that a signal on any thread between the two still finds it;
+    // a name that turns out taken is only another run of this process id's, left behind.
+    int error = 0;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = stem + std::to_string(counter++) + ".tmp";
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) {
-            break;
+        temporary_ = TemporaryFileName(FolderPrefix(destination_), counter++);
+        listed_ = ListTemporaryFile(temporary_);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ < 0) {
+            error = errno;
+            UnlistTemporaryFile(listed_);
+            listed_ = -1;
+            if (error != EEXIST) {
+                break;
+            }
         }
     }
     if (fd_ < 0) {
-        return OpenFailed(errno);
+        return OpenFailed(error);
     }
-    if (exists) {
+    if (EndingBySignal()) {
+        // Made while a signal's handler removed the others: gone with them.
+        Discard();
+        return OpenFailed(EINTR);
+    }
+    if (access == Access::Private) {
+        // Whatever the umask or the folder's default permissions took away or added.
+        (void)::fchmod(fd_, 0600);
+    } else if (exists) {
         // Keep the permissions of the file being replaced; failing that, the default ones do.
         (void)::fchmod(fd_, existing.st_mode & 07777);
     }
@@ -136,10 +196,10 @@ bool AtomicFile::Commit() {
     }
     if (failure_) {
         ::unlink(temporary_.c_str());
-        temporary_.clear();
+        Unlist();
         return false;
     }
-    temporary_.clear();
+    Unlist();
     if (durable) {
         // Make the rename itself durable; the new file is complete either way.
         const int folder =
@@ -159,6 +219,12 @@ void AtomicFile::Discard() {
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
-        temporary_.clear();
+        Unlist();
     }
+}
+
+void AtomicFile::Unlist() {
+    UnlistTemporaryFile(listed_);
+    listed_ = -1;
+    temporary_.clear();
 }

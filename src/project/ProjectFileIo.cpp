@@ -85,7 +85,9 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
     return result;
 }
 
-SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
+namespace {
+
+SaveResult SaveProject(const std::string& path, const Scene& scene, AtomicFile::Access access) {
     if (path.empty()) {
         return {SaveFailure(path, ENOENT)};
     }
@@ -94,9 +96,19 @@ SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
     }
     const std::vector<std::uint8_t> bytes = SerializeProject(scene);
     AtomicFile file;
-    if (!file.Open(path, AtomicFile::Durability::Durable) ||
+    if (!file.Open(path, AtomicFile::Durability::Durable, access) ||
         !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
         return {SaveFailure(path, file.LastFailure()->error)};
     }
     return {};
+}
+
+} // namespace
+
+SaveResult SaveProjectFile(const std::string& path, const Scene& scene) {
+    return SaveProject(path, scene, AtomicFile::Access::Default);
+}
+
+SaveResult SavePrivateProjectFile(const std::string& path, const Scene& scene) {
+    return SaveProject(path, scene, AtomicFile::Access::Private);
 }

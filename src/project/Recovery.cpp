@@ -1,6 +1,7 @@
 // The crash-recovery file on a POSIX file system: advisory locks tell live runs from ended ones.
 
 #include "Recovery.h"
+#include "RecoveryLocks.h"
 
 #include "base/SystemErrors.h"
 
@@ -15,42 +16,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace recovery;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kPrefix = "recovery-";
-constexpr std::string_view kRecoverySuffix = ".sv2";
-constexpr std::string_view kLockSuffix = ".lock";
 
 // Files a dead run left under one process id that a start renames aside before giving up.
 constexpr int kMaxAsideNames = 1000;
 
 // Tries a start makes at its own lock; others hold it only for the moment a test takes.
 constexpr int kLockAttempts = 50;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
 
 // The recovery file is opened without following links and locked without waiting, so three
 // errors mean something of their own here; the others read as for every file.
@@ -69,125 +45,6 @@ std::string Reason(int error) {
 
 std::string Inactive(const std::string& what) {
     return "Файл восстановления не ведётся: " + what + ".";
-}
-
-bool AllDigits(std::string_view text) {
-    // A process id or counter as the program writes it: no sign, no leading zero, 10 digits at
-    // most, so that each number has exactly one name.
-    if (text.empty() || text.size() > 10 || text[0] == '0') {
-        return false;
-    }
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether `name` is "recovery-<id><suffix>" with <id> a process id, optionally "-<counter>".
-bool NamedLikeOurs(std::string_view name, std::string_view suffix) {
-    if (name.size() <= kPrefix.size() + suffix.size() || !name.starts_with(kPrefix) ||
-        !name.ends_with(suffix)) {
-        return false;
-    }
-    const std::string_view id =
-        name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size());
-    const std::size_t dash = id.find('-');
-    if (dash == std::string_view::npos) {
-        return AllDigits(id);
-    }
-    return AllDigits(id.substr(0, dash)) && AllDigits(id.substr(dash + 1));
-}
-
-std::string LockNameFor(std::string_view recoveryName) {
-    return std::string(recoveryName.substr(0, recoveryName.size() - kRecoverySuffix.size())) +
-           std::string(kLockSuffix);
-}
-
-std::string RecoveryName(pid_t pid, int aside = 0) {
-    std::string name = std::string(kPrefix) + std::to_string(static_cast<long long>(pid));
-    if (aside > 0) {
-        name += '-';
-        name += std::to_string(aside);
-    }
-    return name + std::string(kRecoverySuffix);
-}
-
-int OpenFolder(const fs::path& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Deletes `name` in `folder` only while it is still the file open as `fd`, so that a lock file
-// someone has replaced in the meantime is left to its new owner.
-void UnlinkIfSame(int folder, const std::string& name, int fd) {
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) == 0 &&
-        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(opened, named)) {
-        ::unlinkat(folder, name.c_str(), 0);
-    }
-}
-
-enum class LockState { Held, Busy, Missing, Failed };
-
-struct LockAttempt {
-    LockState state = LockState::Failed;
-    int error = 0; // errno when Failed
-    int fd = -1;   // open and locked when Held; the caller closes it
-};
-
-// Takes the lock on `name` in `folder` without waiting. `create` makes a missing lock file;
-// otherwise a missing one is reported as such. A lock file that is a link, FIFO or folder is
-// never waited on (O_NOFOLLOW, O_NONBLOCK) and counts as Failed. A lock file deleted by someone
-// else between opening and locking is opened again, so a held lock always has its name.
-LockAttempt TryLock(int folder, const std::string& name, bool create, int attempts) {
-    LockAttempt result;
-    const int flags =
-        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        Descriptor fd(::openat(folder, name.c_str(), flags, 0600));
-        if (fd.get() < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            result.state = !create && errno == ENOENT ? LockState::Missing : LockState::Failed;
-            result.error = errno;
-            return result;
-        }
-        struct stat opened {};
-        if (::fstat(fd.get(), &opened) != 0) {
-            return {LockState::Failed, errno, -1};
-        }
-        if (!S_ISREG(opened.st_mode)) {
-            return {LockState::Failed, EINVAL, -1};
-        }
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK || errno == EINTR) {
-                result = {LockState::Busy, EWOULDBLOCK, -1};
-                if (attempt + 1 < attempts) {
-                    const struct timespec pause { 0, 2'000'000 };
-                    ::nanosleep(&pause, nullptr);
-                }
-                continue;
-            }
-            return {LockState::Failed, errno, -1};
-        }
-        struct stat named {};
-        if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && !create) {
-                return {LockState::Missing, ENOENT, -1};
-            }
-            result = {LockState::Failed, errno, -1};
-            continue; // deleted after we opened it: open the new one
-        }
-        if (!SameFile(opened, named)) {
-            result = {LockState::Busy, EWOULDBLOCK, -1};
-            continue;
-        }
-        return {LockState::Held, 0, fd.release()};
-    }
-    return result;
 }
 
 // Makes `folder` and any missing folder above it, each with mode 0700; 0 or an errno value.
@@ -345,7 +202,7 @@ SaveResult RecoverySession::Write(const Scene& scene) {
         !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         ::unlinkat(folder_, name.c_str(), 0);
     }
-    return SaveProjectFile(recoveryFile_.string(), scene);
+    return SavePrivateProjectFile(recoveryFile_.string(), scene);
 }
 
 bool RecoverySession::Remove() {

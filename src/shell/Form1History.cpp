@@ -1,12 +1,12 @@
-#include "app/Document.h"
 #include "Form1.h"
+#include "app/Document.h"
 #include "widgets/ParameterPanel.h"
 
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"
-#include "project/Recovery.h"
 
 #include <QAction>
+#include <QLabel>
 
 void Form1::UpdateUndoItems() {
     actUndo_->setEnabled(document_->CanUndo());
@@ -27,18 +27,21 @@ QString Form1::RecoveryFilePath() const {
 }
 
 void Form1::OfferRecovery() {
+    // Once, at the start, where the motion line will be: nothing is lost yet, but a crash would.
+    if (const std::string off = document_->RecoveryOffMessage(); !off.empty())
+        motionStatus_->setText(QString::fromStdString(off));
     const std::optional<std::filesystem::path> file = document_->OrphanedRecoveryFile();
     if (!file)
         return;
     if (!messages_.AskYesNo(this, QString::fromUtf8(kProgramCaption),
                             QStringLiteral("Восстановить несохранённый проект?"))) {
-        RemoveRecoveryFile(*file);
+        document_->RemoveOfferedRecoveryFile();
         return;
     }
     LoadResult loaded = LoadProjectFile(file->string());
     if (!loaded) {
         ShowCommandMessage(loaded.failure);
-        RemoveRecoveryFile(*file);
+        document_->RemoveOfferedRecoveryFile();
         return;
     }
     // Loaded as Load loads, but as a design no file holds yet: it stays unsaved, and this
@@ -48,6 +51,6 @@ void Form1::OfferRecovery() {
         panel_->ShowMuscleRate(scene().design.MuscleRate);
         PolygonDeleted();
     });
-    RemoveRecoveryFile(*file);
+    document_->RemoveOfferedRecoveryFile();
     document_->WriteRecoveryFile();
 }

@@ -9,6 +9,7 @@
 #include "scene/SceneBuilders.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -223,6 +224,30 @@ class Form1UndoTest : public QObject {
         QCOMPARE(static_cast<int>(LoadProjectFile(recovery.toStdString()).design.Points.count()),
                  20);
         QFile::remove(recovery);
+    }
+
+    // A run that cannot keep a recovery file says so once, where the motion line goes, and
+    // asks nothing; one that can says nothing there.
+    void aRunWithoutARecoveryFileSaysSoInItsStatus() {
+        {
+            Harness h;
+            h.form().OfferRecovery();
+            QCOMPARE(h.label("MotionStatus")->text(), QString());
+        }
+        const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+        QTemporaryDir scratch;
+        QFile plain(scratch.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        qputenv("XDG_STATE_HOME", scratch.filePath("plain/state").toUtf8()); // under a file
+        {
+            Harness h;
+            h.form().OfferRecovery();
+            QVERIFY(h.label("MotionStatus")->text().startsWith("Файл восстановления не ведётся"));
+            QVERIFY(h.label("MotionStatus")->text().contains("plain/state"));
+            QCOMPARE(h.messages.questions.size() + h.messages.texts.size(), 0);
+        }
+        qputenv("XDG_STATE_HOME", stateHome);
     }
 
     void aRecoveryFileOfAnEndedRunIsOfferedOnce_data() {

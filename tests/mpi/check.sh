@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The optimiser shared among MPI ranks: one rank and three ranks print the same JSON lines and
-# save the same bytes, with one population and with islands (at different thread counts too), and SIGINT at rank 0 or SIGUSR1 at mpirun stops every rank after the
-# running generation with the best so far saved.
+# save the same bytes, with one population and with islands (at different thread counts too), and SIGINT at rank 0, SIGUSR1 at mpirun or Ctrl+C at mpirun (which passes SIGTERM
+# to the ranks) stops every rank after the running generation with the best so far saved.
 # Usage: check.sh BRUSVIT_SIM_BINARY DESIGN.sv2 (a design with muscles)
 set -euo pipefail
 
@@ -51,8 +51,10 @@ done
 # Stops a search far longer than the wait, started in the background as $runner, once it has
 # printed a generation, with signal $1 to process $2 (a file holding the process id); every rank
 # ends after the running generation, and rank 0 saves the best so far.
+# mpirun itself exits 1 after Ctrl+C, whatever the ranks did: $3 "any" accepts that; $4 is
+# what standard error must say.
 stop_search() {
-    local signal=$1 pidfile=$2 status=0
+    local signal=$1 pidfile=$2 accept=${3:-zero} said=${4:-stopped by an interrupt} status=0
     for _ in $(seq 100); do
         [ -s "$work/out-stop" ] && [ -s "$pidfile" ] && break
         sleep 0.1
@@ -60,8 +62,9 @@ stop_search() {
     [ -s "$pidfile" ] || fail "the search did not start"
     kill "-$signal" "$(cat "$pidfile")"
     wait "$runner" || status=$?
-    [ "$status" -eq 0 ] || fail "the search stopped by $signal exited $status: $(cat "$work/err-stop")"
-    grep -q 'stopped by an interrupt' "$work/err-stop" || fail "$signal: $(cat "$work/err-stop")"
+    [ "$status" -eq 0 ] || [ "$accept" = any ] || fail "the search stopped by $signal exited $status: $(cat "$work/err-stop")"
+    grep -q "$said" "$work/err-stop" ||
+        fail "$signal at $(basename "$pidfile"): $(cat "$work/err-stop")"
     [ -s "$work/stopped.sv2" ] || fail "the search stopped by $signal saved nothing"
     rm -f "$work/stopped.sv2" "$work/out-stop"
 }
@@ -79,4 +82,13 @@ runner=$!
 echo "$runner" >"$work/mpirun"
 stop_search USR1 "$work/mpirun"
 
-echo "1 and 3 ranks agree, with islands too; SIGINT at rank 0 and SIGUSR1 at mpirun stop all ranks"
+# Ctrl+C at mpirun: it sends SIGTERM to every rank and kills them a second later. Rank 0 saves
+# the best so far at once and says so, although a generation of these long runs takes longer.
+slow=(--optimize --ticks 1000000 --track long --budget 100000000 --threads 1
+    --save "$work/stopped.sv2")
+"${mpi[@]}" -n 3 "$binary" "$design" "${slow[@]}" >"$work/out-stop" 2>"$work/err-stop" &
+runner=$!
+echo "$runner" >"$work/mpirun"
+stop_search INT "$work/mpirun" any "saved on the interrupt"
+
+echo "1 and 3 ranks agree, with islands too; SIGINT at rank 0, SIGUSR1 and Ctrl+C at mpirun stop all ranks"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -158,6 +159,90 @@ TEST(RecoverySession, WritesADesignThatLoadsBackAndRemoveDeletesIt) {
         EXPECT_TRUE(session.Remove());
     }
     EXPECT_TRUE(NamesIn(folder).empty()); // the lock file went with the session
+}
+
+// The recovery file holds unsaved work: it is the user's alone whatever the umask, and stays so
+// when a file readable by others was planted under its name.
+TEST(RecoverySession, TheRecoveryFileIsTheUsersAloneWhateverTheUmask) {
+    ScratchFolder scratch;
+    RecoverySession session(scratch.path(), 1001);
+    ASSERT_TRUE(session.active()) << session.message();
+    const mode_t old = ::umask(0);
+    ASSERT_TRUE(session.Write(DefaultBlock()).ok());
+    EXPECT_EQ(ModeOf(session.recoveryFile()), 0600u);
+    ::chmod(session.recoveryFile().c_str(), 0666);
+    ASSERT_TRUE(session.Write(Scene{}).ok());
+    ::umask(old);
+    EXPECT_EQ(ModeOf(session.recoveryFile()), 0600u);
+}
+
+// Runs started at the same moment each claim a different file an ended run left, never the
+// same one: four processes racing for three files hold three claims at once, and the fourth
+// gets none. A claim released without removing leaves the file to be offered again; one
+// removed leaves nothing.
+TEST(RecoveryClaim, RunsStartedTogetherNeverOfferTheSameFile) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
+    for (const pid_t ended : {1001, 1002, 1003}) {
+        RecoverySession session(folder, ended);
+        ASSERT_TRUE(session.Write(DefaultBlock()).ok());
+    }
+    constexpr int kRuns = 4;
+    int claimed[2];
+    int start[2];
+    int finish[2];
+    ASSERT_EQ(::pipe(claimed), 0);
+    ASSERT_EQ(::pipe(start), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    std::vector<pid_t> children;
+    for (int run = 0; run < kRuns; ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char go = 0;
+            (void)!::read(start[0], &go, 1); // all start together
+            const std::unique_ptr<RecoveryClaim> claim =
+                ClaimOrphanedRecoveryFile(folder, ::getpid());
+            // One byte a run: the ended run's id less 1000, or 0 for none.
+            const std::string name = claim ? claim->file().filename().string() : "";
+            const char which = claim ? static_cast<char>(name[name.size() - 5] - '0') : 0;
+            (void)!::write(claimed[1], &which, 1);
+            (void)!::read(finish[0], &go, 1); // the claims held until every run has claimed
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    const std::string go(kRuns, 'g');
+    ASSERT_EQ(::write(start[1], go.data(), go.size()), kRuns);
+    std::vector<int> got;
+    for (int run = 0; run < kRuns; ++run) {
+        char which = 0;
+        ASSERT_EQ(::read(claimed[0], &which, 1), 1);
+        got.push_back(which);
+    }
+    ASSERT_EQ(::write(finish[1], go.data(), go.size()), kRuns);
+    for (const pid_t child : children) {
+        ::waitpid(child, nullptr, 0);
+    }
+    for (int fd : {claimed[0], claimed[1], start[0], start[1], finish[0], finish[1]}) {
+        ::close(fd);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3}));
+
+    // Released claims leave the files to be offered; a claim held keeps its file from others.
+    std::unique_ptr<RecoveryClaim> first = ClaimOrphanedRecoveryFile(folder, 2001);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(OrphanedRecoveryFiles(folder, 2002).size(), 2u);
+    std::unique_ptr<RecoveryClaim> second = ClaimOrphanedRecoveryFile(folder, 2002);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->file(), first->file());
+    const fs::path removed = first->file();
+    EXPECT_TRUE(first->Remove());
+    EXPECT_FALSE(Exists(removed));
+    second.reset();
+    EXPECT_EQ(OrphanedRecoveryFiles(folder, 2003).size(), 2u);
+    EXPECT_EQ(NamesIn(folder).size(), 2u); // no lock file left by a claim
 }
 
 TEST(RecoverySession, AnotherRunOffersTheFileOnlyAfterTheFirstEndsWithoutRemovingIt) {

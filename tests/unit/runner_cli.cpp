@@ -20,17 +20,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -38,6 +42,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// A small design with muscles for --optimize, saved in `dir`; defined below.
+std::string SaveMuscleBlock(const std::filesystem::path& dir);
 
 namespace {
 
@@ -89,6 +96,16 @@ std::vector<std::string> Entries(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The default block without its links, which cannot play; in `dir`.
+std::string SaveLinklessBlock(const fs::path& dir) {
+    Scene design;
+    RunStartup(design, StartupParameters{});
+    design.design.Links.rebuild(-1);
+    const std::string file = (dir / "linkless.sv2").string();
+    EXPECT_TRUE(SaveProjectFile(file, design).ok());
+    return file;
 }
 
 class RunnerTest : public ::testing::Test {
@@ -658,6 +675,7 @@ TEST_F(RunnerTest, QuietPrintsNoCsvAndAbsentValuesAreNull) {
 TEST_F(RunnerTest, RefusesBadInputWithStatusTwo) {
     const std::string malformed = (dir_ / "bad.sv2").string();
     std::ofstream(malformed, std::ios::binary) << "not a project";
+    const std::string unplayable = SaveLinklessBlock(dir_);
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--ticks"},
@@ -674,10 +692,12 @@ TEST_F(RunnerTest, RefusesBadInputWithStatusTwo) {
         {"--quiet=1"},
         {(dir_ / "missing.sv2").string()},
         {malformed},
+        {unplayable, "--ticks", "3", "--save", "out.sv2"}, // nothing saved of a run refused
     };
     for (const std::vector<std::string>& arguments : cases) {
         const RunResult run = Run(arguments);
         EXPECT_EQ(run.status, 2) << arguments[0];
+        EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << arguments[0];
         EXPECT_EQ(run.err.size(), 1u) << arguments[0];
         EXPECT_TRUE(run.out.empty()) << arguments[0];
     }
@@ -700,10 +720,216 @@ TEST_F(RunnerTest, HelpPrintsTheUsageWithEveryOption) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     // The defaults, each where its option is.
-    for (const char* text : {"32767 (10)", "more (2)", "1000 (1)", "1 (0.0004)", "(K/64 s)",
-                             "--ticks ticks (512)", "100000000 (2000)"}) {
+    for (const char* text :
+         {"32767 (10)", "more (2)", "1000 (1)", "1 (0.0004)", "(K/64 s)", "--ticks ticks (512)",
+          "100000000 (2000)", "Each option is given at most once", "Exit status: 0 done; 2 bad",
+          "cannot play", "has no muscles; 1 a file"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
+}
+
+// Every file the run is to write is checked before it starts: anything but a regular file or a
+// missing one in a file's place, a read-only file, a folder that cannot take a file, and the
+// same inside the folders of --frames and --keep. The run prints nothing, and what was there is
+// left as it was, with no temporary file beside it.
+TEST_F(RunnerTest, RefusesEveryOutputThatCannotBeWrittenBeforeTheRun) {
+    const fs::path place = dir_ / "targets";
+    fs::create_directories(place / "frames");
+    fs::create_directories(place / "kept");
+    fs::create_directories(place / "folder");
+    const auto put = [&](const fs::path& path, mode_t mode) {
+        std::ofstream(path) << "old";
+        ::chmod(path.c_str(), mode);
+    };
+    put(place / "read-only", 0444);
+    put(place / "plain", 0644);
+    put(place / "frames" / "frame-000002.png", 0444); // printed by --ticks 4 --every 2
+    put(place / "kept" / "generation-000003.sv2", 0444);
+    ASSERT_EQ(::mkfifo((place / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", place / "link-to-fifo");
+    // A private device node with the null device's numbers; making one needs root.
+    const bool device = ::mknod((place / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (!device) {
+        std::cout << "no device node rows: mknod needs root\n";
+    }
+    struct Case {
+        std::string target; // in `place`
+        const char* reason;
+        bool needsDevice = false;
+    };
+    const Case files[] = {
+        {"fifo", "это не обычный файл"},
+        {"link-to-fifo", "это не обычный файл"},
+        {"device", "это не обычный файл", true},
+        {"folder", "это папка, а не файл"},
+        {"read-only", "нет прав доступа"},
+        {"missing/out", "папка не найдена"},
+        {"plain/out", "в пути есть имя, которое не является папкой"},
+    };
+    const std::string walker = SaveMuscleBlock(dir_);
+    struct Output {
+        std::vector<std::string> arguments; // the target follows
+    };
+    const Output outputs[] = {
+        {{"--ticks", "4", "--save"}},
+        {{"--ticks", "4", "--gif"}},
+        {{"--ticks", "4", "--html"}},
+        {{walker, "--optimize", "--budget", "32", "--save"}},
+    };
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    for (const Output& output : outputs) {
+        for (const Case& c : files) {
+            if (c.needsDevice && !device) {
+                continue;
+            }
+            std::vector<std::string> arguments = output.arguments;
+            arguments.push_back((place / c.target).string());
+            runs.emplace_back(arguments, c.target + ": " + c.reason);
+        }
+    }
+    // The folders: a file in their place, and a file in them that the run would replace.
+    runs.push_back({{"--ticks", "4", "--frames", (place / "plain").string()},
+                    "plain: в пути есть имя, которое не является папкой"});
+    runs.push_back({{"--ticks", "4", "--every", "2", "--frames", (place / "frames").string()},
+                    "frame-000002.png: нет прав доступа"});
+    runs.push_back({{walker, "--optimize", "--budget", "32", "--keep", (place / "kept").string(),
+                     "--save", "best.sv2"},
+                    "generation-000003.sv2: нет прав доступа"});
+    runs.push_back({{walker, "--optimize", "--budget", "32", "--keep",
+                     (place / "plain" / "kept").string(), "--save", "best.sv2"},
+                    "plain/kept: в пути есть имя, которое не является папкой"});
+
+    const auto listing = [&] {
+        std::vector<std::string> found;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(place)) {
+            struct stat info {};
+            ::lstat(entry.path().c_str(), &info);
+            found.push_back(entry.path().string() + " " + std::to_string(info.st_mode));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> before = listing();
+    for (const auto& [arguments, expected] : runs) {
+        const RunResult run = Run(arguments);
+        const std::string label = arguments[arguments.size() - 2] + " " + arguments.back();
+        EXPECT_EQ(run.status, 1) << label;
+        ASSERT_EQ(run.err.size(), 1u) << label << ": " << run.message();
+        EXPECT_NE(run.err[0].find("cannot write "), std::string::npos) << run.err[0];
+        EXPECT_NE(run.err[0].find(expected), std::string::npos) << run.err[0];
+        EXPECT_TRUE(run.out.empty()) << label;
+        EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << label;
+    }
+    EXPECT_EQ(listing(), before);
+}
+
+// --save and --gif replace a regular file alike, keeping the file's mode and, through a
+// symbolic link, the link.
+TEST_F(RunnerTest, OutputsReplaceFilesThroughLinksKeepingTheirMode) {
+    for (const char* option : {"--save", "--gif"}) {
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        std::ofstream(work_ / "real") << "old";
+        ::chmod((work_ / "real").c_str(), 0640);
+        fs::create_symlink("real", work_ / "link");
+        const RunResult run = Run({"--ticks", "2", "--quiet", option, "link"});
+        ASSERT_EQ(run.status, 0) << option << ": " << run.message();
+        EXPECT_TRUE(fs::is_symlink(work_ / "link")) << option;
+        EXPECT_GT(fs::file_size(work_ / "real"), 3u) << option;
+        EXPECT_EQ(static_cast<unsigned>(fs::status(work_ / "real").permissions()), 0640u) << option;
+        EXPECT_EQ(Entries(work_), (std::vector<std::string>{"link", "real"})) << option;
+    }
+}
+
+// Ctrl+C, SIGTERM or a hang-up while an animation or a design is being written removes its
+// temporary file, and the run ends by the signal. A temporary file a killed run left is removed by
+// the next run that writes into its folder.
+TEST_F(RunnerTest, SignalsDuringWritesLeaveNoTemporaryFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::chdir(work_.c_str());
+            ::signal(signal, SIG_DFL); // a test started in the background ignores SIGINT
+            std::freopen("/dev/null", "w", stdout);
+            ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, "--ticks", "1000000", "--quiet",
+                    "--gif", "run.gif", nullptr);
+            ::_exit(127);
+        }
+        // Until the animation has begun: its temporary file is there.
+        for (int wait = 0; wait < 500 && Entries(work_).empty(); ++wait) {
+            ::usleep(10'000);
+        }
+        EXPECT_EQ(Entries(work_).size(), 1u) << signal;
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(Entries(work_), std::vector<std::string>{}) << signal;
+    }
+
+    // The same while --save writes a design large enough to catch its temporary file: a few
+    // tries each, since a fast disk may finish before the signal comes.
+    Scene large;
+    RunStartup(large, StartupParameters{});
+    while (large.design.LastLink() < 299999) {
+        SceneLink& link = large.design.Links[large.design.Links.append()];
+        link.P1 = static_cast<std::int16_t>(large.design.LastLink() % 18);
+        link.P2 = static_cast<std::int16_t>((large.design.LastLink() + 1) % 18);
+    }
+    const std::string design = (dir_ / "large.sv2").string();
+    ASSERT_TRUE(SaveProjectFile(design, large).ok());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            fs::remove_all(work_);
+            fs::create_directories(work_);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::chdir(work_.c_str());
+                ::signal(signal, SIG_DFL);
+                ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, design.c_str(), "--design",
+                        "--quiet", "--save", "out.sv2", nullptr);
+                ::_exit(127);
+            }
+            int status = 0;
+            while (Entries(work_).empty() && ::waitpid(child, &status, WNOHANG) == 0) {
+                ::usleep(100);
+            }
+            ::kill(child, signal);
+            ::waitpid(child, &status, 0);
+            // Whenever the signal came, no temporary file is left; it came during the save when
+            // the run ended by it with no design written.
+            const std::vector<std::string> left = Entries(work_);
+            EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"out.sv2"})
+                << signal << ": " << (left.empty() ? "" : left[0]);
+            caught = WIFSIGNALED(status) && WTERMSIG(status) == signal && left.empty();
+        }
+        EXPECT_TRUE(caught) << "the save of signal " << signal << " was never caught under way";
+    }
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+
+    // A run killed outright leaves its temporary file; the next writer there removes it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(work_.c_str());
+        std::freopen("/dev/null", "w", stdout);
+        ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, "--ticks", "1000000", "--quiet", "--gif",
+                "run.gif", nullptr);
+        ::_exit(127);
+    }
+    for (int wait = 0; wait < 500 && Entries(work_).empty(); ++wait) {
+        ::usleep(10'000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(Entries(work_).size(), 1u);
+    ASSERT_EQ(Run({"--design", "--quiet", "--save", "out.sv2"}).status, 0);
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"out.sv2"});
 }
 
 // Every bound of every range, in combinations that reach each grab corner once, on a design with
@@ -787,6 +1013,12 @@ TEST_F(RunnerTest, RefusesOutOfRangeAndMissingValuesBeforeWritingAnything) {
         {{"--track", "wide"}, "--track"},
         {{"--track", "Long"}, "--track"},
         {{"--track"}, "--track"},
+        // Each option once, so that a second value never silently wins.
+        {{"--save", "other.sv2"}, "--save"},
+        {{"--ticks", "2", "--ticks", "3"}, "--ticks"},
+        {{"--grab", "0,1,1", "--grab", "1,2,2"}, "--grab"},
+        {{"--quiet", "--quiet"}, "--quiet"},
+        {{"--metrics", "--metrics"}, "--metrics"},
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);
@@ -995,25 +1227,72 @@ TEST_F(RunnerTest, OptimizePrintsAJsonLinePerGenerationAndSavesTheBest) {
               Run({(work_ / "same.sv2").string(), "--design"}).out);
 }
 
-// Ctrl+C ends the search after the generation that is running and the best so far is saved.
+// Ctrl+C or SIGTERM ends the search after the generation that is running and the best so far is
+// saved.
 TEST_F(RunnerTest, OptimizeInterruptedStillSavesTheBestSoFar) {
     const std::string file = SaveMuscleBlock(dir_);
-    const std::string command =
-        "cd " + Quote(work_.string()) + " && timeout --preserve-status -s INT 0.5 " +
-        Quote(BRUSVIT_SIM_BINARY) + " " + Quote(file) +
-        " --optimize --ticks 8 --budget 100000000 --save best.sv2 --threads "
-        "2 >" +
-        Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0);
-    EXPECT_FALSE(ReadLines(dir_ / "out").empty());
-    EXPECT_TRUE(LoadProjectFile((work_ / "best.sv2").string()).ok());
+    for (const char* signal : {"INT", "TERM"}) {
+        fs::remove(work_ / "best.sv2");
+        const std::string command =
+            "cd " + Quote(work_.string()) + " && timeout --preserve-status -s " + signal + " 0.5 " +
+            Quote(BRUSVIT_SIM_BINARY) + " " + Quote(file) +
+            " --optimize --ticks 8 --budget 100000000 --save best.sv2 --threads "
+            "2 >" +
+            Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << signal;
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << signal;
+        EXPECT_FALSE(ReadLines(dir_ / "out").empty()) << signal;
+        EXPECT_TRUE(LoadProjectFile((work_ / "best.sv2").string()).ok()) << signal;
+        std::string err;
+        for (const std::string& line : ReadLines(dir_ / "err")) {
+            err += line + "\n";
+        }
+        EXPECT_NE(err.find("stopped by an interrupt"), std::string::npos) << signal << ": " << err;
+    }
+}
+
+// The best so far is saved as soon as the interrupt comes, not only after the running
+// generation: whoever sent SIGTERM may kill the search soon after (mpirun does a second later),
+// and a generation of long runs takes longer than that.
+TEST_F(RunnerTest, AnInterruptSavesTheBestSoFarAtOnce) {
+    const std::string file = SaveMuscleBlock(dir_);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir(work_.c_str());
+        std::freopen((dir_ / "out").c_str(), "w", stdout);
+        std::freopen((dir_ / "err").c_str(), "w", stderr);
+        // One island of 16 long runs: a generation takes a fraction of a second on one thread
+        // (several under a sanitizer), so the search is surely running when SIGTERM comes.
+        ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, file.c_str(), "--optimize", "--ticks",
+                "1000000", "--track", "long", "--islands", "1", "--budget", "100000000",
+                "--threads", "1", "--save", "best.sv2", nullptr);
+        ::_exit(127);
+    }
+    // After the first generation, SIGTERM, and half a second later SIGKILL.
+    for (int wait = 0; wait < 12000 && ReadLines(dir_ / "out").empty(); ++wait) {
+        ::usleep(10'000);
+    }
+    ASSERT_FALSE(ReadLines(dir_ / "out").empty());
+    ::kill(child, SIGTERM);
+    ::usleep(500'000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Killed in the middle of a later generation, or ended after it: either way the file and
+    // the line below were written at once, before the kill.
+    const LoadResult saved = LoadProjectFile((work_ / "best.sv2").string());
+    ASSERT_TRUE(saved.ok()) << ReasonOf(saved.failure);
     std::string err;
     for (const std::string& line : ReadLines(dir_ / "err")) {
         err += line + "\n";
     }
-    EXPECT_NE(err.find("stopped by an interrupt"), std::string::npos) << err;
+    EXPECT_NE(err.find("best.sv2: best "), std::string::npos) << err;
+    EXPECT_TRUE(
+        std::regex_search(err, std::regex(R"(so far \(generation \d+\) saved on the interrupt)")))
+        << err;
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"best.sv2"});
 }
 
 // The optimiser's options are checked the runner's way: status 2, one line naming the option,
@@ -1054,6 +1333,8 @@ TEST_F(RunnerTest, OptimizeRefusesBadOptionsBeforeWritingAnything) {
         {{file, "--optimize", "--save", "out.sv2", "--keep", ""}, "--keep"},
         {{file, "--optimize", "--save", "out.sv2", "--keep", "--seed"}, "--keep"},
         {{"--optimize", "--save", "out.sv2"}, "muscles"}, // the default block has none
+        {{SaveLinklessBlock(dir_), "--optimize", "--save", "out.sv2"}, "cannot play"},
+        {{file, "--optimize", "--optimize", "--save", "out.sv2"}, "twice"},
     };
     for (const Case& c : cases) {
         fs::remove_all(work_);

@@ -213,7 +213,8 @@ TEST_F(RaceTest, RefusesBeforeItStarts) {
     const Case cases[] = {
         {{"--race", "walker.sv2", bad.string(), "--gif", gif.string()}, 2, "Не удалось"},
         {{"--race", "walker.sv2", "missing.sv2", "--metrics"}, 2, "missing.sv2"},
-        {{"--race", "walker.sv2", still.string(), "--gif", gif.string()}, 1, "cannot play"},
+        {{"--race", "walker.sv2", still.string(), "--gif", gif.string()}, 2, "cannot play"},
+        {{"--race", "walker.sv2", "roller.sv2", "--gif", dir_.string()}, 1, "cannot write"},
         {{"--race", "--ticks", "5"}, 2, "--race needs"},
         {{"--race", "walker.sv2", "--save", (dir_ / "out.sv2").string()}, 2, "--save"},
         {{"--race", "walker.sv2", "--optimize", "--save", (dir_ / "out.sv2").string()},

@@ -1,45 +1,53 @@
 #include "OptimizeMode.h"
+#include "InterruptSave.h"
+#include "OutputTargets.h"
+#include "RunnerStatus.h"
 
 #include "optimize/TimingOptimizer.h"
 #ifdef BRUSVIT_MPI
 #include "optimize/MpiBatchSharing.h"
 #endif
+#include "base/TemporaryFiles.h"
 #include "project/DesignFile.h"
 #include "project/ProjectFile.h"
 #include "sim/TickEngine.h"
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Set by the signal handler, read by the search and by InterruptSave's thread: a lock-free
+// atomic is both safe in a handler and free of a data race between the threads.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int) {
-    interrupted = 1;
+    interrupted.store(1);
 }
 
-// From here on SIGINT ends the search after the running generation.
+// From here on SIGINT and SIGTERM end the search after the running generation, and the best so
+// far is saved (at once, by InterruptSave, and again at the end).
 void CatchInterrupts() {
-    interrupted = 0;
+    interrupted.store(0);
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
 #ifdef BRUSVIT_MPI
-    // mpirun ends the whole job on Ctrl+C but passes SIGUSR1 on to every rank.
+    // mpirun passes Ctrl+C on to every rank as SIGTERM, then kills them; SIGUSR1 it passes on
+    // and waits.
     std::signal(SIGUSR1, OnInterrupt);
 #endif
 }
 
+// From here on the signals end the program again, removing the file being saved.
 void ReleaseInterrupts() {
-    std::signal(SIGINT, SIG_DFL);
+    RemoveTemporaryFilesOnSignals();
 #ifdef BRUSVIT_MPI
     std::signal(SIGUSR1, SIG_DFL);
 #endif
@@ -101,19 +109,6 @@ class MpiSession {
 };
 #endif
 
-// Why the folder for --keep cannot take the generations' designs (made when missing), or "".
-std::string KeepFolderProblem(const std::string& dir) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        return "cannot make the folder " + dir + ": " + error.message();
-    }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        return "cannot write " + dir + ": " + std::strerror(errno);
-    }
-    return {};
-}
-
 // Writes the generation's best into the loaded design as DIR/generation-NNNNNN.sv2 and names
 // it with its score on standard error (%.17g, so that it reads back to the same double);
 // returns why it could not, or "".
@@ -139,36 +134,27 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     const MpiSession mpi;
 #endif
     if (scene.design.LastPoint() < 1 || scene.design.LastLink() < 0) {
-        return Fail(1, "cannot play: the scene needs at least two points and one link");
+        return Fail(kBadInput, kCannotPlay);
     }
     if (MuscleLinks(scene.design).empty()) {
-        return Fail(2, "--optimize times muscles, and the design has none");
+        return Fail(kBadInput, "--optimize times muscles, and the design has none");
     }
-    // A search can take minutes: find out first whether its result can be saved at all.
-    const std::filesystem::path target(*options.saveTo);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    bool writable = ::access(folder.c_str(), W_OK | X_OK) == 0;
-    const int accessError = errno;
-#ifdef BRUSVIT_MPI
-    // Rank 0 saves, so its folder decides for every rank.
-    writable = MpiSession::FromRankZero(writable);
-#endif
-    if (!writable) {
-        return Fail(1, "cannot write " + *options.saveTo + ": " + std::strerror(accessError));
-    }
-    std::string keepProblem;
-    if (options.keepDir && reporting) {
-        keepProblem = KeepFolderProblem(*options.keepDir);
+    // A search can take minutes: find out first whether its results can be saved at all. Rank 0
+    // writes them, so its files decide for every rank.
+    std::string problem;
+    if (reporting) {
+        problem = OutputProblem(options).value_or("");
+        if (problem.empty() && options.keepDir) {
+            problem = MakeOutputFolder(*options.keepDir).value_or("");
+        }
     }
 #ifdef BRUSVIT_MPI
-    // Rank 0 keeps the generations, so its folder decides for every rank.
-    if (MpiSession::FromRankZero(!keepProblem.empty()) && keepProblem.empty()) {
-        keepProblem = "rank 0 cannot write " + *options.keepDir;
+    if (MpiSession::FromRankZero(!problem.empty()) && problem.empty()) {
+        problem = "rank 0 cannot write its files";
     }
 #endif
-    if (!keepProblem.empty()) {
-        return Fail(1, keepProblem);
+    if (!problem.empty()) {
+        return Fail(kRunFailed, problem);
     }
     TimingSearchOptions search;
     search.run.ticks = options.ticks;
@@ -196,6 +182,21 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     bool stoppedByInterrupt = false;
     std::string keepFailure;
     const std::vector<int> muscles = MuscleLinks(scene.design);
+    // A .json name gets the JSON form with the settings the search played at, as a plain run's
+    // --save gives.
+    const PanelSettings played{options.friction, options.stiffness, options.gravity,
+                               options.subStepSetting};
+    // The best timing goes into the design as it was loaded, not into a played copy.
+    const auto save = [&](const std::vector<double>& timing) -> std::string {
+        Scene best = scene;
+        ApplyVariables(best.design, muscles, search.run.rateToo, timing);
+        const SaveResult saved = SaveDesignFile(*options.saveTo, best, played);
+        return saved ? std::string() : saved.failure->reason;
+    };
+    std::optional<InterruptSave> early;
+    if (reporting) {
+        early.emplace(interrupted, *options.saveTo, save);
+    }
     auto afterGeneration = [&](const GenerationReport& report) {
         if (reporting) {
             // Standard output gets only what the seed decides, so it is the same on every
@@ -211,6 +212,7 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
             if (options.keepDir && keepFailure.empty() && !report.generationBest.empty()) {
                 keepFailure = Keep(*options.keepDir, scene, muscles, search.run.rateToo, report);
             }
+            early->Offer(report.generationBest, report.generationBestScore, report.generation);
         }
         stoppedByInterrupt = interrupted != 0;
         bool stop = outputLost || !keepFailure.empty();
@@ -222,9 +224,12 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
         return !stoppedByInterrupt && !stop;
     };
     const TimingSearchResult result = OptimizeTiming(scene, search, afterGeneration);
+    if (early) {
+        early->Stop();
+    }
     ReleaseInterrupts();
     if (!result) {
-        return Fail(1, result.failure->reason);
+        return Fail(kRunFailed, result.failure->reason);
     }
     if (!reporting) {
         return 0; // rank 0 saves what every rank found
@@ -237,16 +242,8 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
     }
     outputLost = outputLost || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
 
-    // The best timing goes into the design as it was loaded, not into a played copy.
-    Scene best = scene;
-    ApplyVariables(best.design, MuscleLinks(best.design), search.run.rateToo, result.best);
-    // A .json name gets the JSON form with the settings the search played at, as a plain run's
-    // --save gives.
-    const PanelSettings played{options.friction, options.stiffness, options.gravity,
-                               options.subStepSetting};
-    const SaveResult saved = SaveDesignFile(*options.saveTo, best, played);
-    if (!saved) {
-        return Fail(1, saved.failure->reason);
+    if (const std::string failure = save(result.best); !failure.empty()) {
+        return Fail(kRunFailed, failure);
     }
     std::fprintf(stderr,
                  "%s: best %.9g (the design's own timing %.9g) after %d generations, "
@@ -255,10 +252,10 @@ int RunOptimization(const RunnerOptions& options, const Scene& scene) {
                  static_cast<long long>(result.evaluations),
                  stoppedByInterrupt || interrupted != 0 ? ", stopped by an interrupt" : "");
     if (outputLost) {
-        return Fail(1, "cannot write the output");
+        return Fail(kRunFailed, "cannot write the output");
     }
     if (!keepFailure.empty()) {
-        return Fail(1, keepFailure);
+        return Fail(kRunFailed, keepFailure);
     }
     return 0;
 }

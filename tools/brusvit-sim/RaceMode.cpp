@@ -1,6 +1,8 @@
 #include "RaceMode.h"
 
+#include "OutputTargets.h"
 #include "RaceOutput.h"
+#include "RunnerStatus.h"
 
 #include "base/WorkerPool.h"
 #include "encode/Library.h"
@@ -18,9 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kBadInput = 2;
-constexpr int kRunFailed = 1;
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "brusvit-sim: %s\n", message.c_str());
@@ -151,8 +150,11 @@ int RunRace(const RunnerOptions& options) {
     Race race(std::move(scenes), settings);
     const int refused = race.FirstRefused();
     if (refused >= 0) {
-        return Fail(kRunFailed, "cannot play " + result.files[static_cast<std::size_t>(refused)] +
-                                    ": the scene needs at least two points and one link");
+        return Fail(kBadInput, "cannot play " + result.files[static_cast<std::size_t>(refused)] +
+                                   ": the scene needs at least two points and one link");
+    }
+    if (const std::optional<std::string> problem = OutputProblem(options)) {
+        return Fail(kRunFailed, *problem);
     }
 
     std::string message;

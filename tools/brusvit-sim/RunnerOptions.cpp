@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace {
@@ -231,7 +232,13 @@ std::string RunnerUsage() {
         "  --keep DIR       with --optimize: writes each generation's best design to\n"
         "                   DIR/generation-NNNNNN.sv2 (the folder made if missing) and its\n"
         "                   score to standard error; each replays that score exactly\n"
-        "  --version        prints the program's name and version",
+        "  --version        prints the program's name and version\n"
+        "Each option is given at most once. Exit status: 0 done; 2 bad input, refused before\n"
+        "  anything is written: the command line, or a design that cannot be read, cannot play\n"
+        "  (fewer than two points or no link) or, with --optimize, has no muscles; 1 a file or\n"
+        "  the output that cannot be written (a missing or read-only folder, a read-only file,\n"
+        "  a folder, device, FIFO or socket in a file's place), found before the run starts\n"
+        "  wherever it can be, else when the write fails",
         kMaxSubStepSetting, kDefaults.SubStepSetting, number(kFrictionRange.lo),
         number(kDefaults.Friction), number(kStiffnessRange.lo), number(kStiffnessRange.hi),
         number(kDefaults.LinkStiffness), number(kGravityRange.lo), number(kGravityRange.hi),
@@ -252,6 +259,7 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
     bool algorithmGiven = false;
     // A race takes many files wherever --race stands; no option takes "--race" as its value.
     const bool racing = std::find(arguments.begin(), arguments.end(), "--race") != arguments.end();
+    std::set<std::string> given; // each option once: a second value would silently win
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -261,6 +269,9 @@ ParsedOptions ParseRunnerOptions(const std::vector<std::string>& arguments) {
         if (name == "--version") {
             o.version = true;
             return result;
+        }
+        if (name.rfind("--", 0) == 0 && !given.insert(name).second) {
+            return Refuse(name + " is given twice; each option is given at most once");
         }
         if (name == "--design") {
             o.design = true;

@@ -1,15 +1,18 @@
 // brusvit-sim: loads a scene (or builds the default block), presses Play as the window does and
 // runs timer ticks headless, printing the simulated state as CSV and, on request, the frames
 // (PNG files, an animated GIF) and the run's locomotion metrics as JSON.
-// Exit status: 0 done, 2 a bad command line or scene file, 1 a run that could not be completed
-// (a scene that cannot play, a file or the standard output that cannot be written).
+// Exit status (RunnerUsage says it too): 0 done, 2 bad input (the command line, or a design that
+// cannot be read, played or optimised), 1 a file or the standard output that cannot be written.
 
 #include "OptimizeMode.h"
+#include "OutputTargets.h"
 #include "RaceMode.h"
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
+#include "RunnerStatus.h"
 
 #include "BuiltPlayerPage.h"
+#include "base/TemporaryFiles.h"
 #include "edit/Library.h"
 #include "encode/Library.h"
 #include "project/Library.h"
@@ -21,15 +24,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kBadInput = 2;
-constexpr int kRunFailed = 1;
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "brusvit-sim: %s\n", message.c_str());
@@ -71,7 +70,7 @@ class FrameOutput {
         }
         const GifWriteResult opened = gif_.Open(*gifPath_, pic_.PixelWidth(), pic_.PixelHeight());
         if (!opened) {
-            message = "cannot write " + *gifPath_ + ": " + opened.failure->reason;
+            message = CannotWriteText(*gifPath_, *opened.failure);
         }
         return opened.ok();
     }
@@ -105,13 +104,13 @@ class FrameOutput {
         const FrameEncodeResult encoded = encoder_.Finish();
         if (!encoded) {
             gif_.Abandon();
-            message = "cannot write " + encoded.path + ": " + encoded.failure->reason;
+            message = CannotWriteText(encoded.path, *encoded.failure);
             return false;
         }
         if (gif_.IsOpen()) {
             const GifWriteResult finished = gif_.Finish();
             if (!finished) {
-                message = "cannot write " + *gifPath_ + ": " + finished.failure->reason;
+                message = CannotWriteText(*gifPath_, *finished.failure);
                 return false;
             }
         }
@@ -182,6 +181,13 @@ int Run(const RunnerOptions& given) {
     if (options.optimize) {
         return RunOptimization(options, scene);
     }
+    // A design that cannot play is refused as bad input, before anything is written.
+    if (!options.design && !CanStartAnimation(scene)) {
+        return Fail(kBadInput, kCannotPlay);
+    }
+    if (const std::optional<std::string> problem = OutputProblem(options)) {
+        return Fail(kRunFailed, *problem);
+    }
     if (options.saveTo) {
         const PanelSettings played{options.friction, options.stiffness, options.gravity,
                                    options.subStepSetting};
@@ -219,16 +225,13 @@ int Run(const RunnerOptions& given) {
     }
     SimulationRun run(std::move(scene), random, settings);
     if (!run.Started()) {
-        return Fail(kRunFailed, "cannot play: the scene needs at least two points and one link");
+        return Fail(kBadInput, kCannotPlay);
     }
     const FrameSchedule printed(options.ticks, options.every);
     std::optional<FrameOutput> frames;
     if (options.framesDir) {
-        std::error_code error;
-        std::filesystem::create_directories(*options.framesDir, error);
-        if (error) {
-            return Fail(kRunFailed,
-                        "cannot make the folder " + *options.framesDir + ": " + error.message());
+        if (const std::optional<std::string> problem = MakeOutputFolder(*options.framesDir)) {
+            return Fail(kRunFailed, *problem);
         }
     }
     if (options.framesDir || options.gifPath) {
@@ -296,6 +299,8 @@ int main(int argc, char** argv) {
         std::printf("brusvit-sim %s\n", BRUSVIT_VERSION);
         return Finish(0);
     }
+    // A signal that ends the run removes the temporary files of the outputs being written.
+    RemoveTemporaryFilesOnSignals();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     return Finish(Run(parsed.options));

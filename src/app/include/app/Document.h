@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+class RecoveryClaim;
 class RecoverySession;
 
 class Document : public QObject {
@@ -79,8 +80,13 @@ class Document : public QObject {
     // The file this run keeps its unsaved design in; empty when it keeps none.
     std::filesystem::path RecoveryFile() const;
     // The newest recovery file a run that ended without saving left behind; none when there is
-    // none or this run keeps no recovery file.
-    std::optional<std::filesystem::path> OrphanedRecoveryFile() const;
+    // none or this run keeps no recovery file. The file is claimed for this run, so that no run
+    // started at the same moment offers it too, until RemoveOfferedRecoveryFile or the next call.
+    std::optional<std::filesystem::path> OrphanedRecoveryFile();
+    // Deletes the file OrphanedRecoveryFile gave, once declined or loaded.
+    void RemoveOfferedRecoveryFile();
+    // Why this run keeps no recovery file, in Russian; empty when it keeps one.
+    std::string RecoveryOffMessage() const;
     // Writes the recovery file now when anything is unsaved.
     void WriteRecoveryFile();
     // At exit: keeps the unsaved design in the recovery file, or removes the file.
@@ -109,5 +115,6 @@ class Document : public QObject {
     bool reading_ = false;
     bool changedOutsideHistory_ = false;
     std::unique_ptr<RecoverySession> recovery_;
+    std::unique_ptr<RecoveryClaim> offered_; // the ended run's file being offered
     QTimer recoveryTimer_;
 };

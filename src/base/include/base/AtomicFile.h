@@ -5,9 +5,13 @@
 // Commit) removes it, so the target is always either the whole new file or what it was before.
 //
 // Every file the program writes goes through it, with one set of rules: a symbolic link is
-// written through, so the link stays and the file it names is replaced; a folder or a file the
-// user cannot write (one made read-only) is refused before anything is made; the new file keeps
-// the permissions of the file it replaces. Only how hard it is flushed is the caller's choice.
+// written through, so the link stays and the file it names is replaced; only a regular file is
+// replaced, and a missing one made, so a folder, a device, a FIFO or a socket is refused before
+// anything is made, and so is a file the user cannot write or one made read-only (no write
+// permission for anyone, which even root is held to); the new file keeps the permissions of the
+// file it replaces. Only how hard it is flushed, and whether a new file is private, is the
+// caller's choice. The temporary file is removed by the signals TemporaryFiles.h names, and one
+// that a killed run left is removed by a later write to the folder.
 
 #include "Failure.h"
 
@@ -26,6 +30,19 @@ class AtomicFile {
         Durable,
     };
 
+    enum class Access {
+        // A new file gets the default permissions (0666 less the umask).
+        Default,
+        // The file is the user's alone (0600), new or replaced, whatever the umask: for what
+        // holds the user's unsaved work in a folder others may read.
+        Private,
+    };
+
+    // Why `target` cannot be written by Open, as an errno value, or 0 when it can: the rules
+    // above, and a folder that is missing or cannot be written. Callers check their outputs
+    // with it before long work, so that a run is refused before it starts.
+    static int Refusal(const std::string& target);
+
     AtomicFile() = default;
     ~AtomicFile() { Discard(); }
     AtomicFile(const AtomicFile&) = delete;
@@ -33,7 +50,8 @@ class AtomicFile {
 
     // Creates the temporary file for `target`; false, with the reason, when the target is
     // refused or the file cannot be made. A file still open is discarded first.
-    bool Open(const std::string& target, Durability durability = Durability::Quick);
+    bool Open(const std::string& target, Durability durability = Durability::Quick,
+              Access access = Access::Default);
     // Appends the bytes; false once any write has failed (a full disk, a size limit), with the
     // reason kept. Writes after a failure do nothing.
     bool Write(const void* data, std::size_t size);
@@ -53,6 +71,8 @@ class AtomicFile {
 
   private:
     bool OpenFailed(int error);
+    // Forgets the temporary file, renamed or removed.
+    void Unlist();
     void Fail(int error);
 
     int fd_ = -1;
@@ -61,4 +81,5 @@ class AtomicFile {
     std::string target_;
     std::string destination_; // the file the rename replaces: the target, a link resolved
     std::string temporary_;
+    int listed_ = -1; // the temporary's slot in TemporaryFiles' table
 };

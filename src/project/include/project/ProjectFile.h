@@ -95,6 +95,9 @@ LoadResult LoadProjectFile(const std::string& path, const LoadProgress& progress
 // Writes a temporary file beside the target, flushes it to disk and renames it over the
 // target, so a failed save leaves an earlier file of that name as it was.
 SaveResult SaveProjectFile(const std::string& path, const Scene& scene);
+// The same, the file the user's alone (mode 0600) whatever the umask or the folder: for the
+// recovery file, which holds unsaved work in a folder that may be readable by others.
+SaveResult SavePrivateProjectFile(const std::string& path, const Scene& scene);
 
 // Replaces the scene's Points, Links and MuscleRate with the design's.
 void InstallDesign(Scene& scene, ProjectDesign design);

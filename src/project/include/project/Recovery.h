@@ -10,7 +10,8 @@
 // a dead run look alive. A recovery file whose lock file is missing or can be locked belongs to a
 // run that ended without removing it. A file a dead run left under the process id a new run
 // receives is renamed to "recovery-<pid>-<n>.sv2" when that run starts, so it is offered rather
-// than overwritten.
+// than overwritten. A run that offers an ended run's file holds that file's lock while it asks
+// (RecoveryClaim), so a run started at the same moment passes it over.
 //
 // Nothing here throws or blocks on a foreign file; failures come back as Russian messages.
 
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -65,12 +67,12 @@ class RecoverySession {
     const std::filesystem::path& recoveryFile() const { return recoveryFile_; }
     const std::filesystem::path& lockFile() const { return lockFile_; }
 
-    // Saves the design to the recovery file through SaveProjectFile, so that the file is always
-    // either the previous whole design or the new one. Anything but a regular file or folder
-    // found under the recovery file's name (a symbolic link planted there) is deleted first, so
-    // that the save never writes through it to a file outside the folder. On failure the failure
-    // is SaveProjectFile's; an inactive session writes nothing and fails with an empty reason,
-    // its reason having been given by message().
+    // Saves the design to the recovery file through SavePrivateProjectFile (mode 0600), so that
+    // the file is always either the previous whole design or the new one. Anything but a regular
+    // file or folder found under the recovery file's name (a symbolic link planted there) is
+    // deleted first, so that the save never writes through it to a file outside the folder. On
+    // failure the failure is SaveProjectFile's; an inactive session writes nothing and fails with
+    // an empty reason, its reason having been given by message().
     SaveResult Write(const Scene& scene);
 
     // Deletes the recovery file, keeping the lock; a later Write makes it again. True when no
@@ -95,6 +97,36 @@ class RecoverySession {
 // Create this run's RecoverySession first, so that a file left under this run's own process id
 // has been moved aside and is offered too.
 std::vector<std::filesystem::path> OrphanedRecoveryFiles(const std::filesystem::path& folder,
+                                                         pid_t ownPid);
+
+// A recovery file an ended run left, held by this run while it offers it, so that two runs
+// started at the same moment never both offer it: the claim holds the lock of the file's ended
+// run, which every other run tests before it offers the file. Released by Remove, or by
+// destruction, which leaves the file to be offered again (also when this run dies meanwhile).
+class RecoveryClaim {
+  public:
+    RecoveryClaim(std::filesystem::path file, int folder, int lock)
+        : file_(std::move(file)), folder_(folder), lock_(lock) {}
+    ~RecoveryClaim();
+    RecoveryClaim(const RecoveryClaim&) = delete;
+    RecoveryClaim& operator=(const RecoveryClaim&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+    // Deletes the file and its lock file, after the user has declined it or it was loaded; true
+    // when the file is gone. The claim is released.
+    bool Remove();
+
+  private:
+    void Release();
+
+    std::filesystem::path file_;
+    int folder_ = -1;
+    int lock_ = -1;
+};
+
+// The newest of OrphanedRecoveryFiles(folder, ownPid) that no other run has claimed, claimed for
+// this run; none when there is none.
+std::unique_ptr<RecoveryClaim> ClaimOrphanedRecoveryFile(const std::filesystem::path& folder,
                                                          pid_t ownPid);
 
 // Deletes an offered recovery file and its lock file, after the user has declined it or it was
