@@ -849,9 +849,11 @@ TEST_F(RunnerTest, SignalsDuringWritesLeaveNoTemporaryFile) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::chdir(work_.c_str());
+            if (::chdir(work_.c_str()) != 0)
+                ::_exit(126);
             ::signal(signal, SIG_DFL); // a test started in the background ignores SIGINT
-            std::freopen("/dev/null", "w", stdout);
+            if (std::freopen("/dev/null", "w", stdout) == nullptr)
+                ::_exit(126);
             ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, "--ticks", "1000000", "--quiet",
                     "--gif", "run.gif", nullptr);
             ::_exit(127);
@@ -888,7 +890,8 @@ TEST_F(RunnerTest, SignalsDuringWritesLeaveNoTemporaryFile) {
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                ::chdir(work_.c_str());
+                if (::chdir(work_.c_str()) != 0)
+                    ::_exit(126);
                 ::signal(signal, SIG_DFL);
                 ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, design.c_str(), "--design",
                         "--quiet", "--save", "out.sv2", nullptr);
@@ -916,8 +919,10 @@ TEST_F(RunnerTest, SignalsDuringWritesLeaveNoTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::chdir(work_.c_str());
-        std::freopen("/dev/null", "w", stdout);
+        if (::chdir(work_.c_str()) != 0)
+            ::_exit(126);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            ::_exit(126);
         ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, "--ticks", "1000000", "--quiet", "--gif",
                 "run.gif", nullptr);
         ::_exit(127);
@@ -1260,9 +1265,12 @@ TEST_F(RunnerTest, AnInterruptSavesTheBestSoFarAtOnce) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::chdir(work_.c_str());
-        std::freopen((dir_ / "out").c_str(), "w", stdout);
-        std::freopen((dir_ / "err").c_str(), "w", stderr);
+        if (::chdir(work_.c_str()) != 0)
+            ::_exit(126);
+        if (std::freopen((dir_ / "out").c_str(), "w", stdout) == nullptr)
+            ::_exit(126);
+        if (std::freopen((dir_ / "err").c_str(), "w", stderr) == nullptr)
+            ::_exit(126);
         // One island of 16 long runs: a generation takes a fraction of a second on one thread
         // (several under a sanitizer), so the search is surely running when SIGTERM comes.
         ::execl(BRUSVIT_SIM_BINARY, BRUSVIT_SIM_BINARY, file.c_str(), "--optimize", "--ticks",
