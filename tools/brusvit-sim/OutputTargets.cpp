@@ -143,3 +143,15 @@ std::string CannotWriteText(const std::string& path, const Failure& failure) {
         failure.error != 0 ? SystemErrorText(failure.error, true) : failure.reason;
     return "cannot write " + path + ": " + reason;
 }
+
+bool StandardOutputFailed(std::string& message) {
+    if (std::ferror(stdout) == 0) {
+        return false;
+    }
+    const int error = errno;
+    message = "cannot write the output";
+    if (error != 0) {
+        message += ": " + SystemErrorText(error, false);
+    }
+    return true;
+}

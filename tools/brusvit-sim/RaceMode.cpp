@@ -26,18 +26,6 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-bool OutputFailed(std::string& message) {
-    if (std::ferror(stdout) == 0) {
-        return false;
-    }
-    const int error = errno;
-    message = "cannot write the output";
-    if (error != 0) {
-        message += std::string(": ") + std::strerror(error);
-    }
-    return true;
-}
-
 // The scene the window would hold after start-up and a Load of the file, at the command line's
 // settings: every design of a race plays at the same ones, whatever a JSON file holds.
 Scene RaceScene(const RunnerOptions& options, JsonLoadResult loaded) {
@@ -173,7 +161,7 @@ int RunRace(const RunnerOptions& options) {
     if (options.metrics) {
         PrintRaceJson(stdout, result);
     }
-    if (OutputFailed(message)) {
+    if (StandardOutputFailed(message)) {
         return Fail(kRunFailed, message);
     }
     return 0;

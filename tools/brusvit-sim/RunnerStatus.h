@@ -19,3 +19,8 @@ inline constexpr const char* kCannotPlay =
 
 // "cannot write PATH: reason", the reason the program's own for a system error.
 std::string CannotWriteText(const std::string& path, const Failure& failure);
+
+// Standard output is fully buffered: a write that fails when the buffer fills leaves the error
+// indicator set, with errno telling why, and later output goes nowhere either. True, with
+// "cannot write the output" and the program's reason in `message`, once that has happened.
+bool StandardOutputFailed(std::string& message);

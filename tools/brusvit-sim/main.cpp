@@ -133,20 +133,6 @@ class FrameOutput {
     FrameEncoder encoder_;
 };
 
-// Standard output is fully buffered: a write that fails when the buffer fills leaves the error
-// indicator set, with errno telling why, and later output goes nowhere either.
-bool OutputFailed(std::string& message) {
-    if (std::ferror(stdout) == 0) {
-        return false;
-    }
-    const int error = errno;
-    message = "cannot write the output";
-    if (error != 0) {
-        message += std::string(": ") + std::strerror(error);
-    }
-    return true;
-}
-
 int Run(const RunnerOptions& given) {
     if (given.race) {
         return RunRace(given);
@@ -253,7 +239,7 @@ int Run(const RunnerOptions& given) {
         if (!options.quiet) {
             PrintState(stdout, played.sim, tick);
         }
-        return !OutputFailed(message) && (!frames || frames->Write(played, tick, message));
+        return !StandardOutputFailed(message) && (!frames || frames->Write(played, tick, message));
     });
     run.Observe(output);
     if (!run.PlayTo(options.ticks)) {
@@ -264,7 +250,7 @@ int Run(const RunnerOptions& given) {
     }
     if (options.metrics) {
         PrintMetrics(stdout, metrics.Report(), StateHash(run.scene().sim));
-        if (OutputFailed(message)) {
+        if (StandardOutputFailed(message)) {
             return Fail(kRunFailed, message);
         }
     }
@@ -275,7 +261,7 @@ int Run(const RunnerOptions& given) {
 int Finish(int status) {
     std::fflush(stdout); // a failure sets the error indicator
     std::string message;
-    if (OutputFailed(message) && status == 0) {
+    if (StandardOutputFailed(message) && status == 0) {
         return Fail(kRunFailed, message);
     }
     return status;
