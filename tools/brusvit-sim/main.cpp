@@ -207,6 +207,8 @@ int Run(const RunnerOptions& given) {
     // Every thread count gives the same bits, so the output does not depend on it.
     settings.Threads = options.threads.value_or(HardwareThreads());
     settings.Track = options.track;
+    // Nothing reads the design's records once the run has begun, so the run does not copy them.
+    settings.Records = DesignRecords::HandedOver;
     if (options.grab) {
         settings.Grab = RunGrab{options.grab->point, options.grab->x, options.grab->y};
     }
