@@ -1,7 +1,6 @@
 // One run from Play: the bits of the plain ticks whether it is stepped or played, on any
 // number of threads and with the design's records kept or handed over, its observers seeing
 // Play and every tick, and any one of them ending it.
-// and every tick, and any one of them ending it.
 
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
