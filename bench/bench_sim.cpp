@@ -6,11 +6,13 @@
 // time; the fast tick against the plain one is bench_tick's.
 
 #include "edit/ConnectWithinRadius.h"
+#include "encode/FrameEncoder.h"
 #include "encode/PngWriter.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Phases.h"
+#include "sim/PlayedStateQueue.h"
 #include "sim/SimulationRun.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
@@ -20,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -190,7 +194,8 @@ class FrameFolder {
     FrameFolder& operator=(const FrameFolder&) = delete;
 
     // The runner names its frames by tick; the benchmark writes over one file.
-    std::string FramePath() const { return (path_ / "frame-000001.png").string(); }
+    std::string FramePath() const { return File("frame-000001.png"); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
 
   private:
     std::filesystem::path path_;
@@ -315,5 +320,98 @@ BENCHMARK(BM_TopSpeedTickWithRunnerFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
+
+// What brusvit-sim --frames does with the printed states: each frame drawn, then encoded as a
+// PNG file by the encoder's threads. `beside` draws on a thread of its own from a queue of the
+// played states (the runner now); otherwise the tick's thread draws (the runner before).
+class RunnerFrames {
+  public:
+    RunnerFrames(const FrameFolder& folder, bool beside)
+        : folder_(folder), encoder_(std::clamp(HardwareThreads() / 2, 1, 4)) {
+        if (beside) {
+            states_.emplace(2, [this](const Scene& state, int tick) { return Draw(state, tick); });
+        }
+    }
+    bool Write(const Scene& scene, int tick) {
+        return states_ ? states_->Push(scene, tick) : Draw(scene, tick);
+    }
+    bool Finish() {
+        const bool drawn = !states_ || states_->Finish();
+        return encoder_.Finish().ok() && drawn;
+    }
+
+  private:
+    bool Draw(const Scene& scene, int tick) {
+        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
+        pic_.Refresh();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", tick % 64);
+        return encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
+                               {.pngPath = folder_.File(name)});
+    }
+
+    const FrameFolder& folder_;
+    RasterSurface pic_ = MakeSceneViewSurface();
+    RasterSurface grafik_ = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen_;
+    FrameEncoder encoder_;
+    std::optional<PlayedStateQueue> states_; // destroyed first: its thread draws on the above
+};
+
+// The real-time capacity at all threads with and without the runner's PNG frame on every
+// tick: runs of 64 ticks at the top speed setting from the same state, without frames, with
+// frames drawn on the tick's thread and with frames drawn beside it, in turns so that all three
+// see the same machine, the last frame's file written included. Counters: the ticks a second of
+// each, and each with frames against the one without; the links a run keeps up with in real
+// time follow the same ratio.
+void BM_TopSpeedRunFrames(benchmark::State& state) {
+    const Scene start = MakeScene(static_cast<int>(state.range(0)));
+    const FrameFolder folder;
+    TickEngine engine(HardwareThreads());
+    constexpr int kTicks = 64;
+    double seconds[3] = {0, 0, 0}; // no frames, drawn on the tick's thread, drawn beside
+    Scene scene = start;
+    for (auto _ : state) {
+        double total = 0;
+        for (int mode = 0; mode < 3; ++mode) {
+            scene = start;
+            std::optional<RunnerFrames> frames;
+            if (mode > 0) {
+                frames.emplace(folder, mode == 2);
+            }
+            const auto begin = std::chrono::steady_clock::now();
+            bool written = true;
+            for (int tick = 1; tick <= kTicks && written; ++tick) {
+                engine.Run(scene.sim, TickInputOf(scene, 100));
+                written = !frames || frames->Write(scene, tick);
+            }
+            if (frames && !frames->Finish()) {
+                written = false;
+            }
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (!written) {
+                state.SkipWithError("cannot write a frame");
+                return;
+            }
+            seconds[mode] += elapsed;
+            total += elapsed;
+        }
+        state.SetIterationTime(total);
+    }
+    const double runs = static_cast<double>(state.iterations()) * kTicks;
+    state.counters["ticks/s"] = runs / seconds[0];
+    state.counters["ticks/s_drawn_on_tick"] = runs / seconds[1];
+    state.counters["ticks/s_drawn_beside"] = runs / seconds[2];
+    state.counters["on_tick/none"] = seconds[0] / seconds[1];
+    state.counters["beside/none"] = seconds[0] / seconds[2];
+    Label(state, scene);
+}
+BENCHMARK(BM_TopSpeedRunFrames)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 } // namespace

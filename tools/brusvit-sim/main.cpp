@@ -51,16 +51,19 @@ void PrepareScene(const RunnerOptions& options, JsonLoadResult loaded, Scene& sc
     }
 }
 
-// The scene view of every printed tick, drawn here and handed to the encoder's threads while the
-// run goes on: a PNG file in a folder, a frame of one animation, or both. The files appear in tick
-// order, and a failed write stops the run at the next printed tick.
+// The scene view of every printed tick: a PNG file in a folder, a frame of one animation, or
+// both. The run hands each printed state over and plays on; the frames are drawn from the
+// copies on a thread of their own and encoded on the encoder's threads. The files appear in
+// tick order, and a failed write stops the run at a printed tick soon after.
 class FrameOutput {
   public:
     FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath,
                 FrameSchedule schedule)
         : dir_(std::move(dir)), gifPath_(std::move(gifPath)), schedule_(schedule),
           pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()),
-          encoder_(EncoderThreads()) {}
+          encoder_(EncoderThreads()),
+          states_(kStatesHeld, [this](const Scene& state, int tick) { return Draw(state, tick); }) {
+    }
 
     // Starts the animation; false, with the reason, when its file cannot be made.
     bool Open(std::string& message) {
@@ -77,20 +80,7 @@ class FrameOutput {
     // The frame of the printed `tick`, shown in the animation for as long as the schedule says.
     // False once a frame has failed.
     bool Write(const Scene& scene, int tick, std::string& message) {
-        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
-        pic_.Refresh();
-        FrameOutputs outputs;
-        if (dir_) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
-            outputs.pngPath = *dir_ + name;
-        }
-        if (gifPath_) {
-            outputs.gif = &gif_;
-            outputs.gifDelay = schedule_.GifDelay(tick);
-        }
-        if (!encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
-                             std::move(outputs))) {
+        if (!states_.Push(scene, tick)) {
             return Finish(message);
         }
         return true;
@@ -99,6 +89,7 @@ class FrameOutput {
     // Waits for every frame and finishes the animation; false, with the reason, when a file
     // could not be written. An animation left unfinished is removed.
     bool Finish(std::string& message) {
+        states_.Finish();
         const FrameEncodeResult encoded = encoder_.Finish();
         if (!encoded) {
             gif_.Abandon();
@@ -119,6 +110,28 @@ class FrameOutput {
     // Compressing a frame takes a few times as long as drawing it, so a few threads keep up
     // with the run; more only take cores from the simulation.
     static int EncoderThreads() { return std::clamp(HardwareThreads() / 2, 1, 4); }
+    // The state being drawn and the next one: drawing takes less than a tick at the top speed,
+    // and each state held is a copy of every record, a lot for a large design.
+    static constexpr int kStatesHeld = 2;
+
+    // On the queue's thread: draws the state and hands the picture to the encoder; false once a
+    // frame has failed.
+    bool Draw(const Scene& scene, int tick) {
+        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
+        pic_.Refresh();
+        FrameOutputs outputs;
+        if (dir_) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
+            outputs.pngPath = *dir_ + name;
+        }
+        if (gifPath_) {
+            outputs.gif = &gif_;
+            outputs.gifDelay = schedule_.GifDelay(tick);
+        }
+        return encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
+                               std::move(outputs));
+    }
 
     std::optional<std::string> dir_;
     std::optional<std::string> gifPath_;
@@ -128,6 +141,7 @@ class FrameOutput {
     PolygonPixels polygonScreen_;
     GifWriter gif_; // destroyed after the encoder, which may still be adding to it
     FrameEncoder encoder_;
+    PlayedStateQueue states_; // destroyed first: its thread draws on all of the above
 };
 
 // Standard output is fully buffered: a write that fails when the buffer fills leaves the error

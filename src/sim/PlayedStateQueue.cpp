@@ -1,0 +1,90 @@
+#include "PlayedStateQueue.h"
+
+#include <algorithm>
+#include <utility>
+
+PlayedStateQueue::PlayedStateQueue(int slots, Consumer consumer)
+    : consumer_(std::move(consumer)), slots_(static_cast<std::size_t>(std::max(slots, 1))) {
+    for (Slot& slot : slots_) {
+        free_.push_back(&slot);
+    }
+    worker_ = std::thread([this] { Work(); });
+}
+
+PlayedStateQueue::~PlayedStateQueue() {
+    Finish();
+}
+
+bool PlayedStateQueue::Push(const Scene& scene, int tick) {
+    Slot* slot = nullptr;
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return failed_ || ending_ || !free_.empty(); });
+        if (failed_ || ending_) {
+            return false;
+        }
+        slot = free_.back();
+        free_.pop_back();
+    }
+    // The slot is this thread's until it is queued: the copy needs no lock.
+    CopyShownState(scene, slot->state);
+    slot->tick = tick;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(slot);
+    }
+    queued_.notify_one();
+    return true;
+}
+
+bool PlayedStateQueue::Finish() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    queued_.notify_one();
+    freed_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join(); // it consumes what is waiting before it ends
+    }
+    std::lock_guard lock(mutex_);
+    return !failed_;
+}
+
+void PlayedStateQueue::Work() {
+    for (;;) {
+        Slot* slot = nullptr;
+        bool skip = false;
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [&] { return ending_ || !waiting_.empty(); });
+            if (waiting_.empty()) {
+                return; // ending, and nothing is left
+            }
+            slot = waiting_.front();
+            waiting_.pop_front();
+            skip = failed_;
+        }
+        const bool consumed = skip || consumer_(slot->state, slot->tick);
+        {
+            std::lock_guard lock(mutex_);
+            failed_ = failed_ || !consumed;
+            free_.push_back(slot);
+        }
+        freed_.notify_all();
+    }
+}
+
+void CopyShownState(const Scene& from, Scene& to) {
+    to.design.PolygonVertices = from.design.PolygonVertices;
+    to.design.PolygonCount = from.design.PolygonCount;
+    to.design.PolygonShown = from.design.PolygonShown;
+    to.design.MuscleRate = from.design.MuscleRate;
+    to.design.LinkStiffness = from.design.LinkStiffness;
+    to.editor = from.editor;
+    to.sim = from.sim;
+    to.settings = from.settings;
+    to.display = from.display;
+    to.SceneReady = from.SceneReady;
+    to.Editing = from.Editing;
+}
