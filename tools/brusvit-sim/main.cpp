@@ -54,7 +54,7 @@ void PrepareScene(const RunnerOptions& options, JsonLoadResult loaded, Scene& sc
 // The scene view of every printed tick: a PNG file in a folder, a frame of one animation, or
 // both. The run hands each printed state over and plays on; the frames are drawn from the
 // copies on a thread of their own and encoded on the encoder's threads. The files appear in
-// tick order, and a failed write stops the run at a printed tick soon after.
+// tick order, and a failed write stops the run at the next printed tick.
 class FrameOutput {
   public:
     FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath,
