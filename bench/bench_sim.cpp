@@ -363,13 +363,15 @@ class RunnerFrames {
 // frames drawn on the tick's thread and with frames drawn beside it, in turns so that all three
 // see the same machine, the last frame's file written included. Counters: the ticks a second of
 // each, and each with frames against the one without; the links a run keeps up with in real
-// time follow the same ratio.
+// time follow the same ratio; handing_over is the share of the run drawn beside that the tick's
+// thread spent handing its states over.
 void BM_TopSpeedRunFrames(benchmark::State& state) {
     const Scene start = MakeScene(static_cast<int>(state.range(0)));
     const FrameFolder folder;
     TickEngine engine(HardwareThreads());
     constexpr int kTicks = 64;
     double seconds[3] = {0, 0, 0}; // no frames, drawn on the tick's thread, drawn beside
+    double handOverSeconds = 0;    // drawn beside: copying a state, or waiting for a free slot
     Scene scene = start;
     for (auto _ : state) {
         double total = 0;
@@ -383,7 +385,13 @@ void BM_TopSpeedRunFrames(benchmark::State& state) {
             bool written = true;
             for (int tick = 1; tick <= kTicks && written; ++tick) {
                 engine.Run(scene.sim, TickInputOf(scene, 100));
+                const auto handing = std::chrono::steady_clock::now();
                 written = !frames || frames->Write(scene, tick);
+                if (mode == 2) {
+                    handOverSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - handing)
+                            .count();
+                }
             }
             if (frames && !frames->Finish()) {
                 written = false;
@@ -405,6 +413,7 @@ void BM_TopSpeedRunFrames(benchmark::State& state) {
     state.counters["ticks/s_drawn_beside"] = runs / seconds[2];
     state.counters["on_tick/none"] = seconds[0] / seconds[1];
     state.counters["beside/none"] = seconds[0] / seconds[2];
+    state.counters["handing_over"] = handOverSeconds / seconds[2];
     Label(state, scene);
 }
 BENCHMARK(BM_TopSpeedRunFrames)
