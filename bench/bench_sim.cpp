@@ -1,9 +1,10 @@
 // The simulation's pace. The window runs 64 ticks a second; at the top speed setting (100) a
 // tick is 101 sub-steps and a frame, so a scene of 10,000 links needs about 65 million link
 // updates a second to keep up. Scenes: the default block (153 links), a 50 x 50 grid linked
-// within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links). The window's tick runs
-// on a TickEngine with every thread of the machine, so the benchmarks that run it count real
-// time; the fast tick against the plain one is bench_tick's.
+// within 1.5 (9,702 links), a 100 x 100 grid likewise (39,402 links) and, for the runs with
+// frames, a 180 x 180 grid (128,522 links, near what all threads keep up with). The window's
+// tick runs on a TickEngine with every thread of the machine, so the benchmarks that run it
+// count real time; the fast tick against the plain one is bench_tick's.
 
 #include "edit/ConnectWithinRadius.h"
 #include "encode/FrameEncoder.h"
@@ -66,8 +67,10 @@ Scene MakeScene(int which) {
         return DefaultBlock();
     case 1:
         return LinkedGrid(50);
-    default:
+    case 2:
         return LinkedGrid(100);
+    default:
+        return LinkedGrid(180);
     }
 }
 
@@ -419,6 +422,7 @@ void BM_TopSpeedRunFrames(benchmark::State& state) {
 BENCHMARK(BM_TopSpeedRunFrames)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(4);
