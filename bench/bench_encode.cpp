@@ -251,7 +251,7 @@ void BM_RunnerPngFrames(benchmark::State& state) {
     constexpr int kFrames = 64;
     for (auto _ : state) {
         FrameEncoder encoder(threads);
-        PlayedStateQueue states(2, [&](const Scene& played, int tick) {
+        PlayedStateQueue states(2, std::size_t{64} << 20, [&](const Scene& played, int tick) {
             DrawAnimationFrame(played, pic, grafik, polygonScreen);
             pic.Refresh();
             return encoder.Submit(

@@ -332,7 +332,8 @@ class RunnerFrames {
     RunnerFrames(const FrameFolder& folder, bool beside)
         : folder_(folder), encoder_(std::clamp(HardwareThreads() / 2, 1, 4)) {
         if (beside) {
-            states_.emplace(2, [this](const Scene& state, int tick) { return Draw(state, tick); });
+            states_.emplace(2, std::size_t{64} << 20,
+                            [this](const Scene& state, int tick) { return Draw(state, tick); });
         }
     }
     bool Write(const Scene& scene, int tick) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-PlayedStateQueue::PlayedStateQueue(int slots, Consumer consumer)
-    : consumer_(std::move(consumer)), slots_(static_cast<std::size_t>(std::max(slots, 1))) {
+PlayedStateQueue::PlayedStateQueue(int slots, std::size_t mostBytesPerState, Consumer consumer)
+    : consumer_(std::move(consumer)), mostBytesPerState_(mostBytesPerState),
+      slots_(static_cast<std::size_t>(std::max(slots, 1))) {
     for (Slot& slot : slots_) {
         free_.push_back(&slot);
     }
@@ -16,6 +17,21 @@ PlayedStateQueue::~PlayedStateQueue() {
 }
 
 bool PlayedStateQueue::Push(const Scene& scene, int tick) {
+    if (ShownStateBytes(scene) > mostBytesPerState_) {
+        // Once every slot is free the queue's thread has consumed all before and waits for
+        // this thread, the only one that queues.
+        {
+            std::unique_lock lock(mutex_);
+            freed_.wait(lock, [&] { return failed_ || ending_ || free_.size() == slots_.size(); });
+            if (failed_ || ending_) {
+                return false;
+            }
+        }
+        const bool consumed = consumer_(scene, tick);
+        std::lock_guard lock(mutex_);
+        failed_ = failed_ || !consumed;
+        return consumed;
+    }
     Slot* slot = nullptr;
     {
         std::unique_lock lock(mutex_);
@@ -87,4 +103,10 @@ void CopyShownState(const Scene& from, Scene& to) {
     to.display = from.display;
     to.SceneReady = from.SceneReady;
     to.Editing = from.Editing;
+}
+
+std::size_t ShownStateBytes(const Scene& scene) {
+    return sizeof(ScenePoint) * static_cast<std::size_t>(scene.sim.Points.count() + 1) +
+           sizeof(SceneLink) * static_cast<std::size_t>(scene.sim.Links.count() + 1) +
+           sizeof(std::int32_t) * scene.design.PolygonVertices.size();
 }

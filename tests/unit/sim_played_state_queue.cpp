@@ -1,5 +1,6 @@
 // The played states handed to a thread of their own: each copied as it was pushed, consumed in
-// order, never more held than the slots, and a consumer's failure ending the queue.
+// order, never more held than the slots, one too large to copy consumed on the pushing thread,
+// and a consumer's failure ending the queue.
 
 #include "scene/SceneBuilders.h"
 #include "sim/PlayedStateQueue.h"
@@ -9,11 +10,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
 
 // A scene whose state tells the ticks apart: the clock and the first point say which it is.
 Scene StateOfTick(const Scene& base, int tick) {
@@ -35,7 +39,7 @@ TEST(PlayedStateQueue, ConsumesACopyOfEveryStateInTheOrderPushed) {
     std::vector<float> times, goals;
     bool recordsLeftOut = true, polygonKept = true;
     {
-        PlayedStateQueue queue(2, [&](const Scene& state, int tick) {
+        PlayedStateQueue queue(2, kAnySize, [&](const Scene& state, int tick) {
             // Slow enough that the producer waits for slots and reuses them.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ticks.push_back(tick);
@@ -74,7 +78,7 @@ TEST(PlayedStateQueue, AProducerAheadOfTheConsumerWaitsForASlot) {
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
-    PlayedStateQueue queue(3, [&](const Scene&, int) {
+    PlayedStateQueue queue(3, kAnySize, [&](const Scene&, int) {
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
         return true;
@@ -107,7 +111,7 @@ TEST(PlayedStateQueue, AProducerAheadOfTheConsumerWaitsForASlot) {
 TEST(PlayedStateQueue, AFailedConsumerDropsTheStatesAfterItAndStopsThePushes) {
     const Scene scene = StateOfTick(WalkerScene(), 0);
     std::vector<int> seen;
-    PlayedStateQueue queue(2, [&](const Scene&, int tick) {
+    PlayedStateQueue queue(2, kAnySize, [&](const Scene&, int tick) {
         seen.push_back(tick);
         return tick < 3;
     });
@@ -118,6 +122,31 @@ TEST(PlayedStateQueue, AFailedConsumerDropsTheStatesAfterItAndStopsThePushes) {
     EXPECT_LT(tick, 1000) << "a push after the failure is refused";
     EXPECT_FALSE(queue.Finish());
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// A state larger than the queue copies is consumed on the pushing thread, after the states
+// before it and before those after it.
+TEST(PlayedStateQueue, AStateTooLargeToCopyIsConsumedOnThePushingThread) {
+    const Scene small = StateOfTick(WalkerScene(), 0);
+    Scene large = small;
+    large.sim.Links.resizeKeep(999);
+    const std::thread::id pusher = std::this_thread::get_id();
+    std::vector<int> ticks;
+    std::vector<bool> onPusher;
+    PlayedStateQueue queue(2, ShownStateBytes(small), [&](const Scene& state, int tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ticks.push_back(tick);
+        onPusher.push_back(std::this_thread::get_id() == pusher);
+        EXPECT_EQ(state.sim.Links.count(), tick % 3 == 2 ? 1000 : small.sim.Links.count());
+        return true;
+    });
+    for (int tick = 0; tick < 9; ++tick) {
+        ASSERT_TRUE(queue.Push(tick % 3 == 2 ? large : small, tick));
+    }
+    EXPECT_TRUE(queue.Finish());
+    EXPECT_EQ(ticks, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(onPusher,
+              (std::vector<bool>{false, false, true, false, false, true, false, false, true}));
 }
 
 } // namespace

@@ -62,8 +62,8 @@ class FrameOutput {
         : dir_(std::move(dir)), gifPath_(std::move(gifPath)), schedule_(schedule),
           pic_(MakeSceneViewSurface()), grafik_(MakeMusclePanelSurface()),
           encoder_(EncoderThreads()),
-          states_(kStatesHeld, [this](const Scene& state, int tick) { return Draw(state, tick); }) {
-    }
+          states_(kStatesHeld, kMostStateBytes,
+                  [this](const Scene& state, int tick) { return Draw(state, tick); }) {}
 
     // Starts the animation; false, with the reason, when its file cannot be made.
     bool Open(std::string& message) {
@@ -111,11 +111,13 @@ class FrameOutput {
     // with the run; more only take cores from the simulation.
     static int EncoderThreads() { return std::clamp(HardwareThreads() / 2, 1, 4); }
     // The state being drawn and the next one: drawing takes less than a tick at the top speed,
-    // and each state held is a copy of every record, a lot for a large design.
+    // and each state held is a copy of every record. A design of more than about 1.8 million
+    // links is drawn on the run's thread instead, so that its frames take no copies of it.
     static constexpr int kStatesHeld = 2;
+    static constexpr std::size_t kMostStateBytes = std::size_t{64} << 20;
 
-    // On the queue's thread: draws the state and hands the picture to the encoder; false once a
-    // frame has failed.
+    // On the queue's thread, or the run's for a large design: draws the state and hands the
+    // picture to the encoder; false once a frame has failed.
     bool Draw(const Scene& scene, int tick) {
         DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
         pic_.Refresh();
