@@ -92,17 +92,24 @@ void PlayedStateQueue::Work() {
 }
 
 void CopyShownState(const Scene& from, Scene& to) {
-    to.design.PolygonVertices = from.design.PolygonVertices;
-    to.design.PolygonCount = from.design.PolygonCount;
-    to.design.PolygonShown = from.design.PolygonShown;
-    to.design.MuscleRate = from.design.MuscleRate;
-    to.design.LinkStiffness = from.design.LinkStiffness;
-    to.editor = from.editor;
-    to.sim = from.sim;
-    to.settings = from.settings;
-    to.display = from.display;
-    to.SceneReady = from.SceneReady;
-    to.Editing = from.Editing;
+    // Member by member, through bindings that stop compiling when Scene or Design gains a
+    // member, which then has to be copied here too: a frame may read it.
+    const auto& [design, editor, sim, settings, display, sceneReady, editing] = from;
+    const auto& [points, links, polygonVertices, polygonCount, polygonShown, muscleRate,
+                 linkStiffness] = design;
+    static_cast<void>(points); // the design's records stay behind
+    static_cast<void>(links);
+    to.design.PolygonVertices = polygonVertices;
+    to.design.PolygonCount = polygonCount;
+    to.design.PolygonShown = polygonShown;
+    to.design.MuscleRate = muscleRate;
+    to.design.LinkStiffness = linkStiffness;
+    to.editor = editor;
+    to.sim = sim;
+    to.settings = settings;
+    to.display = display;
+    to.SceneReady = sceneReady;
+    to.Editing = editing;
 }
 
 std::size_t ShownStateBytes(const Scene& scene) {
