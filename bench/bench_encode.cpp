@@ -12,6 +12,7 @@
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
+#include "sim/PlayedStateQueue.h"
 #include "sim/SimulationRun.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
@@ -236,9 +237,10 @@ BENCHMARK(BM_GifNextFrame)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
-// What the runner does for each printed tick with --frames: the scene view drawn, then handed
-// to the encoder threads as a PNG file, 64 frames and the wait for the last; s/frame is the pace.
-// The second argument is the number of encoder threads.
+// What the runner does for each printed tick with --frames: the state handed to the queue of
+// played states, whose thread draws the scene view and hands it to the encoder threads as a PNG
+// file, 64 frames and the wait for the last; s/frame is the pace. The second argument is the
+// number of encoder threads.
 void BM_RunnerPngFrames(benchmark::State& state) {
     const Scene scene = Played(MakeScene(static_cast<int>(state.range(0))), 20);
     const int threads = static_cast<int>(state.range(1));
@@ -249,13 +251,17 @@ void BM_RunnerPngFrames(benchmark::State& state) {
     constexpr int kFrames = 64;
     for (auto _ : state) {
         FrameEncoder encoder(threads);
-        for (int i = 0; i < kFrames; ++i) {
-            DrawAnimationFrame(scene, pic, grafik, polygonScreen);
+        PlayedStateQueue states(2, std::size_t{64} << 20, [&](const Scene& played, int tick) {
+            DrawAnimationFrame(played, pic, grafik, polygonScreen);
             pic.Refresh();
-            encoder.Submit(pic.ScreenPixels(), pic.PixelWidth(), pic.PixelHeight(),
-                           {.pngPath = folder.File("frame-" + std::to_string(i) + ".png")});
+            return encoder.Submit(
+                pic.ScreenPixels(), pic.PixelWidth(), pic.PixelHeight(),
+                {.pngPath = folder.File("frame-" + std::to_string(tick) + ".png")});
+        });
+        for (int i = 0; i < kFrames; ++i) {
+            states.Push(scene, i);
         }
-        if (!encoder.Finish().ok()) {
+        if (!states.Finish() || !encoder.Finish().ok()) {
             state.SkipWithError("cannot write a frame");
             break;
         }

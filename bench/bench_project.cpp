@@ -1,9 +1,13 @@
 // Project-file throughput on a large design: 30,000 points and 200,000 links (about 9.1 MB),
-// and what loading costs in time and memory for that file and for the largest one a header may
-// announce (32,768 points and 2^24 links, 806 MB).
+// and what loading, and loading and playing a tick as the runner does, cost in time and memory
+// for that file and for the largest one a header may announce (32,768 points and 2^24 links,
+// 806 MB).
 
 #include "project/ProjectFile.h"
 #include "project/ProjectSlots.h"
+#include "scene/PlaySwitch.h"
+#include "scene/Startup.h"
+#include "sim/SimulationRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -217,5 +221,64 @@ BENCHMARK(BM_LoadLargeFile)
     ->Args({kMaxPoints, kMaxProjectLinks})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Loading a file and playing one tick of it as brusvit-sim FILE --ticks 1 does: the design's
+// records handed over to the simulation at Play, the tick engine on every thread. Counters as
+// BM_LoadLargeFile's, and the peaks against the file's size.
+void BM_PlayLargeFile(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const int links = static_cast<int>(state.range(1));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "brusvit-bench-play.sv2").string();
+    if (!WriteRandomProject(path, points, links)) {
+        state.SkipWithError("cannot write the benchmark file");
+        return;
+    }
+    std::int64_t heapPeak = 0;
+    std::int64_t residentPeak = 0;
+    for (auto _ : state) {
+        const std::int64_t liveBefore = gLiveBytes.load();
+        gPeakBytes = liveBefore;
+        ResetResidentPeak();
+        const std::int64_t residentBefore = StatusKilobytes("VmRSS");
+        {
+            LoadResult loaded = LoadProjectFile(path);
+            if (!loaded.ok()) {
+                state.SkipWithError(loaded.failure->reason.c_str());
+                break;
+            }
+            Scene scene;
+            RunStartup(scene, StartupParameters{});
+            InstallDesign(scene, std::move(loaded.design));
+            RandomSequence random;
+            RunSettings settings;
+            settings.Threads = HardwareThreads();
+            settings.Records = DesignRecords::HandedOver;
+            SimulationRun run(std::move(scene), random, settings);
+            if (!run.PlayTo(1)) {
+                state.SkipWithError("the design does not play");
+                break;
+            }
+            state.PauseTiming();
+            heapPeak = std::max(heapPeak, gPeakBytes.load() - liveBefore);
+            residentPeak = std::max(residentPeak, StatusKilobytes("VmHWM") - residentBefore);
+        }
+        state.ResumeTiming();
+    }
+    const double file = static_cast<double>(ProjectFileBytes(points - 1, links - 1));
+    constexpr double kMB = 1e6;
+    state.counters["file_MB"] = file / kMB;
+    state.counters["peak_heap_MB"] = static_cast<double>(heapPeak) / kMB;
+    state.counters["peak_rss_MB"] = static_cast<double>(residentPeak) * 1024 / kMB;
+    state.counters["heap_per_file"] = static_cast<double>(heapPeak) / file;
+    state.counters["rss_per_file"] = static_cast<double>(residentPeak) * 1024 / file;
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_PlayLargeFile)
+    ->Args({kPoints, kLinks})
+    ->Args({kMaxPoints, kMaxProjectLinks})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

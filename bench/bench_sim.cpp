@@ -1,16 +1,19 @@
 // The simulation's pace. The window runs 64 ticks a second; at the top speed setting (100) a
 // tick is 101 sub-steps and a frame, so a scene of 10,000 links needs about 65 million link
 // updates a second to keep up. Scenes: the default block (153 links), a 50 x 50 grid linked
-// within 1.5 (9,702 links) and a 100 x 100 grid likewise (39,402 links). The window's tick runs
-// on a TickEngine with every thread of the machine, so the benchmarks that run it count real
-// time; the fast tick against the plain one is bench_tick's.
+// within 1.5 (9,702 links), a 100 x 100 grid likewise (39,402 links) and, for the runs with
+// frames, a 180 x 180 grid (128,522 links, near what all threads keep up with). The window's
+// tick runs on a TickEngine with every thread of the machine, so the benchmarks that run it
+// count real time; the fast tick against the plain one is bench_tick's.
 
 #include "edit/ConnectWithinRadius.h"
+#include "encode/FrameEncoder.h"
 #include "encode/PngWriter.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
 #include "scene/Startup.h"
 #include "sim/Phases.h"
+#include "sim/PlayedStateQueue.h"
 #include "sim/SimulationRun.h"
 #include "sim/Tick.h"
 #include "view/AnimationFrame.h"
@@ -20,7 +23,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -62,8 +67,10 @@ Scene MakeScene(int which) {
         return DefaultBlock();
     case 1:
         return LinkedGrid(50);
-    default:
+    case 2:
         return LinkedGrid(100);
+    default:
+        return LinkedGrid(180);
     }
 }
 
@@ -190,7 +197,8 @@ class FrameFolder {
     FrameFolder& operator=(const FrameFolder&) = delete;
 
     // The runner names its frames by tick; the benchmark writes over one file.
-    std::string FramePath() const { return (path_ / "frame-000001.png").string(); }
+    std::string FramePath() const { return File("frame-000001.png"); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
 
   private:
     std::filesystem::path path_;
@@ -315,5 +323,109 @@ BENCHMARK(BM_TopSpeedTickWithRunnerFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
+
+// What brusvit-sim --frames does with the printed states: each frame drawn, then encoded as a
+// PNG file by the encoder's threads. `beside` draws on a thread of its own from a queue of the
+// played states (the runner now); otherwise the tick's thread draws (the runner before).
+class RunnerFrames {
+  public:
+    RunnerFrames(const FrameFolder& folder, bool beside)
+        : folder_(folder), encoder_(std::clamp(HardwareThreads() / 2, 1, 4)) {
+        if (beside) {
+            states_.emplace(2, std::size_t{64} << 20,
+                            [this](const Scene& state, int tick) { return Draw(state, tick); });
+        }
+    }
+    bool Write(const Scene& scene, int tick) {
+        return states_ ? states_->Push(scene, tick) : Draw(scene, tick);
+    }
+    bool Finish() {
+        const bool drawn = !states_ || states_->Finish();
+        return encoder_.Finish().ok() && drawn;
+    }
+
+  private:
+    bool Draw(const Scene& scene, int tick) {
+        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_);
+        pic_.Refresh();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", tick % 64);
+        return encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
+                               {.pngPath = folder_.File(name)});
+    }
+
+    const FrameFolder& folder_;
+    RasterSurface pic_ = MakeSceneViewSurface();
+    RasterSurface grafik_ = MakeMusclePanelSurface();
+    PolygonPixels polygonScreen_;
+    FrameEncoder encoder_;
+    std::optional<PlayedStateQueue> states_; // destroyed first: its thread draws on the above
+};
+
+// The real-time capacity at all threads with and without the runner's PNG frame on every
+// tick: runs of 64 ticks at the top speed setting from the same state, without frames, with
+// frames drawn on the tick's thread and with frames drawn beside it, in turns so that all three
+// see the same machine, the last frame's file written included. Counters: the ticks a second of
+// each, and each with frames against the one without; the links a run keeps up with in real
+// time follow the same ratio; handing_over is the share of the run drawn beside that the tick's
+// thread spent handing its states over.
+void BM_TopSpeedRunFrames(benchmark::State& state) {
+    const Scene start = MakeScene(static_cast<int>(state.range(0)));
+    const FrameFolder folder;
+    TickEngine engine(HardwareThreads());
+    constexpr int kTicks = 64;
+    double seconds[3] = {0, 0, 0}; // no frames, drawn on the tick's thread, drawn beside
+    double handOverSeconds = 0;    // drawn beside: copying a state, or waiting for a free slot
+    Scene scene = start;
+    for (auto _ : state) {
+        double total = 0;
+        for (int mode = 0; mode < 3; ++mode) {
+            scene = start;
+            std::optional<RunnerFrames> frames;
+            if (mode > 0) {
+                frames.emplace(folder, mode == 2);
+            }
+            const auto begin = std::chrono::steady_clock::now();
+            bool written = true;
+            for (int tick = 1; tick <= kTicks && written; ++tick) {
+                engine.Run(scene.sim, TickInputOf(scene, 100));
+                const auto handing = std::chrono::steady_clock::now();
+                written = !frames || frames->Write(scene, tick);
+                if (mode == 2) {
+                    handOverSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - handing)
+                            .count();
+                }
+            }
+            if (frames && !frames->Finish()) {
+                written = false;
+            }
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (!written) {
+                state.SkipWithError("cannot write a frame");
+                return;
+            }
+            seconds[mode] += elapsed;
+            total += elapsed;
+        }
+        state.SetIterationTime(total);
+    }
+    const double runs = static_cast<double>(state.iterations()) * kTicks;
+    state.counters["ticks/s"] = runs / seconds[0];
+    state.counters["ticks/s_drawn_on_tick"] = runs / seconds[1];
+    state.counters["ticks/s_drawn_beside"] = runs / seconds[2];
+    state.counters["on_tick/none"] = seconds[0] / seconds[1];
+    state.counters["beside/none"] = seconds[0] / seconds[2];
+    state.counters["handing_over"] = handOverSeconds / seconds[2];
+    Label(state, scene);
+}
+BENCHMARK(BM_TopSpeedRunFrames)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 } // namespace

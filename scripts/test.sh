@@ -46,7 +46,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The tests whose code runs on threads of its own, under ThreadSanitizer.
 echo "== thread sanitizer build"
 thread_tests=(unit_project_background_load unit_sim_parallel_tick unit_view_raster_surface
-    unit_view_picture_hashes unit_encode_png_writer unit_optimize_timing unit_sim_race)
+    unit_view_picture_hashes unit_encode_png_writer unit_optimize_timing unit_sim_race
+    unit_sim_played_state_queue)
 if [ ! -f build-tsan/build.ninja ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUSVIT_TSAN=ON \
         -DBRUSVIT_GUI=OFF -DBRUSVIT_BENCH=OFF >/dev/null
@@ -54,7 +55,7 @@ fi
 cmake --build build-tsan -j "$jobs" --target "${thread_tests[@]}"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_ctest tsan \
     --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
-    -R "^(BackgroundLoad|TickEngine|PaceChooser|RasterSurface|PictureHashes|FrameEncoder|Optimize|Race\.)"
+    -R "^(BackgroundLoad|TickEngine|PaceChooser|RasterSurface|PictureHashes|FrameEncoder|Optimize|Race\.|PlayedStateQueue)"
 
 # The optimiser shared among MPI ranks: one rank and three give the same result.
 echo "== the optimiser across MPI ranks"

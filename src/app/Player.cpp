@@ -42,6 +42,9 @@ bool Player::Play(float stiffnessText) {
 void Player::Stop() {
     StopAnimation(scene_);
     clock_->Stop();
+    // The engine's arrays, about as large as the design's links again, go with the run: the
+    // editor has no use for them, and the next Play builds them afresh from what it plays.
+    engine_ = std::make_unique<TickEngine>(HardwareThreads());
     motion_.reset();
     emit motionChanged(QString());
     emit stateChanged();

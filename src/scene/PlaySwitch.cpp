@@ -1,12 +1,24 @@
 #include "PlaySwitch.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 float RandomSign(RandomSequence& random) {
     const float r = random.Next() - 0.5f;
     return r > 0 ? 1.0f : (r < 0 ? -1.0f : 0.0f);
+}
+
+// The simulation's records, copies of the design's, start where the design puts them.
+void StartRecords(SimulationState& sim, RandomSequence& random) {
+    for (ScenePoint& p : sim.Points) {
+        p.PosX = p.GoalX = p.X;
+        p.PosY = p.GoalY = p.Y;
+        p.VelX = static_cast<float>(RandomSign(random) * 0.00001);
+        p.VelY = static_cast<float>(RandomSign(random) * 0.00001);
+    }
+    sim.Holding = kFalse;
 }
 
 } // namespace
@@ -27,16 +39,11 @@ float DesignLength(const Design& design, const SceneLink& link) {
 void BeginSimulation(SimulationState& sim, const Design& design, RandomSequence& random) {
     sim.Points = design.Points;
     sim.Links = design.Links;
-    for (ScenePoint& p : sim.Points) {
-        p.PosX = p.GoalX = p.X;
-        p.PosY = p.GoalY = p.Y;
-        p.VelX = static_cast<float>(RandomSign(random) * 0.00001);
-        p.VelY = static_cast<float>(RandomSign(random) * 0.00001);
-    }
-    sim.Holding = kFalse;
+    StartRecords(sim, random);
 }
 
-bool StartAnimation(Scene& scene, RandomSequence& random, float stiffnessText) {
+bool StartAnimation(Scene& scene, RandomSequence& random, float stiffnessText,
+                    DesignRecords records) {
     if (scene.Editing != kTrue || !CanStartAnimation(scene)) {
         return false;
     }
@@ -46,7 +53,15 @@ bool StartAnimation(Scene& scene, RandomSequence& random, float stiffnessText) {
         link.RestLength = DesignLength(design, link);
         link.Stiffness = design.LinkStiffness;
     }
-    BeginSimulation(scene.sim, design, random);
+    if (records == DesignRecords::HandedOver) {
+        scene.sim.Points = std::move(design.Points);
+        scene.sim.Links = std::move(design.Links);
+        design.Points = {};
+        design.Links = {};
+        StartRecords(scene.sim, random);
+    } else {
+        BeginSimulation(scene.sim, design, random);
+    }
     scene.editor.Holding = kFalse;
     design.LinkStiffness = stiffnessText;
     return true;

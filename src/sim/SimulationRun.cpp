@@ -1,13 +1,13 @@
 #include "SimulationRun.h"
 
 #include "Tick.h"
-#include "scene/PlaySwitch.h"
 
 #include <utility>
 
 SimulationRun::SimulationRun(Scene scene, RandomSequence& random, const RunSettings& settings)
     : scene_(std::move(scene)), subStepSetting_(settings.SubStepSetting), track_(settings.Track),
-      started_(StartAnimation(scene_, random, settings.StiffnessText)), engine_(settings.Threads) {
+      started_(StartAnimation(scene_, random, settings.StiffnessText, settings.Records)),
+      engine_(settings.Threads) {
     // Nothing in a tick lets go of a held point, so holding it once holds it throughout.
     if (started_ && settings.Grab) {
         scene_.sim.Holding = kTrue;

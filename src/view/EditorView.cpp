@@ -33,18 +33,31 @@ void MidpointCircle(const Scene& scene, const SceneLink& link, Surface& pic, flo
                static_cast<float>((static_cast<double>(a.Y) + b.Y) / 2), radius, color);
 }
 
+// The calls of a batch at the most: enough for the drawing threads to share, and few enough
+// that a design of millions of links never has the calls of all of them held at once.
+constexpr std::size_t kMostCallsPerBatch = std::size_t{3} << 17;
+
 // The design's links: a selected link shows as a green band under its grey line, and muscles
-// are drawn over them in blue. They go to the surface as one batch, which a large design's
-// picture takes on several threads.
+// are drawn over them in blue. They go to the surface in batches, which a large design's
+// picture takes on several threads; a design of up to a third of kMostCallsPerBatch links
+// makes one batch.
 void DrawDesignLinks(const Scene& scene, Surface& pic) {
     const int lastLink = scene.design.LastLink();
     pic.SetDrawWidth(1);
     thread_local std::vector<LineCall> calls; // kept between pictures, as large as the last
     // At most two calls a link and one more a muscle, written in place: a large design's
     // batch is written in less time so than call by call.
-    calls.resize(3 * static_cast<std::size_t>(std::max(lastLink + 1, 0)));
+    calls.resize(
+        std::min(3 * static_cast<std::size_t>(std::max(lastLink + 1, 0)), kMostCallsPerBatch));
     LineCall* next = calls.data();
+    const auto send = [&] {
+        pic.Lines(calls.data(), static_cast<std::size_t>(next - calls.data()));
+        next = calls.data();
+    };
     const auto add = [&](const SceneLink& link, Color color, int width) {
+        if (next == calls.data() + calls.size()) {
+            send();
+        }
         const ScenePoint& a = scene.design.Points[link.P1];
         const ScenePoint& b = scene.design.Points[link.P2];
         *next++ = {a.X, a.Y, b.X, b.Y, color, width};
@@ -65,7 +78,7 @@ void DrawDesignLinks(const Scene& scene, Surface& pic) {
             add(link, kBlue, 1);
         }
     }
-    pic.Lines(calls.data(), static_cast<std::size_t>(next - calls.data()));
+    send();
 }
 
 void DrawDesignPoints(const Scene& scene, Surface& pic) {

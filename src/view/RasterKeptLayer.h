@@ -89,6 +89,16 @@ class KeptLayer {
         PutBase(grid);
         base_.open = false;
     }
+    // After each call that may keep: once more than kMostKeptUnpainted records are kept, they
+    // are painted, and keeping goes on after them, which paints what painting them all at the
+    // end would. A picture of millions of lines (the largest designs) would otherwise hold a
+    // record of each, and the vector's growth as much again, until it is shown.
+    static constexpr std::size_t kMostKeptUnpainted = std::size_t{1} << 20;
+    void PaintWhenFull(const std::vector<std::uint32_t>& grid) {
+        if (kept_.size() > kMostKeptUnpainted) {
+            PaintBeforeDrawing(grid);
+        }
+    }
 
     // Forgets what is kept, which lies under the background now. When `keeping` (the image
     // is drawn into in DrawMode::CopyPen), the image is left to be the background until it is

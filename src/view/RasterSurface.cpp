@@ -161,6 +161,7 @@ void RasterSurface::PaintSpan(int y, int x0, int x1, Pixel pixel) {
 
 void RasterSurface::Drawn() {
     if (persistentOn_) {
+        kept_->PaintWhenFull(grid_.pixels);
         unshown_ = true;
         return;
     }

@@ -1,5 +1,6 @@
-// One run from Play: the bits of the plain ticks whether it is stepped or played and on any
-// number of threads, its observers seeing Play and every tick, and any one of them ending it.
+// One run from Play: the bits of the plain ticks whether it is stepped or played, on any
+// number of threads and with the design's records kept or handed over, its observers seeing
+// Play and every tick, and any one of them ending it.
 
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
@@ -60,6 +61,16 @@ TEST(SimulationRun, SteppedOrPlayedOnAnyThreadsItIsTheWindowsRun) {
             ASSERT_EQ(stepped.Ticks(), tick);
         }
         EXPECT_EQ(HashOf(stepped.scene().sim), expected) << threads << " threads";
+
+        // A run that hands the design's records over plays the same bits from them.
+        RunSettings handing = WalkerSettings(threads);
+        handing.Records = DesignRecords::HandedOver;
+        RandomSequence handedRandom;
+        SimulationRun handed(WalkerScene(), handedRandom, handing);
+        EXPECT_TRUE(handed.PlayTo(kTicks));
+        EXPECT_EQ(HashOf(handed.scene().sim), expected) << threads << " threads";
+        EXPECT_EQ(handed.scene().design.LastPoint(), -1);
+        EXPECT_EQ(handed.scene().design.LastLink(), -1);
     }
 }
 

@@ -329,6 +329,48 @@ TEST(DrawOrder, TruthOfTheFlags) {
     }
 }
 
+// A design whose calls fill more than one of the batches the links go to the surface in: they
+// still come link by link, each selected link's green band under its grey line, then the
+// muscles in blue, none lost or doubled where a batch ends.
+TEST(DrawOrder, ALargeDesignsLinksComeInOrderAcrossBatches) {
+    Scene scene = SmallScene();
+    constexpr int kLinks = 200000; // 440,000 calls
+    scene.design.Links.rebuild(kLinks - 1);
+    const auto line = [&](const SceneLink& link, Color color) {
+        const ScenePoint& a = scene.design.Points[link.P1];
+        const ScenePoint& b = scene.design.Points[link.P2];
+        char text[96];
+        std::snprintf(text, sizeof text, "pic Line %g,%g-%g,%g #%06X", a.X, a.Y, b.X, b.Y, color);
+        return std::string(text);
+    };
+    std::vector<std::string> expected, muscles;
+    for (int k = 0; k < kLinks; ++k) {
+        SceneLink& link = scene.design.Links[k];
+        link.P1 = static_cast<std::int16_t>(k % 3);
+        link.P2 = static_cast<std::int16_t>((k + 1) % 3);
+        link.IsMuscle = k % 5 == 0 ? kTrue : kFalse;
+        link.Selected = kTrue;
+        link.Alive = kTrue;
+        expected.push_back(line(link, kGreen));
+        expected.push_back(line(link, kLinkGrey));
+        if (link.IsMuscle == kTrue) {
+            muscles.push_back(line(link, kBlue));
+        }
+    }
+    expected.insert(expected.end(), muscles.begin(), muscles.end());
+    Recorded recorded;
+    recorded.Draw(scene);
+    std::vector<std::string> lines;
+    for (const std::string& entry : recorded.log) {
+        if (entry.rfind("pic Line ", 0) == 0) {
+            lines.push_back(entry);
+        }
+    }
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(std::mismatch(lines.begin(), lines.end(), expected.begin()).first - lines.begin(),
+              static_cast<std::ptrdiff_t>(lines.size()));
+}
+
 // Pixel tests on the real raster surfaces.
 class DrawPixels : public ::testing::Test {
   protected:

@@ -51,17 +51,20 @@ void PrepareScene(const RunnerOptions& options, JsonLoadResult loaded, Scene& sc
     }
 }
 
-// The scene view of every printed tick, drawn here and handed to the encoder's threads while the
-// run goes on: a PNG file in a folder, a frame of one animation, or both. The files appear in tick
-// order, and a failed write stops the run at the next printed tick. On the long track the view
-// follows the centre of mass from frame to frame, as the window's does.
+// The scene view of every printed tick: a PNG file in a folder, a frame of one animation, or
+// both. The run hands each printed state over and plays on; the frames are drawn from the
+// copies on a thread of their own and encoded on the encoder's threads. The files appear in
+// tick order, and a failed write stops the run at the next printed tick. On the long track the
+// view follows the centre of mass from frame to frame, as the window's does.
 class FrameOutput {
   public:
     FrameOutput(std::optional<std::string> dir, std::optional<std::string> gifPath,
                 FrameSchedule schedule, TrackShape track)
         : dir_(std::move(dir)), gifPath_(std::move(gifPath)),
           schedule_(schedule), view_{Camera{}, track}, pic_(MakeSceneViewSurface()),
-          grafik_(MakeMusclePanelSurface()), encoder_(EncoderThreads()) {}
+          grafik_(MakeMusclePanelSurface()), encoder_(EncoderThreads()),
+          states_(kStatesHeld, kMostStateBytes,
+                  [this](const Scene& state, int tick) { return Draw(state, tick); }) {}
 
     // Starts the animation; false, with the reason, when its file cannot be made.
     bool Open(std::string& message) {
@@ -78,21 +81,7 @@ class FrameOutput {
     // The frame of the printed `tick`, shown in the animation for as long as the schedule says.
     // False once a frame has failed.
     bool Write(const Scene& scene, int tick, std::string& message) {
-        view_ = NextFrameView(view_, scene);
-        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_, view_);
-        pic_.Refresh();
-        FrameOutputs outputs;
-        if (dir_) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
-            outputs.pngPath = *dir_ + name;
-        }
-        if (gifPath_) {
-            outputs.gif = &gif_;
-            outputs.gifDelay = schedule_.GifDelay(tick);
-        }
-        if (!encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
-                             std::move(outputs))) {
+        if (!states_.Push(scene, tick)) {
             return Finish(message);
         }
         return true;
@@ -101,6 +90,7 @@ class FrameOutput {
     // Waits for every frame and finishes the animation; false, with the reason, when a file
     // could not be written. An animation left unfinished is removed.
     bool Finish(std::string& message) {
+        states_.Finish();
         const FrameEncodeResult encoded = encoder_.Finish();
         if (!encoded) {
             gif_.Abandon();
@@ -121,6 +111,31 @@ class FrameOutput {
     // Compressing a frame takes a few times as long as drawing it, so a few threads keep up
     // with the run; more only take cores from the simulation.
     static int EncoderThreads() { return std::clamp(HardwareThreads() / 2, 1, 4); }
+    // The state being drawn and the next one: drawing takes less than a tick at the top speed,
+    // and each state held is a copy of every record. A design of more than about 1.8 million
+    // links is drawn on the run's thread instead, so that its frames take no copies of it.
+    static constexpr int kStatesHeld = 2;
+    static constexpr std::size_t kMostStateBytes = std::size_t{64} << 20;
+
+    // On the queue's thread, or the run's for a large design: draws the state and hands the
+    // picture to the encoder; false once a frame has failed.
+    bool Draw(const Scene& scene, int tick) {
+        view_ = NextFrameView(view_, scene);
+        DrawAnimationFrame(scene, pic_, grafik_, polygonScreen_, view_);
+        pic_.Refresh();
+        FrameOutputs outputs;
+        if (dir_) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", tick);
+            outputs.pngPath = *dir_ + name;
+        }
+        if (gifPath_) {
+            outputs.gif = &gif_;
+            outputs.gifDelay = schedule_.GifDelay(tick);
+        }
+        return encoder_.Submit(pic_.ScreenPixels(), pic_.PixelWidth(), pic_.PixelHeight(),
+                               std::move(outputs));
+    }
 
     std::optional<std::string> dir_;
     std::optional<std::string> gifPath_;
@@ -131,6 +146,7 @@ class FrameOutput {
     PolygonPixels polygonScreen_;
     GifWriter gif_; // destroyed after the encoder, which may still be adding to it
     FrameEncoder encoder_;
+    PlayedStateQueue states_; // destroyed first: its thread draws on all of the above
 };
 
 int Run(const RunnerOptions& given) {
@@ -206,6 +222,8 @@ int Run(const RunnerOptions& given) {
     // Every thread count gives the same bits, so the output does not depend on it.
     settings.Threads = options.threads.value_or(HardwareThreads());
     settings.Track = options.track;
+    // Nothing reads the design's records once the run has begun, so the run does not copy them.
+    settings.Records = DesignRecords::HandedOver;
     if (options.grab) {
         settings.Grab = RunGrab{options.grab->point, options.grab->x, options.grab->y};
     }

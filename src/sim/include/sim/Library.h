@@ -12,6 +12,7 @@
 #include "Kernels.h"           // one record's arithmetic of a sub-step
 #include "LocomotionMetrics.h" // how far and how well a mechanism moves
 #include "PaceChooser.h"       // whether a tick runs on the team or one thread
+#include "PlayedStateQueue.h"  // played states consumed beside the run
 #include "Race.h"              // designs played side by side and ranked
 #include "RunObserver.h"       // what watches a run
 #include "SimulationRun.h"     // one run of a design from Play

@@ -12,6 +12,7 @@
 #include "RunObserver.h"
 #include "TickEngine.h"
 #include "scene/Defaults.h"
+#include "scene/PlaySwitch.h"
 #include "scene/RandomSequence.h"
 #include "scene/Scene.h"
 
@@ -35,6 +36,9 @@ struct RunSettings {
     int Threads = 1;
     std::optional<RunGrab> Grab;
     TrackShape Track = TrackShape::Arena; // Arena.h
+    // Kept: the played scene keeps the design's records, as the window's does. HandedOver: they
+    // become the simulation's (PlaySwitch.h), for a run whose observers never read them.
+    DesignRecords Records = DesignRecords::Kept;
 };
 
 class SimulationRun {
