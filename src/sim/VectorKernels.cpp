@@ -336,9 +336,11 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
 // The rest of the point pass for the points [i, i + kLanes) from their goal sums: AverageGoal,
 // the arena and the next integration. Lanes with an arena contact, the held point and lanes in
 // which a value that is not a number appears run the plain loop, their sums again.
-void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
-                 const Adjacency& adjacency, const PointPassInput& input, int i, Singles sumX,
-                 Singles sumY) {
+// Inlined into the pass, so that the compiler overlaps a group's finishing with the next
+// groups' sums.
+HWY_INLINE void FinishGroup(const PointArrays& p, const LinkArrays& links,
+                            const ProposalArrays& proposals, const Adjacency& adjacency,
+                            const PointPassInput& input, int i, Singles sumX, Singles sumY) {
     const DoubleTag d;
     const SingleTag ds;
     const IndexTag di;
@@ -469,7 +471,9 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
 
 void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
                   const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
-    constexpr int kGroups = 2;
+    // Four groups' sums side by side: each sum is a chain of dependent additions, and two
+    // groups leave the processor waiting on them.
+    constexpr int kGroups = 4;
     // The points before the first whole group of the adjacency take the plain loop.
     int i = std::min(end, (begin + kLaneGroup - 1) / kLaneGroup * kLaneGroup);
     plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, i);
@@ -535,8 +539,8 @@ HWY_EXPORT(FinishPoints);
 } // namespace vector_kernels
 #endif
 
-void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
-                    AdjacencyLists& out) {
+void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const std::int32_t* place,
+                    int linkCount, int points, AdjacencyLists& out) {
     const auto joins = [&](int l) {
         return end1[l] >= 0 && end1[l] < points && end2[l] >= 0 && end2[l] < points;
     };
@@ -570,8 +574,9 @@ void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int link
     };
     for (int l = 0; l < linkCount; ++l) {
         if (joins(l)) {
-            add(end1[l], static_cast<std::uint32_t>(l), end2[l]);
-            add(end2[l], static_cast<std::uint32_t>(l) | kSecondEnd, end1[l]);
+            const auto link = static_cast<std::uint32_t>(place[l]);
+            add(end1[l], link, end2[l]);
+            add(end2[l], link | kSecondEnd, end1[l]);
         }
     }
 }

@@ -93,10 +93,11 @@ struct AdjacencyLists {
     Adjacency View() const { return {counts.data(), starts.data(), entries.data(), others.data()}; }
 };
 
-// The adjacency of the links end1[l] to end2[l], l < linkCount, among `points` points; a link
-// with an end outside 0 .. points - 1 is left out.
-void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
-                    AdjacencyLists& out);
+// The adjacency of the links end1[l] to end2[l], l < linkCount, among `points` points, listed
+// in the order of l; a link with an end outside 0 .. points - 1 is left out. Its entries name
+// link l as place[l], where the link pass keeps that link's quotients.
+void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const std::int32_t* place,
+                    int linkCount, int points, AdjacencyLists& out);
 
 // What the point pass needs besides the arrays.
 struct PointPassInput {
