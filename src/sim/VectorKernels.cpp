@@ -579,6 +579,28 @@ void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const st
             add(end2[l], link | kSecondEnd, end1[l]);
         }
     }
+    // The places beyond a shorter list's end repeat the longest list's entry of that step.
+    for (int g = 0; g < groups; ++g) {
+        const int first = g * kLaneGroup;
+        const int last = std::min(points, first + kLaneGroup);
+        int longest = first;
+        for (int i = first; i < last; ++i) {
+            if (out.counts[static_cast<std::size_t>(i)] >
+                out.counts[static_cast<std::size_t>(longest)]) {
+                longest = i;
+            }
+        }
+        for (int i = first; i < first + kLaneGroup; ++i) {
+            const std::uint32_t from = i < last ? out.counts[static_cast<std::size_t>(i)] : 0;
+            for (std::uint32_t step = from; step < out.counts[longest]; ++step) {
+                const std::uint32_t e =
+                    view.starts[g] + kLaneGroup * step + static_cast<std::uint32_t>(i - first);
+                const std::uint32_t copy = EntryIndex(view, longest, step);
+                out.entries[e] = out.entries[copy];
+                out.others[e] = out.others[copy];
+            }
+        }
+    }
 }
 
 double BlendReciprocal(const float* stiffness, int begin, int end) {
