@@ -22,12 +22,10 @@ int SubStepsOf(int setting, std::int16_t subStep) {
     return setting > subStep ? setting - subStep + 1 : 1;
 }
 
-// Links in a piece at the most: a piece of a sub-step takes a few microseconds, long enough
-// that claiming it costs little, short enough that the members finish a pass together.
-constexpr int kMostLinksPerPiece = 1024;
 // Pieces in a pass at the most, so that even the finest split of a large scene stays cheap
 // to hand out.
 constexpr int kMostPieces = 4096;
+constexpr int kPiecesPerMember = 2;
 // Runs of points start at multiples of this: the vector point pass takes four of the
 // adjacency's groups at a time.
 constexpr int kPointsAligned = 4 * kLaneGroup;
@@ -154,14 +152,13 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         entriesBefore[i + 1] = entriesBefore[i] + adjacency_.counts[i];
     }
     const int members = ThreadsFor(linkCount);
-    const int linksPerPiece = std::clamp(linksPerThread_ / 2, 1, kMostLinksPerPiece);
-    // No more pieces than runs of points: a piece without points has no links either, and
-    // every piece costs each phase a claim.
+    // Two pieces for each member: a member whose core is taken for a while leaves the other
+    // one to the rest, while every further piece would cost each phase another claim and more
+    // waits for neighbours. No more pieces than runs of points, though: a piece without points
+    // has no links either.
     const int runs = (pointCount_ + kPointsAligned - 1) / kPointsAligned;
-    const int perMember =
-        std::clamp(std::min((linkCount / members + linksPerPiece - 1) / linksPerPiece,
-                            (runs + members - 1) / members),
-                   1, kMostPieces / members);
+    const int perMember = std::clamp(std::min(kPiecesPerMember, (runs + members - 1) / members), 1,
+                                     kMostPieces / members);
     const int count = members * perMember;
     auto pointWeight = [&](int i) {
         return entriesBefore[static_cast<std::size_t>(i)] + 4 * static_cast<std::uint64_t>(i);
