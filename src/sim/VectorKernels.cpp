@@ -12,8 +12,10 @@
 // singles for the integration. SSE4, two doubles wide, is not worth a form of its own. The
 // AVX-512 sets are left out so that every processor with AVX2 runs this one form, the one the
 // tests check bit for bit; most of the passes' time goes into scattered loads, which wider
-// vectors do not make fewer. Every other target Highway compiles (it always compiles a
-// fallback) runs the plain loops.
+// vectors do not make fewer. Compiled for Highway's AVX3 target on a processor that has it,
+// this form gave the same bits at every thread count but ran the link pass about 3 % and the
+// point pass about 7 % slower (only the integration that opens a tick gained). Every other
+// target Highway compiles (it always compiles a fallback) runs the plain loops.
 #ifndef HWY_DISABLED_TARGETS
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
 #endif
