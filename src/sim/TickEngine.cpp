@@ -142,7 +142,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     stiffness_.resize(linkSize);
     quotients_.resize(2 * linkSize);
 
-    // The pieces: as many for each member of the team, runs of points of about equal work, a
+    // The pieces: runs of points of about equal work, a
     // point costing about as much as four of its proposals (its mean, the arena and its
     // integration), and with each the links whose lower end is among its points. Runs of
     // points start at whole runs of the adjacency's groups, which the vector form takes

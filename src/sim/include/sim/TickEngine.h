@@ -35,7 +35,7 @@
 // sum is added up as before; the order maps back when the records are read and written.
 //
 // Once a scene has a few thousand links (kLinksPerThread a thread) the passes are cut into
-// pieces, as many for each member of a team of threads (base/WorkerPool.h), which runs them as
+// pieces, two for each member of a team of threads (base/WorkerPool.h), which runs them as
 // waves (PieceWaves.h): a piece's pass waits only for its neighbours' passes before it. Each
 // tick runs on the team or on the calling thread alone, whichever recent ticks found faster
 // (PaceChooser.h), so a busy machine never makes a tick slower than one thread would.
