@@ -142,11 +142,10 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     stiffness_.resize(linkSize);
     quotients_.resize(2 * linkSize);
 
-    // The pieces: runs of points of about equal work, a
-    // point costing about as much as four of its proposals (its mean, the arena and its
-    // integration), and with each the links whose lower end is among its points. Runs of
-    // points start at whole runs of the adjacency's groups, which the vector form takes
-    // together.
+    // The pieces: runs of points of about equal work, a point costing about as much as four of
+    // its proposals (its mean, the arena and its integration), and with each the links whose
+    // lower end is among its points. Runs of points start at whole runs of the adjacency's
+    // groups, which the vector form takes together.
     std::vector<std::uint64_t> entriesBefore(points + 1, 0);
     for (std::size_t i = 0; i < points; ++i) {
         entriesBefore[i + 1] = entriesBefore[i] + adjacency_.counts[i];
