@@ -133,11 +133,12 @@ void PieceWaves::RunMember(int member, int members, int phases, PieceFunction ru
         }
         ++idle;
         if (!ownLeft || idle >= takeOverAfter) {
+            // The pieces after the own share first, then on around: the next member's pieces
+            // share the most records with this one's, and members that look at once start at
+            // different places.
             bool othersLeft = false;
-            for (int k = 0; k < pieces_; ++k) {
-                if (k >= begin && k < end) {
-                    continue;
-                }
+            for (int j = end - begin; j < pieces_; ++j) {
+                const int k = (begin + j) % pieces_;
                 if (TryRun(k, phases, run, context)) {
                     progressed = true;
                     break;
