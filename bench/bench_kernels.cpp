@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,9 @@ struct PassScene {
             target.push_back(links[l].TargetLength);
             stiffness.push_back(links[l].Stiffness);
         }
-        BuildAdjacency(end1.data(), end2.data(), linkCount, pointCount, adjacency);
+        std::vector<std::int32_t> places(static_cast<std::size_t>(linkCount));
+        std::iota(places.begin(), places.end(), 0);
+        BuildAdjacency(end1.data(), end2.data(), places.data(), linkCount, pointCount, adjacency);
         quotients.resize(2 * linkCount);
         ProposeLinks(KernelForm::Scalar, Links(), pos.data(), Proposals(), 0, linkCount);
     }

@@ -21,6 +21,11 @@ foreach(name base scene sim edit)
     list(APPEND test_includes ${src}/${name} ${src}/${name}/include ${src}/${name}/include/${name})
 endforeach()
 
+# The fast tick's tests play the example mechanisms too.
+set(examples ${CMAKE_CURRENT_SOURCE_DIR}/../tools/make-examples)
+list(APPEND test_sources ${examples}/ExampleDesigns.cpp)
+list(APPEND test_includes ${examples})
+
 set(tests sim_kernels sim_tick sim_vector_kernels sim_parallel_tick sim_simulation_run
           sim_state_hash)
 list(TRANSFORM tests PREPEND ${unit}/)

@@ -1,5 +1,8 @@
 #include "TickEngine.h"
 
+#include "PieceWaves.h"
+#include "SpatialOrder.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -19,12 +22,13 @@ int SubStepsOf(int setting, std::int16_t subStep) {
     return setting > subStep ? setting - subStep + 1 : 1;
 }
 
-// Links in a piece at the most: a piece of a sub-step takes a few microseconds, long enough
-// that claiming it costs little, short enough that the members finish a pass together.
-constexpr int kMostLinksPerPiece = 1024;
 // Pieces in a pass at the most, so that even the finest split of a large scene stays cheap
 // to hand out.
 constexpr int kMostPieces = 4096;
+constexpr int kPiecesPerMember = 2;
+// Runs of points start at multiples of this: the vector point pass takes four of the
+// adjacency's groups at a time.
+constexpr int kPointsAligned = 4 * kLaneGroup;
 
 } // namespace
 
@@ -70,67 +74,101 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     const int linkCount = sim.Links.count();
     const unsigned pointCount = static_cast<unsigned>(pointCount_);
     const SceneLink* links = sim.Links.begin();
-    linkKeys_.resize(static_cast<std::size_t>(linkCount));
-    end1_.assign(static_cast<std::size_t>(linkCount), 0);
-    end2_.assign(static_cast<std::size_t>(linkCount), 0);
-    muscles_.clear();
-    std::vector<std::int32_t> ends1(static_cast<std::size_t>(linkCount));
-    std::vector<std::int32_t> ends2(static_cast<std::size_t>(linkCount));
+    const std::size_t points = static_cast<std::size_t>(pointCount_);
+    const std::size_t linkSize = static_cast<std::size_t>(linkCount);
+
+    pointOrder_ = LocalOrder(sim.Points.begin(), pointCount_, links, linkCount);
+    pointPlace_.resize(points);
+    for (int i = 0; i < pointCount_; ++i) {
+        pointPlace_[static_cast<std::size_t>(pointOrder_[i])] = i;
+    }
+    // Each link's ends in the arrays' order, -1 for a point that does not exist (a file not
+    // written by this program), and the links placed by their lower end, a counting sort that
+    // keeps the records' order among links of one lower end. A link with a missing end adds
+    // nothing to any point; it is placed first, and its quotients are computed from point 0
+    // and never read.
+    std::vector<std::int32_t> ends1(linkSize), ends2(linkSize);
+    std::vector<std::uint32_t> linksBefore(points + 1, 0);
+    linkKeys_.resize(linkSize);
     for (int l = 0; l < linkCount; ++l) {
         const SceneLink& link = links[l];
         linkKeys_[l] = LinkKey(link);
-        if (link.IsMuscle == kTrue) {
-            muscles_.push_back(l);
-        }
-        ends1[l] = link.P1;
-        ends2[l] = link.P2;
-        // A link naming a point that does not exist (a file not written by this program) adds
-        // nothing to any point; its quotients are computed from point 0 and never read.
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
-        if (p1 < pointCount && p2 < pointCount) {
-            end1_[l] = static_cast<std::int32_t>(p1);
-            end2_[l] = static_cast<std::int32_t>(p2);
+        const bool joins = p1 < pointCount && p2 < pointCount;
+        ends1[l] = joins ? pointPlace_[p1] : -1;
+        ends2[l] = joins ? pointPlace_[p2] : -1;
+        ++linksBefore[joins ? static_cast<std::size_t>(std::min(ends1[l], ends2[l])) + 1 : 0];
+    }
+    for (std::size_t i = 0; i < points; ++i) {
+        linksBefore[i + 1] += linksBefore[i];
+    }
+    linkOrder_.resize(linkSize);
+    std::vector<std::int32_t> linkPlace(linkSize);
+    {
+        std::vector<std::uint32_t> next(linksBefore.begin(), linksBefore.end() - 1);
+        std::uint32_t missing = 0;
+        for (int l = 0; l < linkCount; ++l) {
+            const std::uint32_t place =
+                ends1[l] < 0 ? missing++
+                             : next[static_cast<std::size_t>(std::min(ends1[l], ends2[l]))]++;
+            linkOrder_[place] = l;
+            linkPlace[static_cast<std::size_t>(l)] = static_cast<std::int32_t>(place);
         }
     }
-    BuildAdjacency(ends1.data(), ends2.data(), linkCount, pointCount_, adjacency_);
+    end1_.assign(linkSize, 0);
+    end2_.assign(linkSize, 0);
+    muscles_.clear();
+    for (std::size_t place = 0; place < linkSize; ++place) {
+        const int l = linkOrder_[place];
+        if (ends1[l] >= 0) {
+            end1_[place] = ends1[l];
+            end2_[place] = ends2[l];
+        }
+        if (links[l].IsMuscle == kTrue) {
+            muscles_.push_back(static_cast<std::int32_t>(place));
+        }
+    }
+    BuildAdjacency(ends1.data(), ends2.data(), linkPlace.data(), linkCount, pointCount_,
+                   adjacency_);
 
-    const std::size_t points = static_cast<std::size_t>(pointCount_);
     for (std::vector<float>* field : {&velX_, &velY_, &goalX_, &goalY_}) {
         field->resize(points);
     }
     pos_[0].resize(2 * points);
     pos_[1].resize(2 * points);
     goalCount_.resize(points);
-    target_.resize(static_cast<std::size_t>(linkCount));
-    stiffness_.resize(static_cast<std::size_t>(linkCount));
-    quotients_.resize(2 * static_cast<std::size_t>(linkCount));
+    target_.resize(linkSize);
+    stiffness_.resize(linkSize);
+    quotients_.resize(2 * linkSize);
 
-    // The pieces: equal runs of links, and runs of points of about equal work, a point costing
-    // about as much as four of its proposals (its mean, the arena and its integration). Runs
-    // of points start at whole pairs of the adjacency's groups, which the vector form takes
-    // together.
-    std::vector<std::uint64_t> entriesBefore(static_cast<std::size_t>(pointCount_) + 1, 0);
-    for (int i = 0; i < pointCount_; ++i) {
-        entriesBefore[i + 1] = entriesBefore[i] + adjacency_.counts[static_cast<std::size_t>(i)];
+    // The pieces: runs of points of about equal work, a point costing about as much as four of
+    // its proposals (its mean, the arena and its integration), and with each the links whose
+    // lower end is among its points. Runs of points start at whole runs of the adjacency's
+    // groups, which the vector form takes together.
+    std::vector<std::uint64_t> entriesBefore(points + 1, 0);
+    for (std::size_t i = 0; i < points; ++i) {
+        entriesBefore[i + 1] = entriesBefore[i] + adjacency_.counts[i];
     }
-    const int linksPerPiece = std::clamp(linksPerThread_ / 2, 1, kMostLinksPerPiece);
-    const int count = std::clamp((linkCount + linksPerPiece - 1) / linksPerPiece, 1, kMostPieces);
+    const int members = ThreadsFor(linkCount);
+    // Two pieces for each member: a member whose core is taken for a while leaves the other
+    // one to the rest, while every further piece would cost each phase another claim and more
+    // waits for neighbours. No more pieces than runs of points, though: a piece without points
+    // has no links either.
+    const int runs = (pointCount_ + kPointsAligned - 1) / kPointsAligned;
+    const int perMember = std::clamp(std::min(kPiecesPerMember, (runs + members - 1) / members), 1,
+                                     kMostPieces / members);
+    const int count = members * perMember;
     auto pointWeight = [&](int i) {
         return entriesBefore[static_cast<std::size_t>(i)] + 4 * static_cast<std::uint64_t>(i);
     };
     const std::uint64_t totalWeight = pointWeight(pointCount_);
     pieces_.assign(static_cast<std::size_t>(count), Piece{});
     blendReciprocals_.assign(static_cast<std::size_t>(count), 0.0);
+    std::vector<std::int32_t> pieceOf(points, 0);
     int pointBegin = 0;
     for (int k = 0; k < count; ++k) {
         Piece& piece = pieces_[k];
-        piece.linkBegin = static_cast<int>(static_cast<std::int64_t>(linkCount) * k / count);
-        piece.linkEnd = static_cast<int>(static_cast<std::int64_t>(linkCount) * (k + 1) / count);
-        piece.muscleBegin = static_cast<int>(
-            std::lower_bound(muscles_.begin(), muscles_.end(), piece.linkBegin) - muscles_.begin());
-        piece.muscleEnd = static_cast<int>(
-            std::lower_bound(muscles_.begin(), muscles_.end(), piece.linkEnd) - muscles_.begin());
         // The first point whose weight reaches this piece's share ends its run.
         const std::uint64_t share =
             totalWeight * static_cast<std::uint64_t>(k + 1) / static_cast<std::uint64_t>(count);
@@ -144,15 +182,49 @@ void TickEngine::Rebuild(const SimulationState& sim) {
                 hi = mid;
             }
         }
-        constexpr int kAligned = 2 * kLaneGroup;
+        constexpr int kAligned = kPointsAligned;
         pointEnd = std::min(pointCount_, (pointEnd + kAligned - 1) / kAligned * kAligned);
         if (k == count - 1) {
             pointEnd = pointCount_;
         }
         piece.pointBegin = pointBegin;
         piece.pointEnd = pointEnd;
+        piece.linkBegin = k == 0 ? 0 : static_cast<int>(linksBefore[pointBegin]);
+        piece.linkEnd = k == count - 1 ? linkCount : static_cast<int>(linksBefore[pointEnd]);
+        piece.muscleBegin = static_cast<int>(
+            std::lower_bound(muscles_.begin(), muscles_.end(), piece.linkBegin) - muscles_.begin());
+        piece.muscleEnd = static_cast<int>(
+            std::lower_bound(muscles_.begin(), muscles_.end(), piece.linkEnd) - muscles_.begin());
+        for (int i = pointBegin; i < pointEnd; ++i) {
+            pieceOf[static_cast<std::size_t>(i)] = k;
+        }
         pointBegin = pointEnd;
     }
+    // A link pass reads the positions of its links' ends and writes the quotients the point
+    // passes of those ends read, so each waits for the other's pass before it.
+    std::vector<std::vector<std::int32_t>> linkDeps(static_cast<std::size_t>(count));
+    std::vector<std::vector<std::int32_t>> pointDeps(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        for (int l = pieces_[k].linkBegin; l < pieces_[k].linkEnd; ++l) {
+            for (const std::int32_t end : {end1_[l], end2_[l]}) {
+                const std::int32_t other = pieceOf[static_cast<std::size_t>(end)];
+                if (other != k) {
+                    linkDeps[k].push_back(other);
+                    pointDeps[static_cast<std::size_t>(other)].push_back(k);
+                }
+            }
+        }
+    }
+    for (auto* deps : {&linkDeps, &pointDeps}) {
+        for (std::vector<std::int32_t>& d : *deps) {
+            std::sort(d.begin(), d.end());
+            d.erase(std::unique(d.begin(), d.end()), d.end());
+        }
+    }
+    if (!waves_) {
+        waves_ = std::make_unique<PieceWaves>();
+    }
+    waves_->Build(linkDeps, pointDeps);
     valid_ = true;
 }
 
@@ -167,7 +239,7 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
     if (phase == 0) {
         const ScenePoint* records = tick.sim.Points.begin();
         for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
-            const ScenePoint& r = records[i];
+            const ScenePoint& r = records[pointOrder_[i]];
             pos_[0][2 * i] = r.PosX;
             pos_[0][2 * i + 1] = r.PosY;
             velX_[i] = r.VelX;
@@ -189,15 +261,16 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
         // but the muscles is the rest length and stays so for the tick.
         if (step == 0) {
             for (int l = piece.linkBegin; l < piece.linkEnd; ++l) {
-                target_[l] = MuscleTargetLength(records[l], simTime);
-                stiffness_[l] = records[l].Stiffness;
+                const SceneLink& record = records[linkOrder_[l]];
+                target_[l] = MuscleTargetLength(record, simTime);
+                stiffness_[l] = record.Stiffness;
             }
             blendReciprocals_[k] =
                 BlendReciprocal(stiffness_.data(), piece.linkBegin, piece.linkEnd);
         } else {
             for (int m = piece.muscleBegin; m < piece.muscleEnd; ++m) {
                 const int l = muscles_[m];
-                target_[l] = MuscleTargetLength(records[l], simTime);
+                target_[l] = MuscleTargetLength(records[linkOrder_[l]], simTime);
             }
         }
         if (pointCount_ > 0) {
@@ -207,7 +280,7 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
         }
         if (last) {
             for (int l = piece.linkBegin; l < piece.linkEnd; ++l) {
-                records[l].TargetLength = target_[l];
+                records[linkOrder_[l]].TargetLength = target_[l];
             }
         }
         return;
@@ -219,7 +292,7 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
     if (last) {
         ScenePoint* records = tick.sim.Points.begin();
         for (int i = piece.pointBegin; i < piece.pointEnd; ++i) {
-            ScenePoint& r = records[i];
+            ScenePoint& r = records[pointOrder_[i]];
             r.PosX = points.next[2 * i];
             r.PosY = points.next[2 * i + 1];
             r.VelX = velX_[i];
@@ -242,8 +315,9 @@ void TickEngine::Run(SimulationState& sim, const TickInput& input) {
     for (int step = 0; step < subSteps; ++step) {
         times_[step + 1] = static_cast<float>(static_cast<double>(times_[step]) + input.MuscleRate);
     }
-    const int held =
-        input.Holding == kTrue && sim.Points.contains(input.HeldPoint) ? input.HeldPoint : -1;
+    const int held = input.Holding == kTrue && sim.Points.contains(input.HeldPoint)
+                         ? pointPlace_[static_cast<std::size_t>(input.HeldPoint)]
+                         : -1;
     auto pointsFrom = [&](int from) {
         const int to = 1 - from;
         return PointArrays{pos_[from].data(), velX_.data(),      velY_.data(),   goalX_.data(),
@@ -269,9 +343,21 @@ void TickEngine::Run(SimulationState& sim, const TickInput& input) {
         if (!pool_) {
             pool_ = std::make_unique<WorkerPool>(threads_);
         }
-        auto count = [&](int) { return pieceCount; };
-        auto piece = [&](int phase, int k) { RunPiece(tick, phase, k); };
-        pool_->Run(members, phases, count, piece);
+        waves_->Reset();
+        struct Context {
+            TickEngine* engine;
+            const Tick* tick;
+        } context{this, &tick};
+        const auto runPiece = [](void* c, int phase, int k) {
+            const Context& self = *static_cast<Context*>(c);
+            self.engine->RunPiece(*self.tick, phase, k);
+        };
+        // One piece of the pool's job for each member's share of the waves.
+        auto count = [&](int) { return members; };
+        auto share = [&](int, int member) {
+            waves_->RunMember(member, members, phases, runPiece, &context);
+        };
+        pool_->Run(members, 1, count, share);
     } else {
         for (int phase = 0; phase < phases; ++phase) {
             for (int k = 0; k < pieceCount; ++k) {

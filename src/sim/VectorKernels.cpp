@@ -12,8 +12,10 @@
 // singles for the integration. SSE4, two doubles wide, is not worth a form of its own. The
 // AVX-512 sets are left out so that every processor with AVX2 runs this one form, the one the
 // tests check bit for bit; most of the passes' time goes into scattered loads, which wider
-// vectors do not make fewer. Every other target Highway compiles (it always compiles a
-// fallback) runs the plain loops.
+// vectors do not make fewer. Compiled for Highway's AVX3 target on a processor that has it,
+// this form gave the same bits at every thread count but ran the link pass about 3 % and the
+// point pass about 7 % slower (only the integration that opens a tick gained). Every other
+// target Highway compiles (it always compiles a fallback) runs the plain loops.
 #ifndef HWY_DISABLED_TARGETS
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
 #endif
@@ -336,9 +338,11 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
 // The rest of the point pass for the points [i, i + kLanes) from their goal sums: AverageGoal,
 // the arena and the next integration. Lanes with an arena contact, the held point and lanes in
 // which a value that is not a number appears run the plain loop, their sums again.
-void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
-                 const Adjacency& adjacency, const PointPassInput& input, int i, Singles sumX,
-                 Singles sumY) {
+// Inlined into the pass, so that the compiler overlaps a group's finishing with the next
+// groups' sums.
+HWY_INLINE void FinishGroup(const PointArrays& p, const LinkArrays& links,
+                            const ProposalArrays& proposals, const Adjacency& adjacency,
+                            const PointPassInput& input, int i, Singles sumX, Singles sumY) {
     const DoubleTag d;
     const SingleTag ds;
     const IndexTag di;
@@ -469,7 +473,9 @@ void FinishGroup(const PointArrays& p, const LinkArrays& links, const ProposalAr
 
 void FinishPoints(const PointArrays& p, const LinkArrays& links, const ProposalArrays& proposals,
                   const Adjacency& adjacency, const PointPassInput& input, int begin, int end) {
-    constexpr int kGroups = 2;
+    // Four groups' sums side by side: each sum is a chain of dependent additions, and two
+    // groups leave the processor waiting on them.
+    constexpr int kGroups = 4;
     // The points before the first whole group of the adjacency take the plain loop.
     int i = std::min(end, (begin + kLaneGroup - 1) / kLaneGroup * kLaneGroup);
     plain_loops::FinishPoints(p, links, proposals, adjacency, input, begin, i);
@@ -535,8 +541,8 @@ HWY_EXPORT(FinishPoints);
 } // namespace vector_kernels
 #endif
 
-void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
-                    AdjacencyLists& out) {
+void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const std::int32_t* place,
+                    int linkCount, int points, AdjacencyLists& out) {
     const auto joins = [&](int l) {
         return end1[l] >= 0 && end1[l] < points && end2[l] >= 0 && end2[l] < points;
     };
@@ -570,8 +576,31 @@ void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int link
     };
     for (int l = 0; l < linkCount; ++l) {
         if (joins(l)) {
-            add(end1[l], static_cast<std::uint32_t>(l), end2[l]);
-            add(end2[l], static_cast<std::uint32_t>(l) | kSecondEnd, end1[l]);
+            const auto link = static_cast<std::uint32_t>(place[l]);
+            add(end1[l], link, end2[l]);
+            add(end2[l], link | kSecondEnd, end1[l]);
+        }
+    }
+    // The places beyond a shorter list's end repeat the longest list's entry of that step.
+    for (int g = 0; g < groups; ++g) {
+        const int first = g * kLaneGroup;
+        const int last = std::min(points, first + kLaneGroup);
+        int longest = first;
+        for (int i = first; i < last; ++i) {
+            if (out.counts[static_cast<std::size_t>(i)] >
+                out.counts[static_cast<std::size_t>(longest)]) {
+                longest = i;
+            }
+        }
+        for (int i = first; i < first + kLaneGroup; ++i) {
+            const std::uint32_t from = i < last ? out.counts[static_cast<std::size_t>(i)] : 0;
+            for (std::uint32_t step = from; step < out.counts[longest]; ++step) {
+                const std::uint32_t e =
+                    view.starts[g] + kLaneGroup * step + static_cast<std::uint32_t>(i - first);
+                const std::uint32_t copy = EntryIndex(view, longest, step);
+                out.entries[e] = out.entries[copy];
+                out.others[e] = out.others[copy];
+            }
         }
     }
 }

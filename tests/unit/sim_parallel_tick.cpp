@@ -1,6 +1,8 @@
 // The fast tick against the plain loop of the phases: every scene, setting and thread count must
 // give the same bits after every tick, also when the links change during the run.
 
+#include "ExampleDesigns.h"
+
 #include "edit/ConnectWithinRadius.h"
 #include "scene/PlaySwitch.h"
 #include "scene/SceneBuilders.h"
@@ -179,7 +181,7 @@ void Retarget(Scene& scene) {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     Scene scene; // as Play leaves it
     int setting;
     int ticks;
@@ -227,6 +229,17 @@ std::vector<Case> Cases() {
     cases.push_back({"degenerate, stiffness 0", Degenerate(0), 100, 20});
     cases.push_back({"degenerate, stiffness 2", Degenerate(2), 0, 300, Retarget});
     cases.push_back({"signed zeros at the wall", SignedZerosAtTheWall(), 0, 4});
+    // Points anywhere in the view linked within 6, as the benchmark's scattered scene: the
+    // engine lays them out along its curve, so its order differs most from the records'.
+    Scene scattered =
+        Played(Connected(RandomPointsScene(2000, 17, PointPlacement::Anywhere), 6), 1);
+    scattered.settings.Gravity = 0.02f;
+    cases.push_back({"random 2000 points within 6", std::move(scattered), 10, 60});
+    for (ExampleDesign& example : BuildExampleDesigns()) {
+        const float stiffness = example.scene.design.LinkStiffness;
+        cases.push_back({"", Played(std::move(example.scene), stiffness), 10, 200});
+        cases.back().name = example.fileName;
+    }
     return cases;
 }
 
@@ -265,14 +278,16 @@ TEST_P(EveryThreadCount, RepeatsTheReferenceBitForBit) {
         int linksPerThread;
         KernelForm form;
     };
-    // One thread with the kernels the processor offers and with the plain ones; every team
-    // split down to single links, which spreads even the smallest scene over all its threads;
-    // and the machine's own team with the engine's split, as the window runs it.
+    // One thread with the kernels the processor offers and with the plain ones; teams of 2, 3,
+    // 8 and all threads split down to single links, which spreads even the smallest scene over
+    // all its threads; and the machine's own team with the engine's split, as the window runs
+    // it.
     std::vector<Variant> variants = {{1, TickEngine::kLinksPerThread, BestKernelForm()},
                                      {1, TickEngine::kLinksPerThread, KernelForm::Scalar},
                                      {2, 1, BestKernelForm()},
                                      {3, 1, BestKernelForm()}};
     if (HardwareThreads() > 3) {
+        variants.push_back({8, 1, BestKernelForm()});
         variants.push_back({HardwareThreads(), 1, BestKernelForm()});
         variants.push_back({HardwareThreads(), TickEngine::kLinksPerThread, BestKernelForm()});
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -84,7 +85,10 @@ struct PointSlots {
     AdjacencyLists lists;
 
     PointSlots(const Links& links, int points) {
-        BuildAdjacency(links.end1.data(), links.end2.data(), links.size(), points, lists);
+        std::vector<std::int32_t> places(static_cast<std::size_t>(links.size()));
+        std::iota(places.begin(), places.end(), 0);
+        BuildAdjacency(links.end1.data(), links.end2.data(), places.data(), links.size(), points,
+                       lists);
     }
     Adjacency view() const { return lists.View(); }
 };

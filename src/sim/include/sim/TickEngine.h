@@ -28,10 +28,17 @@
 // 1 / (S + 1), and the floor, ceiling and walls are resolved lane by lane; lanes beyond the
 // arena's circle, the held point and values that are not numbers take the plain loop.
 //
+// The arrays hold the points in an order along a space-filling curve (SpatialOrder.h) and the
+// links by the lower of their ends in that order, so that a piece's links and points lie near
+// each other in the plane and in memory, and a piece shares its records with a few neighbours
+// only. The adjacency still lists each point's proposals in the records' link order, so every
+// sum is added up as before; the order maps back when the records are read and written.
+//
 // Once a scene has a few thousand links (kLinksPerThread a thread) the passes are cut into
-// pieces that a team of threads claims one by one (base/WorkerPool.h), and each tick runs on the
-// team or on the calling thread alone, whichever recent ticks found faster (PaceChooser.h), so
-// a busy machine never makes a tick slower than one thread would.
+// pieces, two for each member of a team of threads (base/WorkerPool.h), which runs them as
+// waves (PieceWaves.h): a piece's pass waits only for its neighbours' passes before it. Each
+// tick runs on the team or on the calling thread alone, whichever recent ticks found faster
+// (PaceChooser.h), so a busy machine never makes a tick slower than one thread would.
 
 #include "PaceChooser.h"
 #include "Tick.h"
@@ -42,11 +49,13 @@
 #include <memory>
 #include <vector>
 
+class PieceWaves;
+
 class TickEngine {
   public:
-    // The links a thread gets at the least: below this a wait between the passes costs more
-    // than the share of the work it would take away.
-    static constexpr int kLinksPerThread = 2048;
+    // The links a thread gets at the least: below this a wait for the neighbours' passes costs
+    // more than the share of the work it would take away.
+    static constexpr int kLinksPerThread = 1024;
 
     // Fixed: a scene large enough for the team always runs on it (the tests). Adaptive: each
     // tick runs on the team or on the calling thread alone, whichever recent ticks found faster
@@ -98,9 +107,13 @@ class TickEngine {
     int pointCount_ = 0;
     std::vector<std::uint64_t> linkKeys_;
 
-    std::vector<std::int32_t> muscles_; // the muscle links, ascending
+    // The arrays' order: the record of each place (points, links) and the place of each record.
+    std::vector<std::int32_t> pointOrder_, pointPlace_, linkOrder_;
+
+    std::vector<std::int32_t> muscles_; // the places of the muscle links, ascending
     AdjacencyLists adjacency_;
-    std::vector<Piece> pieces_; // each pass's share of links and points
+    std::vector<Piece> pieces_;         // each pass's share of links and points
+    std::unique_ptr<PieceWaves> waves_; // which pieces each piece's passes wait for
     // Each piece's BlendReciprocal for this tick, from the stiffnesses its first sub-step sets.
     std::vector<double> blendReciprocals_;
 

@@ -71,7 +71,9 @@ inline constexpr std::uint32_t kSecondEnd = 0x80000000u;
 // The points are grouped kLaneGroup at a time (0 to 3, 4 to 7, ...), and a group's entries lie
 // step by step, one for each of its points, so that the vector form finds a step of four
 // points side by side. A group has as many steps as its longest list; the places of the
-// shorter lists beyond their ends hold link 0 and point 0, which are read but not used.
+// shorter lists beyond their ends repeat the longest list's entry of that step, which is read
+// but not used, so that a pass over a group reads only links and points its own lists name
+// (the passes of other pieces it waits for in a tick).
 inline constexpr int kLaneGroup = 4;
 
 struct Adjacency {
@@ -93,10 +95,11 @@ struct AdjacencyLists {
     Adjacency View() const { return {counts.data(), starts.data(), entries.data(), others.data()}; }
 };
 
-// The adjacency of the links end1[l] to end2[l], l < linkCount, among `points` points; a link
-// with an end outside 0 .. points - 1 is left out.
-void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, int linkCount, int points,
-                    AdjacencyLists& out);
+// The adjacency of the links end1[l] to end2[l], l < linkCount, among `points` points, listed
+// in the order of l; a link with an end outside 0 .. points - 1 is left out. Its entries name
+// link l as place[l], where the link pass keeps that link's quotients.
+void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const std::int32_t* place,
+                    int linkCount, int points, AdjacencyLists& out);
 
 // What the point pass needs besides the arrays.
 struct PointPassInput {
