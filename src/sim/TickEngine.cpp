@@ -86,19 +86,22 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     // written by this program), and the links placed by their lower end, a counting sort that
     // keeps the records' order among links of one lower end. A link with a missing end adds
     // nothing to any point; it is placed first, and its quotients are computed from point 0
-    // and never read.
-    std::vector<std::int32_t> ends1(linkSize), ends2(linkSize);
+    // and never read. The ends are first held in the records' order, in end1_ and end2_
+    // themselves, for the adjacency, which sums each point's slots in that order; then they are
+    // moved to their places where they lie, so that building costs no second copy of them.
     std::vector<std::uint32_t> linksBefore(points + 1, 0);
     linkKeys_.resize(linkSize);
+    end1_.resize(linkSize);
+    end2_.resize(linkSize);
     for (int l = 0; l < linkCount; ++l) {
         const SceneLink& link = links[l];
         linkKeys_[l] = LinkKey(link);
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
         const bool joins = p1 < pointCount && p2 < pointCount;
-        ends1[l] = joins ? pointPlace_[p1] : -1;
-        ends2[l] = joins ? pointPlace_[p2] : -1;
-        ++linksBefore[joins ? static_cast<std::size_t>(std::min(ends1[l], ends2[l])) + 1 : 0];
+        end1_[l] = joins ? pointPlace_[p1] : -1;
+        end2_[l] = joins ? pointPlace_[p2] : -1;
+        ++linksBefore[joins ? static_cast<std::size_t>(std::min(end1_[l], end2_[l])) + 1 : 0];
     }
     for (std::size_t i = 0; i < points; ++i) {
         linksBefore[i + 1] += linksBefore[i];
@@ -110,27 +113,47 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         std::uint32_t missing = 0;
         for (int l = 0; l < linkCount; ++l) {
             const std::uint32_t place =
-                ends1[l] < 0 ? missing++
-                             : next[static_cast<std::size_t>(std::min(ends1[l], ends2[l]))]++;
+                end1_[l] < 0 ? missing++
+                             : next[static_cast<std::size_t>(std::min(end1_[l], end2_[l]))]++;
             linkOrder_[place] = l;
             linkPlace[static_cast<std::size_t>(l)] = static_cast<std::int32_t>(place);
         }
     }
-    end1_.assign(linkSize, 0);
-    end2_.assign(linkSize, 0);
+    BuildAdjacency(end1_.data(), end2_.data(), linkPlace.data(), linkCount, pointCount_,
+                   adjacency_);
+    // The ends to their places, cycle by cycle of the placing: place p takes the ends of record
+    // linkOrder_[p]. A place is done once its record's linkPlace entry is cleared to -1.
+    for (std::size_t start = 0; start < linkSize; ++start) {
+        if (linkPlace[static_cast<std::size_t>(linkOrder_[start])] < 0) {
+            continue;
+        }
+        const std::int32_t first1 = end1_[start], first2 = end2_[start];
+        std::size_t place = start;
+        for (;;) {
+            const std::size_t from = static_cast<std::size_t>(linkOrder_[place]);
+            linkPlace[from] = -1;
+            if (from == start) {
+                end1_[place] = first1;
+                end2_[place] = first2;
+                break;
+            }
+            end1_[place] = end1_[from];
+            end2_[place] = end2_[from];
+            place = from;
+        }
+    }
+    // Freed before the link arrays below are made, so that it adds nothing to the peak.
+    std::vector<std::int32_t>().swap(linkPlace);
     muscles_.clear();
     for (std::size_t place = 0; place < linkSize; ++place) {
-        const int l = linkOrder_[place];
-        if (ends1[l] >= 0) {
-            end1_[place] = ends1[l];
-            end2_[place] = ends2[l];
+        if (end1_[place] < 0) {
+            end1_[place] = 0;
+            end2_[place] = 0;
         }
-        if (links[l].IsMuscle == kTrue) {
+        if (links[linkOrder_[place]].IsMuscle == kTrue) {
             muscles_.push_back(static_cast<std::int32_t>(place));
         }
     }
-    BuildAdjacency(ends1.data(), ends2.data(), linkPlace.data(), linkCount, pointCount_,
-                   adjacency_);
 
     for (std::vector<float>* field : {&velX_, &velY_, &goalX_, &goalY_}) {
         field->resize(points);
