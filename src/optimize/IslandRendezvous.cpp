@@ -31,9 +31,19 @@ pagmo::vector_double IslandRendezvous::EvaluateNow(const pagmo::vector_double& b
 }
 
 pagmo::vector_double IslandRendezvous::Evaluate(int island, const pagmo::vector_double& batch) {
+    return Request(island, batch, true);
+}
+
+pagmo::vector_double IslandRendezvous::Prefetch(int island, const pagmo::vector_double& batch) {
+    return Request(island, batch, false);
+}
+
+pagmo::vector_double IslandRendezvous::Request(int island, const pagmo::vector_double& batch,
+                                               bool counted) {
     std::unique_lock<std::mutex> lock(lock_);
     Slot& slot = slots_[static_cast<std::size_t>(island)];
     slot.request = &batch;
+    slot.counted = counted;
     slot.failure = nullptr;
     slot.waiting = true;
     ++waiting_;
@@ -100,11 +110,13 @@ void IslandRendezvous::ServeRound(std::unique_lock<std::mutex>& lock) {
     pagmo::vector_double batch;
     std::vector<std::size_t> counts(slots_.size(), 0);
     bool partial = false;
+    std::int64_t asked = 0;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].waiting) {
             const pagmo::vector_double& request = *slots_[i].request;
             partial = partial || request.size() % nx != 0;
             counts[i] = request.size() / nx;
+            asked += slots_[i].counted ? static_cast<std::int64_t>(counts[i]) : 0;
             batch.insert(batch.end(), request.begin(), request.end());
         }
     }
@@ -115,7 +127,8 @@ void IslandRendezvous::ServeRound(std::unique_lock<std::mutex>& lock) {
         if (partial) {
             throw std::invalid_argument("an island asked for a batch of partial vectors");
         }
-        fitness = EvaluateNow(batch);
+        fitness = evaluate_(problem_, batch);
+        evaluations_ += asked;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -17,6 +17,7 @@
 #include <pagmo/problem.hpp>
 #include <pagmo/types.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -37,6 +38,10 @@ class IslandRendezvous {
     // nx values a candidate). Throws what playing the round threw.
     pagmo::vector_double Evaluate(int island, const pagmo::vector_double& batch);
 
+    // As Evaluate, for runs that are not yet asked for (IslandForecast.h): Evaluations() leaves
+    // them out, and counts them as the island's algorithm takes their fitnesses (Count).
+    pagmo::vector_double Prefetch(int island, const pagmo::vector_double& batch);
+
     // Runs step(i) for every island i on the island's thread and serves the rounds of requests
     // on the calling thread until every step has returned. Rethrows the failure of the lowest
     // island that failed.
@@ -45,8 +50,10 @@ class IslandRendezvous {
     // Plays `batch` on the calling thread's evaluator directly, outside any generation.
     pagmo::vector_double EvaluateNow(const pagmo::vector_double& batch);
 
-    // Candidates played so far.
-    std::int64_t Evaluations() const { return evaluations_; }
+    // Candidates played so far for an algorithm that asked for them, and prefetched ones it took.
+    std::int64_t Evaluations() const { return evaluations_ + taken_; }
+    // From island threads: `count` prefetched candidates were taken.
+    void Count(std::int64_t count) { taken_ += count; }
 
   private:
     struct Slot {
@@ -54,14 +61,17 @@ class IslandRendezvous {
         pagmo::vector_double answer;
         std::exception_ptr failure;
         bool waiting = false;
+        bool counted = true; // not prefetched
     };
 
     void IslandLoop(int island);
     void ServeRound(std::unique_lock<std::mutex>& lock);
+    pagmo::vector_double Request(int island, const pagmo::vector_double& batch, bool counted);
 
     pagmo::problem problem_;
     OrderedBatchEvaluator evaluate_;
     std::int64_t evaluations_ = 0;
+    std::atomic<std::int64_t> taken_{0};
 
     std::mutex lock_;
     std::condition_variable toCoordinator_;

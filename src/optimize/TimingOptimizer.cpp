@@ -1,6 +1,7 @@
 #include "TimingOptimizer.h"
 
 #include "FrontArchive.h"
+#include "IslandForecast.h"
 #include "IslandMigration.h"
 #include "IslandProblem.h"
 #include "IslandRendezvous.h"
@@ -79,11 +80,18 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
 
         // Each island's first population holds seeded random vectors; island 0's starts with
         // the design's own timing. All of them are evaluated as one batch.
+        // The islands of an algorithm that asks one fitness at a time play each generation's
+        // requests as one batch, foreseen.
+        const bool foresee = !options.run.effort && AsksOneAtATime(options.algorithm);
+        std::vector<std::shared_ptr<IslandForecast>> forecasts;
         std::vector<pagmo::population> islands;
         std::vector<pagmo::vector_double> first;
         for (int i = 0; i < count; ++i) {
+            forecasts.push_back(foresee ? std::make_shared<IslandForecast>(
+                                              timing.get_bounds().first.size(), timing.get_nobj())
+                                        : nullptr);
             islands.emplace_back(pagmo::problem(IslandProblem(rendezvous, i, timing.get_bounds(),
-                                                              timing.get_nobj())),
+                                                              timing.get_nobj(), forecasts.back())),
                                  0u, IslandSeed(options.seed, i));
             if (i == 0) {
                 first.push_back(VariablesOf(base.design, muscles, options.run.rateToo));
@@ -166,6 +174,12 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
         IslandMigration migration(options.seed, count);
         const std::function<void(int)> evolve = [&](int i) {
             const std::size_t k = static_cast<std::size_t>(i);
+            if (forecasts[k]) {
+                const pagmo::vector_double asked = forecasts[k]->Foresee(algorithms[k], islands[k]);
+                if (!asked.empty()) {
+                    forecasts[k]->Know(rendezvous->Prefetch(i, asked));
+                }
+            }
             islands[k] = algorithms[k].evolve(islands[k]);
         };
         // Every algorithm plays its population's size a generation.

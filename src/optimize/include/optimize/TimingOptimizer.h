@@ -26,7 +26,8 @@
 class BatchSharing; // OrderedBatchEvaluator.h
 
 // The first two and the random search play batches, the others ask for one fitness at a time; each
-// island then plays on a thread of its own and the islands' requests still meet in one batch.
+// island then plays on a thread of its own, its generation's requests foreseen and played in one
+// batch with the other islands' (IslandForecast.h).
 // Over the examples with muscles and two designs of bench_algorithms (10 seeds, one island),
 // de1220 had the best mean rank of its median best at 20000 runs (1.5 of 7) and the best sum
 // of its ranks over 2000 and 20000 runs, so it is the default.
