@@ -36,7 +36,7 @@ class IslandProblem {
             std::optional<pagmo::vector_double> answer = forecast_->Answer(x);
             if (answer) {
                 if (!forecast_->Foreseeing()) {
-                    rendezvous_->Count(1);
+                    rendezvous_->Count(island_, 1);
                 }
                 return std::move(*answer);
             }

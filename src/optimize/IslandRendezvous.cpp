@@ -6,12 +6,19 @@
 IslandRendezvous::IslandRendezvous(pagmo::problem problem, OrderedBatchEvaluator evaluate,
                                    int islands)
     : problem_(std::move(problem)), evaluate_(std::move(evaluate)),
-      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()) {
+      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()),
+      taken_(slots_.size(), 0) {
     threads_.reserve(slots_.size());
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         threads_.emplace_back([this, i] { IslandLoop(i); });
     }
 }
+
+IslandRendezvous::IslandRendezvous(pagmo::problem problem, std::shared_ptr<RunQueue> queue,
+                                   int islands)
+    : problem_(std::move(problem)), queue_(std::move(queue)),
+      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()),
+      taken_(slots_.size(), 0) {}
 
 IslandRendezvous::~IslandRendezvous() {
     {
@@ -25,9 +32,17 @@ IslandRendezvous::~IslandRendezvous() {
 }
 
 pagmo::vector_double IslandRendezvous::EvaluateNow(const pagmo::vector_double& batch) {
-    pagmo::vector_double fitness = evaluate_(problem_, batch);
-    evaluations_ += static_cast<std::int64_t>(batch.size() / problem_.get_nx());
+    pagmo::vector_double fitness = queue_ ? queue_->Play(batch) : evaluate_(problem_, batch);
+    played_ += static_cast<std::int64_t>(batch.size() / problem_.get_nx());
     return fitness;
+}
+
+std::int64_t IslandRendezvous::Evaluations() const {
+    std::int64_t all = played_;
+    for (const std::int64_t taken : taken_) {
+        all += taken;
+    }
+    return all;
 }
 
 pagmo::vector_double IslandRendezvous::Evaluate(int island, const pagmo::vector_double& batch) {
@@ -40,10 +55,15 @@ pagmo::vector_double IslandRendezvous::Prefetch(int island, const pagmo::vector_
 
 pagmo::vector_double IslandRendezvous::Request(int island, const pagmo::vector_double& batch,
                                                bool counted) {
+    const std::int64_t count = static_cast<std::int64_t>(batch.size() / problem_.get_nx());
+    if (queue_) {
+        pagmo::vector_double fitness = queue_->Play(batch);
+        Count(island, counted ? count : 0);
+        return fitness;
+    }
     std::unique_lock<std::mutex> lock(lock_);
     Slot& slot = slots_[static_cast<std::size_t>(island)];
     slot.request = &batch;
-    slot.counted = counted;
     slot.failure = nullptr;
     slot.waiting = true;
     ++waiting_;
@@ -52,6 +72,7 @@ pagmo::vector_double IslandRendezvous::Request(int island, const pagmo::vector_d
     if (slot.failure) {
         std::rethrow_exception(slot.failure);
     }
+    Count(island, counted ? count : 0);
     return std::move(slot.answer);
 }
 
@@ -110,13 +131,11 @@ void IslandRendezvous::ServeRound(std::unique_lock<std::mutex>& lock) {
     pagmo::vector_double batch;
     std::vector<std::size_t> counts(slots_.size(), 0);
     bool partial = false;
-    std::int64_t asked = 0;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].waiting) {
             const pagmo::vector_double& request = *slots_[i].request;
             partial = partial || request.size() % nx != 0;
             counts[i] = request.size() / nx;
-            asked += slots_[i].counted ? static_cast<std::int64_t>(counts[i]) : 0;
             batch.insert(batch.end(), request.begin(), request.end());
         }
     }
@@ -128,7 +147,6 @@ void IslandRendezvous::ServeRound(std::unique_lock<std::mutex>& lock) {
             throw std::invalid_argument("an island asked for a batch of partial vectors");
         }
         fitness = evaluate_(problem_, batch);
-        evaluations_ += asked;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,0 +1,85 @@
+#include "RunQueue.h"
+
+#include "TimingProblem.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+RunQueue::RunQueue(pagmo::problem problem, int threads)
+    : problem_(std::move(problem)), nx_(problem_.get_nx()), nf_(problem_.get_nf()) {
+    if (problem_.extract<TimingProblem>() == nullptr) {
+        throw std::invalid_argument("the run queue plays muscle-timing problems only");
+    }
+    const int size = threads < 1 ? 1 : threads;
+    threads_.reserve(static_cast<std::size_t>(size));
+    for (int t = 0; t < size; ++t) {
+        threads_.emplace_back([this] { Work(); });
+    }
+}
+
+RunQueue::~RunQueue() {
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        closing_ = true;
+    }
+    toThreads_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
+    if (batch.size() % nx_ != 0) {
+        throw std::invalid_argument("a batch of partial vectors");
+    }
+    Batch mine;
+    mine.x = &batch;
+    mine.count = batch.size() / nx_;
+    mine.fitness.resize(mine.count * nf_);
+    if (mine.count == 0) {
+        return {};
+    }
+    std::unique_lock<std::mutex> lock(lock_);
+    open_.push_back(&mine);
+    toThreads_.notify_all();
+    toCallers_.wait(lock, [&] { return mine.done == mine.count; });
+    if (mine.failure) {
+        std::rethrow_exception(mine.failure);
+    }
+    return std::move(mine.fitness);
+}
+
+void RunQueue::Work() {
+    const TimingProblem& timing = *problem_.extract<TimingProblem>();
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+        toThreads_.wait(lock, [&] { return closing_ || !open_.empty(); });
+        if (open_.empty()) {
+            return; // closing, and no caller waits
+        }
+        Batch& batch = *open_.front();
+        const std::size_t k = batch.next++;
+        if (batch.next == batch.count) {
+            open_.pop_front();
+        }
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            const auto from = batch.x->begin() + static_cast<std::ptrdiff_t>(k * nx_);
+            const pagmo::vector_double f =
+                timing.fitness(pagmo::vector_double(from, from + static_cast<std::ptrdiff_t>(nx_)));
+            std::copy(f.begin(), f.end(),
+                      batch.fitness.begin() + static_cast<std::ptrdiff_t>(k * nf_));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !batch.failure) {
+            batch.failure = failure;
+        }
+        if (++batch.done == batch.count) {
+            toCallers_.notify_all();
+        }
+    }
+}

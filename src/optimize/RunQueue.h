@@ -1,0 +1,56 @@
+#pragma once
+
+// The runs of one search on a team of threads of its own, from batches that several islands hand
+// in whenever they are ready. Each caller waits for its own batch only, so an island that has its
+// fitnesses evolves on while the others' runs still play, and the threads stay busy across the
+// islands' generations instead of waiting for the longest run of each. The threads take one
+// candidate at a time, those of earlier batches first.
+//
+// A candidate's fitness depends on its vector alone, so which thread plays it, and when,
+// changes none of the bits.
+
+#include <pagmo/problem.hpp>
+#include <pagmo/types.hpp>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class RunQueue {
+  public:
+    // `problem` holds the TimingProblem every candidate is played on.
+    RunQueue(pagmo::problem problem, int threads);
+    ~RunQueue();
+    RunQueue(const RunQueue&) = delete;
+    RunQueue& operator=(const RunQueue&) = delete;
+
+    // The fitnesses of `batch` (the problem's nx values a candidate), in its order. Throws what
+    // playing a candidate threw, or std::invalid_argument for a batch of partial vectors.
+    pagmo::vector_double Play(const pagmo::vector_double& batch);
+
+  private:
+    struct Batch {
+        const pagmo::vector_double* x = nullptr;
+        pagmo::vector_double fitness;
+        std::size_t count = 0;
+        std::size_t next = 0; // the first candidate no thread has taken
+        std::size_t done = 0;
+        std::exception_ptr failure;
+    };
+
+    void Work();
+
+    pagmo::problem problem_;
+    std::size_t nx_;
+    std::size_t nf_;
+    std::mutex lock_;
+    std::condition_variable toThreads_;
+    std::condition_variable toCallers_;
+    std::deque<Batch*> open_; // batches with candidates not taken yet, oldest first
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
