@@ -101,6 +101,9 @@ void IslandRendezvous::IslandLoop(int island) {
 }
 
 void IslandRendezvous::Generation(const std::function<void(int)>& step) {
+    if (queue_) {
+        throw std::logic_error("islands without rounds evolve on an island team");
+    }
     const int islands = static_cast<int>(slots_.size());
     std::unique_lock<std::mutex> lock(lock_);
     step_ = &step;

@@ -3,8 +3,16 @@
 #include "TimingProblem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// About a short run's time.
+constexpr int kPollMicroseconds = 200;
+
+} // namespace
 
 RunQueue::RunQueue(pagmo::problem problem, int threads)
     : problem_(std::move(problem)), nx_(problem_.get_nx()), nf_(problem_.get_nf()) {
@@ -42,8 +50,9 @@ pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
     }
     std::unique_lock<std::mutex> lock(lock_);
     open_.push_back(&mine);
+    anyOpen_.store(true, std::memory_order_relaxed);
     toThreads_.notify_all();
-    toCallers_.wait(lock, [&] { return mine.done == mine.count; });
+    mine.finished.wait(lock, [&] { return mine.done == mine.count; });
     if (mine.failure) {
         std::rethrow_exception(mine.failure);
     }
@@ -54,7 +63,7 @@ void RunQueue::Work() {
     const TimingProblem& timing = *problem_.extract<TimingProblem>();
     std::unique_lock<std::mutex> lock(lock_);
     for (;;) {
-        toThreads_.wait(lock, [&] { return closing_ || !open_.empty(); });
+        AwaitWork(lock);
         if (open_.empty()) {
             return; // closing, and no caller waits
         }
@@ -62,6 +71,7 @@ void RunQueue::Work() {
         const std::size_t k = batch.next++;
         if (batch.next == batch.count) {
             open_.pop_front();
+            anyOpen_.store(!open_.empty(), std::memory_order_relaxed);
         }
         lock.unlock();
         std::exception_ptr failure;
@@ -79,7 +89,21 @@ void RunQueue::Work() {
             batch.failure = failure;
         }
         if (++batch.done == batch.count) {
-            toCallers_.notify_all();
+            batch.finished.notify_one();
         }
     }
+}
+
+void RunQueue::AwaitWork(std::unique_lock<std::mutex>& lock) {
+    if (!open_.empty() || closing_) {
+        return;
+    }
+    lock.unlock();
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kPollMicroseconds);
+    while (!anyOpen_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    lock.lock();
+    toThreads_.wait(lock, [&] { return closing_ || !open_.empty(); });
 }

@@ -12,6 +12,7 @@
 #include <pagmo/problem.hpp>
 #include <pagmo/types.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -40,17 +41,21 @@ class RunQueue {
         std::size_t next = 0; // the first candidate no thread has taken
         std::size_t done = 0;
         std::exception_ptr failure;
+        std::condition_variable finished; // its caller's alone: many islands may wait
     };
 
     void Work();
+    // Polls for a candidate for a moment before blocking: an island's next batch often comes
+    // within a run's time, and waking a blocked thread can take longer on a busy machine.
+    void AwaitWork(std::unique_lock<std::mutex>& lock);
 
     pagmo::problem problem_;
     std::size_t nx_;
     std::size_t nf_;
     std::mutex lock_;
     std::condition_variable toThreads_;
-    std::condition_variable toCallers_;
-    std::deque<Batch*> open_; // batches with candidates not taken yet, oldest first
+    std::deque<Batch*> open_;          // batches with candidates not taken yet, oldest first
+    std::atomic<bool> anyOpen_{false}; // open_ is not empty, for polling without the lock
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };

@@ -2,13 +2,13 @@
 
 // The muscle-timing optimiser: searches the phases and biases of a design's muscles (and, on
 // request, the muscle clock rate) for the timing that moves it best by one objective
-// (TimingRun.h), with a pagmo algorithm that evaluates each generation as one batch spread over
-// a fixed number of threads.
+// (TimingRun.h), with a pagmo algorithm on each of several islands that evaluates each
+// generation as one batch spread over a fixed number of threads.
 //
 // Deterministic: the same scene, settings, seed, budget and island count give the same best
 // bits for every thread count and every number of MPI ranks. The algorithm and the first population
-// are seeded from the seed, every candidate plays on its own thread alone, and the batch keeps the
-// candidates' order.
+// are seeded from the seed, every candidate plays on its own thread alone, and every batch keeps
+// the candidates' order.
 //
 // The first population holds the design's own timing, so the best found never scores below it.
 
