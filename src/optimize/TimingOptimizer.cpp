@@ -89,12 +89,12 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
                       pagmo::problem(timing),
                       std::make_shared<RunQueue>(pagmo::problem(timing), options.threads), count);
 
-        // Each island's first population holds seeded random vectors; island 0's starts with
-        // the design's own timing. All of them are evaluated as one batch.
         // The islands of an algorithm that asks one fitness at a time play each generation's
         // requests as one batch, foreseen.
         const bool foresee = !options.run.effort && AsksOneAtATime(options.algorithm);
         std::vector<std::shared_ptr<IslandForecast>> forecasts;
+        // Each island's first population holds seeded random vectors; island 0's starts with
+        // the design's own timing. All of them are evaluated as one batch.
         std::vector<pagmo::population> islands;
         std::vector<pagmo::vector_double> first;
         for (int i = 0; i < count; ++i) {
@@ -211,7 +211,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
                 }
             }
         } else {
-            const std::int64_t first = rendezvous->Evaluations();
+            const std::int64_t firstPopulation = rendezvous->Evaluations();
             IslandTeam team(islands, [&](int i) {
                 evolve(i);
                 return rendezvous->Taken(i);
@@ -230,7 +230,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
                 team.Permit(std::max(last, generation));
                 const std::int64_t before = result.evaluations;
                 const IslandTeam::After after = team.Next();
-                const std::int64_t evaluations = first + after.taken;
+                const std::int64_t evaluations = firstPopulation + after.taken;
                 if (generation % kMigrationInterval == 0 && migrates) {
                     migration.Migrate(islands); // every island waits at this generation
                     goOn = report(islands, generation, evaluations);
