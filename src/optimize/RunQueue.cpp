@@ -19,7 +19,7 @@ RunQueue::RunQueue(pagmo::problem problem, int threads)
     if (problem_.extract<TimingProblem>() == nullptr) {
         throw std::invalid_argument("the run queue plays muscle-timing problems only");
     }
-    const int size = threads < 1 ? 1 : threads;
+    const int size = threads > 1 ? threads : 0;
     threads_.reserve(static_cast<std::size_t>(size));
     for (int t = 0; t < size; ++t) {
         threads_.emplace_back([this] { Work(); });
@@ -48,6 +48,16 @@ pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
     if (mine.count == 0) {
         return {};
     }
+    if (threads_.empty()) {
+        const std::lock_guard<std::mutex> playing(alone_);
+        for (std::size_t k = 0; k < mine.count; ++k) {
+            PlayOne(mine, k, mine.failure);
+        }
+        if (mine.failure) {
+            std::rethrow_exception(mine.failure);
+        }
+        return std::move(mine.fitness);
+    }
     std::unique_lock<std::mutex> lock(lock_);
     open_.push_back(&mine);
     anyOpen_.store(true, std::memory_order_relaxed);
@@ -60,7 +70,6 @@ pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
 }
 
 void RunQueue::Work() {
-    const TimingProblem& timing = *problem_.extract<TimingProblem>();
     std::unique_lock<std::mutex> lock(lock_);
     for (;;) {
         AwaitWork(lock);
@@ -75,21 +84,26 @@ void RunQueue::Work() {
         }
         lock.unlock();
         std::exception_ptr failure;
-        try {
-            const auto from = batch.x->begin() + static_cast<std::ptrdiff_t>(k * nx_);
-            const pagmo::vector_double f =
-                timing.fitness(pagmo::vector_double(from, from + static_cast<std::ptrdiff_t>(nx_)));
-            std::copy(f.begin(), f.end(),
-                      batch.fitness.begin() + static_cast<std::ptrdiff_t>(k * nf_));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        PlayOne(batch, k, failure);
         lock.lock();
         if (failure && !batch.failure) {
             batch.failure = failure;
         }
         if (++batch.done == batch.count) {
             batch.finished.notify_one();
+        }
+    }
+}
+
+void RunQueue::PlayOne(Batch& batch, std::size_t k, std::exception_ptr& failure) const {
+    try {
+        const auto from = batch.x->begin() + static_cast<std::ptrdiff_t>(k * nx_);
+        const pagmo::vector_double f = problem_.extract<TimingProblem>()->fitness(
+            pagmo::vector_double(from, from + static_cast<std::ptrdiff_t>(nx_)));
+        std::copy(f.begin(), f.end(), batch.fitness.begin() + static_cast<std::ptrdiff_t>(k * nf_));
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception();
         }
     }
 }

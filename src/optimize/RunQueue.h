@@ -7,7 +7,8 @@
 // candidate at a time, those of earlier batches first.
 //
 // A candidate's fitness depends on its vector alone, so which thread plays it, and when,
-// changes none of the bits.
+// changes none of the bits. With one thread the callers play their batches themselves, one
+// caller at a time, and nothing is handed over.
 
 #include <pagmo/problem.hpp>
 #include <pagmo/types.hpp>
@@ -45,6 +46,8 @@ class RunQueue {
     };
 
     void Work();
+    // Plays candidate k of `batch` into its fitnesses; keeps the first failure.
+    void PlayOne(Batch& batch, std::size_t k, std::exception_ptr& failure) const;
     // Polls for a candidate for a moment before blocking: an island's next batch often comes
     // within a run's time, and waking a blocked thread can take longer on a busy machine.
     void AwaitWork(std::unique_lock<std::mutex>& lock);
@@ -56,6 +59,7 @@ class RunQueue {
     std::condition_variable toThreads_;
     std::deque<Batch*> open_;          // batches with candidates not taken yet, oldest first
     std::atomic<bool> anyOpen_{false}; // open_ is not empty, for polling without the lock
+    std::mutex alone_;                 // with one thread: the caller that plays
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };
