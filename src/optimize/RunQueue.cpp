@@ -50,6 +50,9 @@ pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
     }
     if (threads_.empty()) {
         const std::lock_guard<std::mutex> playing(alone_);
+        if (cancelled_) {
+            throw std::runtime_error("the search has ended");
+        }
         for (std::size_t k = 0; k < mine.count; ++k) {
             PlayOne(mine, k, mine.failure);
         }
@@ -59,6 +62,9 @@ pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
         return std::move(mine.fitness);
     }
     std::unique_lock<std::mutex> lock(lock_);
+    if (cancelled_) {
+        throw std::runtime_error("the search has ended");
+    }
     open_.push_back(&mine);
     anyOpen_.store(true, std::memory_order_relaxed);
     toThreads_.notify_all();
@@ -67,6 +73,24 @@ pagmo::vector_double RunQueue::Play(const pagmo::vector_double& batch) {
         std::rethrow_exception(mine.failure);
     }
     return std::move(mine.fitness);
+}
+
+void RunQueue::Cancel() {
+    const std::lock_guard<std::mutex> playing(alone_); // a caller playing alone finishes first
+    const std::lock_guard<std::mutex> hold(lock_);
+    cancelled_ = true;
+    for (Batch* batch : open_) {
+        batch->done += batch->count - batch->next;
+        batch->next = batch->count;
+        if (!batch->failure) {
+            batch->failure = std::make_exception_ptr(std::runtime_error("the search has ended"));
+        }
+        if (batch->done == batch->count) {
+            batch->finished.notify_one();
+        }
+    }
+    open_.clear();
+    anyOpen_.store(false, std::memory_order_relaxed);
 }
 
 void RunQueue::Work() {

@@ -34,6 +34,11 @@ class RunQueue {
     // playing a candidate threw, or std::invalid_argument for a batch of partial vectors.
     pagmo::vector_double Play(const pagmo::vector_double& batch);
 
+    // Plays no more: the candidates not yet taken are dropped, and each Play waiting for them,
+    // or called from now on, throws once the runs under way are over. For a search that has
+    // ended while islands were ahead of it.
+    void Cancel();
+
   private:
     struct Batch {
         const pagmo::vector_double* x = nullptr;
@@ -61,5 +66,6 @@ class RunQueue {
     std::atomic<bool> anyOpen_{false}; // open_ is not empty, for polling without the lock
     std::mutex alone_;                 // with one thread: the caller that plays
     bool closing_ = false;
+    bool cancelled_ = false;
     std::vector<std::thread> threads_;
 };

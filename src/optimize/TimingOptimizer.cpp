@@ -80,14 +80,13 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
         // every request as it comes, and its islands go on without waiting for each other.
         const bool rounds = options.sharing != nullptr;
         // Made before the populations, so that it outlives every copy of their problems.
+        const auto queue =
+            rounds ? nullptr : std::make_shared<RunQueue>(pagmo::problem(timing), options.threads);
         const auto rendezvous =
-            rounds
-                ? std::make_shared<IslandRendezvous>(
-                      pagmo::problem(timing),
-                      OrderedBatchEvaluator(options.threads, options.sharing), count)
-                : std::make_shared<IslandRendezvous>(
-                      pagmo::problem(timing),
-                      std::make_shared<RunQueue>(pagmo::problem(timing), options.threads), count);
+            rounds ? std::make_shared<IslandRendezvous>(
+                         pagmo::problem(timing),
+                         OrderedBatchEvaluator(options.threads, options.sharing), count)
+                   : std::make_shared<IslandRendezvous>(pagmo::problem(timing), queue, count);
 
         // The islands of an algorithm that asks one fitness at a time play each generation's
         // requests as one batch, foreseen.
@@ -216,6 +215,12 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
                 evolve(i);
                 return rendezvous->Taken(i);
             });
+            // A search that ends early (stopped, or failed) does not wait for the generations
+            // the islands are ahead of it: their runs are dropped before the team stops.
+            struct DropAtEnd {
+                RunQueue& queue;
+                ~DropAtEnd() { queue.Cancel(); }
+            } dropAtEnd{*queue};
             for (int generation = 1; goOn && result.evaluations + perGeneration <= options.budget;
                  ++generation) {
                 // The islands may run ahead to the last generation the budget allows, or to the
