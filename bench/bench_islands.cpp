@@ -5,7 +5,8 @@
 // share of what the machine gives that the search gets; it is computed in the same run.
 //
 // Arguments: islands, threads (0: every thread of the machine). Run on fewer threads with a
-// filter, e.g. --benchmark_filter='/(1|4)/iter'.
+// filter, e.g. --benchmark_filter='/(1|4)/iter'. BM_IslandSearchBesideIndependent takes the
+// ratio from measurements side by side, for a machine that is not idle.
 
 #include "base/WorkerPool.h"
 #include "optimize/TimingOptimizer.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -121,6 +123,40 @@ BENCHMARK(BM_IslandSearch)
     ->ArgsProduct({{1, 4, 16, 64}, {1, 4, 0}})
     ->UseRealTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The same ratio from measurements taken side by side: each iteration times, one after another,
+// the independent searches on T threads, the island search on T threads, and both on one
+// thread, and the ratio is the median of the iterations' own ratios. On a machine that others
+// load unevenly this is steadier than the ratio of figures taken minutes apart.
+void BM_IslandSearchBesideIndependent(benchmark::State& state) {
+    const int islands = static_cast<int>(state.range(0));
+    const int threads = ThreadsOf(state.range(1));
+    const Scene walker = Walker();
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double independent = Seconds([&] {
+            std::vector<std::jthread> team;
+            for (int t = 0; t < threads; ++t) {
+                team.emplace_back([&] { OptimizeTiming(walker, Search(1, 1, 0)); });
+            }
+        });
+        const double search = Seconds([&] { OptimizeTiming(walker, Search(islands, threads, 0)); });
+        const double alone = Seconds([&] { OptimizeTiming(walker, Search(1, 1, 0)); });
+        const double searchAlone = Seconds([&] { OptimizeTiming(walker, Search(islands, 1, 0)); });
+        ratios.push_back((searchAlone / search) / (threads * alone / independent));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["threads"] = threads;
+    state.counters["islands"] = islands;
+    state.counters["of_independent"] = ratios[ratios.size() / 2];
+    state.counters["lowest"] = ratios.front();
+    state.counters["highest"] = ratios.back();
+}
+BENCHMARK(BM_IslandSearchBesideIndependent)
+    ->ArgsProduct({{1, 4, 16}, {4, 0}})
+    ->UseRealTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

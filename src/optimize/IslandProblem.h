@@ -2,8 +2,10 @@
 
 // What an island's population and algorithm see of the search: the timing problem's bounds, and
 // fitnesses that come from the islands' shared rendezvous (IslandRendezvous.h), one candidate
-// at a time (IslandProblem) or a batch at a time (IslandBatch).
+// at a time (IslandProblem, through the island's forecast when it has one: IslandForecast.h) or
+// a batch at a time (IslandBatch).
 
+#include "IslandForecast.h"
 #include "IslandRendezvous.h"
 
 #include <pagmo/problem.hpp>
@@ -11,6 +13,7 @@
 #include <pagmo/types.hpp>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,13 +23,23 @@ class IslandProblem {
     IslandProblem() = default; // pagmo asks for one; it cannot play
     IslandProblem(std::shared_ptr<IslandRendezvous> rendezvous, int island,
                   std::pair<pagmo::vector_double, pagmo::vector_double> bounds,
-                  pagmo::vector_double::size_type objectives = 1)
+                  pagmo::vector_double::size_type objectives = 1,
+                  std::shared_ptr<IslandForecast> forecast = nullptr)
         : rendezvous_(std::move(rendezvous)), island_(island), bounds_(std::move(bounds)),
-          objectives_(objectives) {}
+          objectives_(objectives), forecast_(std::move(forecast)) {}
 
     pagmo::vector_double fitness(const pagmo::vector_double& x) const {
         if (!rendezvous_) {
             throw std::logic_error("an island problem without its islands");
+        }
+        if (forecast_) {
+            std::optional<pagmo::vector_double> answer = forecast_->Answer(x);
+            if (answer) {
+                if (!forecast_->Foreseeing()) {
+                    rendezvous_->Count(island_, 1);
+                }
+                return std::move(*answer);
+            }
         }
         return rendezvous_->Evaluate(island_, x);
     }
@@ -44,6 +57,7 @@ class IslandProblem {
     int island_ = 0;
     std::pair<pagmo::vector_double, pagmo::vector_double> bounds_;
     pagmo::vector_double::size_type objectives_ = 1;
+    std::shared_ptr<IslandForecast> forecast_; // none: every request is played when asked
 };
 
 class IslandBatch {

@@ -6,12 +6,19 @@
 IslandRendezvous::IslandRendezvous(pagmo::problem problem, OrderedBatchEvaluator evaluate,
                                    int islands)
     : problem_(std::move(problem)), evaluate_(std::move(evaluate)),
-      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()) {
+      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()),
+      taken_(slots_.size(), 0) {
     threads_.reserve(slots_.size());
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         threads_.emplace_back([this, i] { IslandLoop(i); });
     }
 }
+
+IslandRendezvous::IslandRendezvous(pagmo::problem problem, std::shared_ptr<RunQueue> queue,
+                                   int islands)
+    : problem_(std::move(problem)), queue_(std::move(queue)),
+      slots_(static_cast<std::size_t>(islands < 1 ? 1 : islands)), stepFailures_(slots_.size()),
+      taken_(slots_.size(), 0) {}
 
 IslandRendezvous::~IslandRendezvous() {
     {
@@ -25,12 +32,35 @@ IslandRendezvous::~IslandRendezvous() {
 }
 
 pagmo::vector_double IslandRendezvous::EvaluateNow(const pagmo::vector_double& batch) {
-    pagmo::vector_double fitness = evaluate_(problem_, batch);
-    evaluations_ += static_cast<std::int64_t>(batch.size() / problem_.get_nx());
+    pagmo::vector_double fitness = queue_ ? queue_->Play(batch) : evaluate_(problem_, batch);
+    played_ += static_cast<std::int64_t>(batch.size() / problem_.get_nx());
     return fitness;
 }
 
+std::int64_t IslandRendezvous::Evaluations() const {
+    std::int64_t all = played_;
+    for (const std::int64_t taken : taken_) {
+        all += taken;
+    }
+    return all;
+}
+
 pagmo::vector_double IslandRendezvous::Evaluate(int island, const pagmo::vector_double& batch) {
+    return Request(island, batch, true);
+}
+
+pagmo::vector_double IslandRendezvous::Prefetch(int island, const pagmo::vector_double& batch) {
+    return Request(island, batch, false);
+}
+
+pagmo::vector_double IslandRendezvous::Request(int island, const pagmo::vector_double& batch,
+                                               bool counted) {
+    const std::int64_t count = static_cast<std::int64_t>(batch.size() / problem_.get_nx());
+    if (queue_) {
+        pagmo::vector_double fitness = queue_->Play(batch);
+        Count(island, counted ? count : 0);
+        return fitness;
+    }
     std::unique_lock<std::mutex> lock(lock_);
     Slot& slot = slots_[static_cast<std::size_t>(island)];
     slot.request = &batch;
@@ -42,6 +72,7 @@ pagmo::vector_double IslandRendezvous::Evaluate(int island, const pagmo::vector_
     if (slot.failure) {
         std::rethrow_exception(slot.failure);
     }
+    Count(island, counted ? count : 0);
     return std::move(slot.answer);
 }
 
@@ -70,6 +101,9 @@ void IslandRendezvous::IslandLoop(int island) {
 }
 
 void IslandRendezvous::Generation(const std::function<void(int)>& step) {
+    if (queue_) {
+        throw std::logic_error("islands without rounds evolve on an island team");
+    }
     const int islands = static_cast<int>(slots_.size());
     std::unique_lock<std::mutex> lock(lock_);
     step_ = &step;
@@ -115,7 +149,7 @@ void IslandRendezvous::ServeRound(std::unique_lock<std::mutex>& lock) {
         if (partial) {
             throw std::invalid_argument("an island asked for a batch of partial vectors");
         }
-        fitness = EvaluateNow(batch);
+        fitness = evaluate_(problem_, batch);
     } catch (...) {
         failure = std::current_exception();
     }

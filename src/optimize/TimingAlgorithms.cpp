@@ -90,6 +90,21 @@ pagmo::algorithm MakeTimingAlgorithm(TimingAlgorithm algorithm, int population, 
     return pagmo::algorithm();
 }
 
+bool AsksOneAtATime(TimingAlgorithm algorithm) {
+    switch (algorithm) {
+    case TimingAlgorithm::CovarianceAdaptation:
+    case TimingAlgorithm::NaturalEvolution:
+    case TimingAlgorithm::SelfAdaptiveDe:
+    case TimingAlgorithm::De1220:
+        return true;
+    case TimingAlgorithm::AntColony:
+    case TimingAlgorithm::ParticleSwarm:
+    case TimingAlgorithm::Random:
+        return false;
+    }
+    return false;
+}
+
 pagmo::algorithm MakeFrontAlgorithm(std::uint32_t seed, const pagmo::bfe& evaluator) {
     pagmo::nsga2 front(1u, 0.95, 10., 0.01, 50., seed);
     front.set_bfe(evaluator);

@@ -16,5 +16,9 @@
 pagmo::algorithm MakeTimingAlgorithm(TimingAlgorithm algorithm, int population, std::uint32_t seed,
                                      const pagmo::bfe& evaluator);
 
+// Whether the algorithm asks its population's problem for one fitness at a time rather than
+// playing batches on `evaluator`.
+bool AsksOneAtATime(TimingAlgorithm algorithm);
+
 // NSGA-II for the two objectives of score and effort, on the batch evaluator.
 pagmo::algorithm MakeFrontAlgorithm(std::uint32_t seed, const pagmo::bfe& evaluator);

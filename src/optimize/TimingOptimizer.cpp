@@ -1,10 +1,13 @@
 #include "TimingOptimizer.h"
 
 #include "FrontArchive.h"
+#include "IslandForecast.h"
 #include "IslandMigration.h"
 #include "IslandProblem.h"
 #include "IslandRendezvous.h"
+#include "IslandTeam.h"
 #include "OrderedBatchEvaluator.h"
+#include "RunQueue.h"
 #include "TimingAlgorithms.h"
 #include "TimingProblem.h"
 
@@ -73,17 +76,32 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
         const TimingProblem timing(base, options.run);
         const int size = PopulationFor(options);
         const int count = IslandsFor(options);
+        // Processes that share the batches meet in rounds of requests; a search on its own plays
+        // every request as it comes, and its islands go on without waiting for each other.
+        const bool rounds = options.sharing != nullptr;
         // Made before the populations, so that it outlives every copy of their problems.
-        const auto rendezvous = std::make_shared<IslandRendezvous>(
-            pagmo::problem(timing), OrderedBatchEvaluator(options.threads, options.sharing), count);
+        const auto queue =
+            rounds ? nullptr : std::make_shared<RunQueue>(pagmo::problem(timing), options.threads);
+        const auto rendezvous =
+            rounds ? std::make_shared<IslandRendezvous>(
+                         pagmo::problem(timing),
+                         OrderedBatchEvaluator(options.threads, options.sharing), count)
+                   : std::make_shared<IslandRendezvous>(pagmo::problem(timing), queue, count);
 
+        // The islands of an algorithm that asks one fitness at a time play each generation's
+        // requests as one batch, foreseen.
+        const bool foresee = !options.run.effort && AsksOneAtATime(options.algorithm);
+        std::vector<std::shared_ptr<IslandForecast>> forecasts;
         // Each island's first population holds seeded random vectors; island 0's starts with
         // the design's own timing. All of them are evaluated as one batch.
         std::vector<pagmo::population> islands;
         std::vector<pagmo::vector_double> first;
         for (int i = 0; i < count; ++i) {
+            forecasts.push_back(foresee ? std::make_shared<IslandForecast>(
+                                              timing.get_bounds().first.size(), timing.get_nobj())
+                                        : nullptr);
             islands.emplace_back(pagmo::problem(IslandProblem(rendezvous, i, timing.get_bounds(),
-                                                              timing.get_nobj())),
+                                                              timing.get_nobj(), forecasts.back())),
                                  0u, IslandSeed(options.seed, i));
             if (i == 0) {
                 first.push_back(VariablesOf(base.design, muscles, options.run.rateToo));
@@ -107,9 +125,10 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
         result.startScore = -fitness[0];
 
         FrontArchive archive;
-        auto report = [&](int generation) {
+        auto report = [&](const std::vector<pagmo::population>& after, int generation,
+                          std::int64_t evaluations) {
             if (options.run.effort) {
-                for (const pagmo::population& island : islands) {
+                for (const pagmo::population& island : after) {
                     for (std::size_t k = 0; k < island.size(); ++k) {
                         archive.Offer(island.get_x()[k], -island.get_f()[k][0],
                                       island.get_f()[k][1]);
@@ -119,12 +138,12 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
                 result.best = result.front.front().x;
                 result.bestScore = result.front.front().score;
             } else {
-                const Champion champion = ChampionOf(islands);
-                result.best = islands[static_cast<std::size_t>(champion.island)].champion_x();
+                const Champion champion = ChampionOf(after);
+                result.best = after[static_cast<std::size_t>(champion.island)].champion_x();
                 result.bestScore = champion.score;
             }
             result.generations = generation;
-            result.evaluations = rendezvous->Evaluations();
+            result.evaluations = evaluations;
             if (!afterGeneration) {
                 return true;
             }
@@ -134,7 +153,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
             generationReport.generation = generation;
             generationReport.evaluations = result.evaluations;
             generationReport.best = result.bestScore;
-            for (const pagmo::population& island : islands) {
+            for (const pagmo::population& island : after) {
                 const auto& f = island.get_f();
                 for (std::size_t k = 0; k < f.size(); ++k) {
                     const double score = -f[k][0];
@@ -153,7 +172,7 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
             generationReport.mean = finite > 0 ? sum / finite : kWorstScore;
             return afterGeneration(generationReport);
         };
-        bool goOn = report(0);
+        bool goOn = report(islands, 0, rendezvous->Evaluations());
 
         std::vector<pagmo::algorithm> algorithms;
         for (int i = 0; i < count; ++i) {
@@ -166,20 +185,66 @@ TimingSearchResult OptimizeTiming(const Scene& base, const TimingSearchOptions& 
         IslandMigration migration(options.seed, count);
         const std::function<void(int)> evolve = [&](int i) {
             const std::size_t k = static_cast<std::size_t>(i);
+            if (forecasts[k]) {
+                const pagmo::vector_double asked = forecasts[k]->Foresee(algorithms[k], islands[k]);
+                if (!asked.empty()) {
+                    forecasts[k]->Know(rendezvous->Prefetch(i, asked));
+                }
+            }
             islands[k] = algorithms[k].evolve(islands[k]);
         };
         // Every algorithm plays its population's size a generation.
-        std::int64_t perGeneration = static_cast<std::int64_t>(count) * size;
-        for (int generation = 1; goOn && result.evaluations + perGeneration <= options.budget;
-             ++generation) {
-            const std::int64_t before = rendezvous->Evaluations();
-            rendezvous->Generation(evolve);
-            if (generation % kMigrationInterval == 0 && !options.run.effort) {
-                migration.Migrate(islands);
+        const std::int64_t perGeneration = static_cast<std::int64_t>(count) * size;
+        const bool migrates = !options.run.effort;
+        if (rounds) {
+            for (int generation = 1; goOn && result.evaluations + perGeneration <= options.budget;
+                 ++generation) {
+                const std::int64_t before = rendezvous->Evaluations();
+                rendezvous->Generation(evolve);
+                if (generation % kMigrationInterval == 0 && migrates) {
+                    migration.Migrate(islands);
+                }
+                goOn = report(islands, generation, rendezvous->Evaluations());
+                if (rendezvous->Evaluations() == before) {
+                    break; // nothing left to play: the algorithms have stopped
+                }
             }
-            goOn = report(generation);
-            if (rendezvous->Evaluations() == before) {
-                break; // nothing left to play: the algorithms have stopped
+        } else {
+            const std::int64_t firstPopulation = rendezvous->Evaluations();
+            IslandTeam team(islands, [&](int i) {
+                evolve(i);
+                return rendezvous->Taken(i);
+            });
+            // A search that ends early (stopped, or failed) does not wait for the generations
+            // the islands are ahead of it: their runs are dropped before the team stops.
+            struct DropAtEnd {
+                RunQueue& queue;
+                ~DropAtEnd() { queue.Cancel(); }
+            } dropAtEnd{*queue};
+            for (int generation = 1; goOn && result.evaluations + perGeneration <= options.budget;
+                 ++generation) {
+                // The islands may run ahead to the last generation the budget allows, or to the
+                // next migration, which takes them all where they are.
+                int last = generation +
+                           static_cast<int>((options.budget - result.evaluations) / perGeneration) -
+                           1;
+                if (migrates) {
+                    last = std::min(last, (generation + kMigrationInterval - 1) /
+                                              kMigrationInterval * kMigrationInterval);
+                }
+                team.Permit(std::max(last, generation));
+                const std::int64_t before = result.evaluations;
+                const IslandTeam::After after = team.Next();
+                const std::int64_t evaluations = firstPopulation + after.taken;
+                if (generation % kMigrationInterval == 0 && migrates) {
+                    migration.Migrate(islands); // every island waits at this generation
+                    goOn = report(islands, generation, evaluations);
+                } else {
+                    goOn = report(after.islands, generation, evaluations);
+                }
+                if (evaluations == before) {
+                    break; // nothing left to play: the algorithms have stopped
+                }
             }
         }
         result.stopped = !goOn;

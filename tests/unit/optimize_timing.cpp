@@ -7,6 +7,7 @@
 #include "optimize/FrontArchive.h"
 #include "optimize/IslandMigration.h"
 #include "optimize/IslandRendezvous.h"
+#include "optimize/OrderedBatchEvaluator.h"
 #include "optimize/TimingOptimizer.h"
 #include "optimize/TimingProblem.h"
 #include "optimize/TimingRun.h"
@@ -21,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -250,6 +252,62 @@ TEST(OptimizeTiming, SameSeedGivesTheSameBitsForEveryThreadCount) {
             }
             options.seed = 54321; // the seed does steer the search
             EXPECT_NE(Bits(OptimizeTiming(scene, options).best), bests[0]) << label;
+        }
+    }
+}
+
+// A process that shares its batches with nobody: the search then meets in rounds, as processes
+// that share batches must.
+class AloneSharing final : public BatchSharing {
+  public:
+    std::pair<std::size_t, std::size_t> Share(std::size_t total) const override {
+        return {0, total};
+    }
+    bool Gather(const pagmo::vector_double& mine, bool failed, std::size_t, std::size_t,
+                pagmo::vector_double& all) const override {
+        all = mine;
+        return !failed;
+    }
+};
+
+// On its own a search's islands run ahead of each other between migrations; every generation
+// they report must be the one that islands kept in step by rounds report, down to the bits,
+// also when the caller stops the search at a generation some islands are already past.
+TEST(OptimizeTiming, IslandsRunningAheadReportWhatIslandsInStepReport) {
+    const Scene scene = WalkerScene();
+    for (const TimingAlgorithm algorithm : TimingAlgorithms()) {
+        for (const int stopAt : {7, 1000}) {
+            TimingSearchOptions options;
+            options.run.ticks = 24;
+            options.run.rateToo = true;
+            options.population = 8;
+            options.islands = 3;
+            options.budget = 13 * 8 * 3;
+            options.seed = 777;
+            options.algorithm = algorithm;
+            options.threads = 3;
+            const std::string label =
+                std::string(TimingAlgorithmName(algorithm)) + ", stop at " + std::to_string(stopAt);
+            auto search = [&] {
+                std::vector<std::vector<std::uint64_t>> seen;
+                const TimingSearchResult result =
+                    OptimizeTiming(scene, options, [&](const GenerationReport& report) {
+                        std::vector<std::uint64_t> bits = Bits(report.generationBest);
+                        for (const double v : {report.best, report.mean, report.generationBestScore,
+                                               static_cast<double>(report.evaluations)}) {
+                            bits.push_back(std::bit_cast<std::uint64_t>(v));
+                        }
+                        seen.push_back(bits);
+                        return report.generation < stopAt;
+                    });
+                EXPECT_TRUE(result.ok()) << label << ": " << ReasonOf(result.failure);
+                EXPECT_EQ(result.generations, std::min(stopAt, 12)) << label;
+                seen.push_back(Bits(result.best));
+                return seen;
+            };
+            const auto ahead = search();
+            options.sharing = std::make_shared<AloneSharing>();
+            EXPECT_EQ(search(), ahead) << label;
         }
     }
 }

@@ -2,13 +2,13 @@
 
 // The muscle-timing optimiser: searches the phases and biases of a design's muscles (and, on
 // request, the muscle clock rate) for the timing that moves it best by one objective
-// (TimingRun.h), with a pagmo algorithm that evaluates each generation as one batch spread over
-// a fixed number of threads.
+// (TimingRun.h), with a pagmo algorithm on each of several islands that evaluates each
+// generation as one batch spread over a fixed number of threads.
 //
 // Deterministic: the same scene, settings, seed, budget and island count give the same best
 // bits for every thread count and every number of MPI ranks. The algorithm and the first population
-// are seeded from the seed, every candidate plays on its own thread alone, and the batch keeps the
-// candidates' order.
+// are seeded from the seed, every candidate plays on its own thread alone, and every batch keeps
+// the candidates' order.
 //
 // The first population holds the design's own timing, so the best found never scores below it.
 
@@ -26,7 +26,8 @@
 class BatchSharing; // OrderedBatchEvaluator.h
 
 // The first two and the random search play batches, the others ask for one fitness at a time; each
-// island then plays on a thread of its own and the islands' requests still meet in one batch.
+// island then plays on a thread of its own, its generation's requests foreseen and played in one
+// batch with the other islands' (IslandForecast.h).
 // Over the examples with muscles and two designs of bench_algorithms (10 seeds, one island),
 // de1220 had the best mean rank of its median best at 20000 runs (1.5 of 7) and the best sum
 // of its ranks over 2000 and 20000 runs, so it is the default.
