@@ -1,4 +1,5 @@
 #include "WorkerPool.h"
+#include "SpinPause.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,14 +20,6 @@ std::int64_t SteadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
 }
 
 // The ticket: the job (24 bits), the phase (8 bits; kFinished once the job is done), the
@@ -223,7 +216,7 @@ template <typename Word> void WorkerPool::AwaitChange(const std::atomic<Word>& w
         if (word.load(std::memory_order_acquire) != seen) {
             return;
         }
-        Pause();
+        SpinPause();
     }
     // Warmed: poll on, looking at the clock now and then.
     while (warmUntil_.load(std::memory_order_relaxed) != 0 &&
@@ -232,7 +225,7 @@ template <typename Word> void WorkerPool::AwaitChange(const std::atomic<Word>& w
             if (word.load(std::memory_order_acquire) != seen) {
                 return;
             }
-            Pause();
+            SpinPause();
         }
     }
     std::unique_lock<std::mutex> lock(mutex_);

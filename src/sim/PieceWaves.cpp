@@ -1,7 +1,8 @@
 #include "PieceWaves.h"
 
+#include "base/SpinPause.h"
+
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -14,14 +15,6 @@ constexpr int kSpinsBetweenLooks = 16;
 // lost its core gets one back sooner when the waiting ones give theirs up, but waking a
 // blocked one takes long enough that blocking at every short wait would cost more.
 constexpr auto kWaitBeforeBlocking = std::chrono::microseconds(50);
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 } // namespace
 
@@ -165,6 +158,6 @@ void PieceWaves::RunMember(int member, int members, int phases, PieceFunction ru
                 continue;
             }
         }
-        Pause();
+        SpinPause();
     }
 }

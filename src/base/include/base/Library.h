@@ -9,6 +9,7 @@
 
 #include "AtomicFile.h"     // the one way a file is written: whole, or not at all
 #include "Failure.h"        // a failure as a value: the reason and the system error behind it
+#include "SpinPause.h"      // one round of a spin wait
 #include "SystemErrors.h"   // the system errors' reasons in the program's language
 #include "TemporaryFiles.h" // the writer's temporary files, removed by a signal or a later run
 #include "WorkerPool.h"     // a team of persistent threads that claim the pieces of a job
