@@ -259,7 +259,7 @@ void Form1::OpenOptimizeDialog() {
     // responsive but takes no input until the dialog closes, so the design it times stays the
     // one Применить writes into.
     auto* dialog = new OptimizeDialog(
-        scene(), panel_->SubStepSetting(), panel_->StiffnessText(),
+        scene(), panel_->SubStepSetting(), panel_->StiffnessText(), track_,
         [this](const TimingChoice& choice) { ApplyTiming(choice); }, this);
     dialog->setWindowModality(Qt::WindowModal);
     // What the search kept stays on offer to a race after the dialog has gone.
