@@ -164,7 +164,7 @@ void RaceDialog::AddFile() {
         return;
     JsonLoadResult loaded = LoadDesignFile(chosen->toStdString());
     if (!loaded) {
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QString::fromStdString(loaded.failure->reason));
         return;
     }
@@ -205,7 +205,7 @@ std::unique_ptr<Race> RaceDialog::NewRace(const std::vector<const RaceEntry*>& c
     auto race = std::make_unique<Race>(std::move(scenes), settings);
     const int refused = race->FirstRefused();
     if (refused >= 0) {
-        messages_.ShowMessage(
+        messages_.ShowWarning(
             this, QString::fromUtf8(kProgramCaption),
             QStringLiteral("Проект «%1» не может выйти на старт: в нём нечему двигаться.")
                 .arg(chosen[static_cast<std::size_t>(refused)]->name));

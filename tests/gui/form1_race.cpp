@@ -15,6 +15,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
@@ -146,6 +148,59 @@ class Form1RaceTest : public QObject {
         QCOMPARE(h.scene().Editing, kTrue);
         race->close();
         QTRY_VERIFY(race.isNull());
+    }
+
+    // What the race refuses is a warning that loses nothing: a file that does not load adds no
+    // row and unticks none, a design with nothing to move starts no race and asks for no file,
+    // and a GIF that cannot be written says why.
+    void refusalsAreWarningsThatLoseNothing() {
+        Harness h;
+        h.scene().design = EmptyScene().design;
+        h.form().Draw();
+        QPointer<QDialog> race = OpenFromMenu(h, "mnuRace", "frmRace");
+        QVERIFY(race);
+        auto* designs = In<QListWidget>(race, "RaceDesigns");
+        h.files.openAnswer = QStringLiteral(BRUSVIT_EXAMPLES_DIR "/roller.sv2");
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        QCOMPARE(designs->count(), 2);
+
+        QTemporaryDir folder;
+        QFile broken(folder.filePath("broken.sv2"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a design");
+        broken.close();
+        h.files.openAnswer = broken.fileName();
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 1);
+        QVERIFY(h.messages.warnings[0].contains("broken.sv2"));
+        QCOMPARE(designs->count(), 2);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(designs->item(row)->checkState(), Qt::Checked);
+
+        // The current design has no points.
+        QTest::mouseClick(In<QPushButton>(race, "RaceStart"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 2);
+        QVERIFY(h.messages.warnings[1].contains("«Текущий проект»"));
+        QCOMPARE(In<QPushButton>(race, "RaceStart")->text(), QString("Старт"));
+        QVERIFY(designs->isEnabled());
+        h.files.animationAnswer = folder.filePath("race.gif");
+        const int asked = h.files.animations;
+        QTest::mouseClick(In<QPushButton>(race, "RaceExport"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 3);
+        QCOMPARE(h.files.animations, asked);
+
+        // Two designs that move, and a folder where the GIF should go.
+        h.files.openAnswer = QStringLiteral(BRUSVIT_EXAMPLES_DIR "/walker.sv2");
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        designs->item(0)->setCheckState(Qt::Unchecked);
+        In<QSpinBox>(race, "RaceSeconds")->setValue(1);
+        h.files.animationAnswer = folder.path();
+        QTest::mouseClick(In<QPushButton>(race, "RaceExport"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 4);
+        QVERIFY(h.messages.warnings[3].startsWith("Не удалось записать гонку"));
+        QCOMPARE(h.messages.texts, h.messages.warnings);
+        QVERIFY(QFileInfo(folder.path()).isDir());
+        race->close();
     }
 };
 
