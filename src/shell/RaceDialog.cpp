@@ -7,6 +7,7 @@
 #include "project/DesignFile.h"
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"
+#include "scene/NumberText.h"
 #include "sim/Race.h"
 #include "sim/StateHash.h"
 #include "view/RaceLanes.h"
@@ -34,9 +35,12 @@ namespace {
 // The longest race the dialog offers, in seconds.
 constexpr int kMostSeconds = 600;
 
+// A value that rounds to zero reads as no move, never "-0,00".
 QString Number(std::optional<double> value, int decimals = 2) {
-    return value && std::isfinite(*value) ? QLocale().toString(*value, 'f', decimals)
-                                          : QStringLiteral("—");
+    if (!value || !std::isfinite(*value))
+        return QStringLiteral("—");
+    return QString::fromStdString(
+        WithoutNegativeZero(QLocale().toString(*value, 'f', decimals).toStdString()));
 }
 
 enum Column { kPlace, kName, kTravel, kSpeed, kPerCycle, kStrain, kWallTouch, kHash, kColumns };

@@ -150,6 +150,28 @@ class Form1RaceTest : public QObject {
         QTRY_VERIFY(race.isNull());
     }
 
+    // The bridge stands still but drifts back by a hair: its row reads as no move, never
+    // "-0,00".
+    void aStillDesignReadsAsNoMove() {
+        Harness h;
+        h.scene().design = WalkerScene().design;
+        h.form().Draw();
+        QPointer<QDialog> race = OpenFromMenu(h, "mnuRace", "frmRace");
+        QVERIFY(race);
+        h.files.openAnswer = QStringLiteral(BRUSVIT_EXAMPLES_DIR "/bridge.sv2");
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        In<QSpinBox>(race, "RaceSeconds")->setValue(6);
+        QTest::mouseClick(In<QPushButton>(race, "RaceStart"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(In<QPushButton>(race, "RaceStart")->text() == "Старт", 30000);
+        auto* ranking = In<QTableWidget>(race, "RaceRanking");
+        QCOMPARE(ranking->item(1, 1)->text(), QString("bridge.sv2"));
+        for (const int column : {2, 3}) {
+            const QString cell = ranking->item(1, column)->text();
+            QVERIFY2(QLocale().toDouble(cell) == 0 && !cell.startsWith("-"), qPrintable(cell));
+        }
+        race->close();
+    }
+
     // What the race refuses is a warning that loses nothing: a file that does not load adds no
     // row and unticks none, a design with nothing to move starts no race and asks for no file,
     // and a GIF that cannot be written says why.
