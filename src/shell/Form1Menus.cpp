@@ -296,7 +296,7 @@ void Form1::OpenRaceDialog() {
     }
     // The race plays copies, so the window, which takes no input meanwhile, stays as it is.
     auto* dialog = new RaceDialog(std::move(offered), scene(), panel_->SubStepSetting(),
-                                  panel_->StiffnessText(), fileChooser_, messages_, this);
+                                  panel_->StiffnessText(), track_, fileChooser_, messages_, this);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();

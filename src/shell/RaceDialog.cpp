@@ -48,7 +48,8 @@ enum Column { kPlace, kName, kTravel, kSpeed, kPerCycle, kStrain, kWallTouch, kH
 } // namespace
 
 RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int subStepSetting,
-                       float stiffness, FileChooser& files, MessageSink& messages, QWidget* parent)
+                       float stiffness, TrackShape track, FileChooser& files, MessageSink& messages,
+                       QWidget* parent)
     : QDialog(parent), offered_(std::move(offered)), base_(base), subStepSetting_(subStepSetting),
       stiffness_(stiffness), files_(files), messages_(messages) {
     setObjectName(QStringLiteral("frmRace"));
@@ -80,6 +81,7 @@ RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int su
     track_->setObjectName(QStringLiteral("RaceTrack"));
     // In the order of TrackShape.
     track_->addItems({QStringLiteral("арена"), QStringLiteral("длинная дорожка")});
+    track_->setCurrentIndex(static_cast<int>(track));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Длина гонки:"), seconds_);
     form->addRow(QStringLiteral("Кадр GIF каждые, тактов:"), step_);

@@ -13,6 +13,7 @@
 #include "sim/SimulationRun.h"
 #include "sim/StateHash.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,21 @@ class Form1RaceTest : public QObject {
         QCOMPARE(h.scene().Editing, kTrue);
         race->close();
         QTRY_VERIFY(race.isNull());
+    }
+
+    // The Дорожка box starts at the window's track, and the race runs there.
+    void theRaceStartsOnTheWindowsTrack() {
+        for (const bool longTrack : {true, false}) {
+            Harness h;
+            h.OpenMenu("Вид");
+            if (h.action("mnuTrackLong")->isChecked() != longTrack)
+                h.action("mnuTrackLong")->trigger();
+            QPointer<QDialog> race = OpenFromMenu(h, "mnuRace", "frmRace");
+            QVERIFY(race);
+            QCOMPARE(In<QComboBox>(race, "RaceTrack")->currentText(),
+                     longTrack ? QString("длинная дорожка") : QString("арена"));
+            race->close();
+        }
     }
 
     // The bridge stands still but drifts back by a hair: its row reads as no move, never
