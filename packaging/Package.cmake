@@ -7,7 +7,8 @@ include(GNUInstallDirs)
 install(FILES ${PROJECT_SOURCE_DIR}/data/brusvit.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME ru.brusvit.brusvit.metainfo.xml)
 
-# The runner's man page is made from its --help and --version, so it never lags the options.
+# The runner's man page is made from its --help and --version, so it never lags the options;
+# its examples and cross references come from brusvit-sim.h2m.
 find_program(BRUSVIT_HELP2MAN help2man)
 set(man_folder ${CMAKE_BINARY_DIR}/man)
 set(man_pages ${man_folder}/brusvit.1.gz)
@@ -18,9 +19,11 @@ if(TARGET brusvit-sim AND BRUSVIT_HELP2MAN)
         COMMAND ${CMAKE_COMMAND} -E env BRUSVIT_RUNNER=$<TARGET_FILE:brusvit-sim>
                 ${BRUSVIT_HELP2MAN} --no-info --section=1
                 "--name=plays, exports and tunes Brusvit mechanisms without a window"
+                --include=${PROJECT_SOURCE_DIR}/packaging/brusvit-sim.h2m
                 --output=${man_folder}/brusvit-sim.1 ${PROJECT_SOURCE_DIR}/packaging/runner-help.sh
         COMMAND gzip -9nf ${man_folder}/brusvit-sim.1
         DEPENDS brusvit-sim ${PROJECT_SOURCE_DIR}/packaging/runner-help.sh
+                ${PROJECT_SOURCE_DIR}/packaging/brusvit-sim.h2m
         COMMENT "Writing the runner's man page from its --help"
         VERBATIM)
     list(APPEND man_pages ${man_folder}/brusvit-sim.1.gz)

@@ -63,11 +63,15 @@ void Form1::BuildCameraItems(QMenu* view) {
 void Form1::TrackChosen(bool longTrack) {
     track_ = longTrack ? TrackShape::Long : TrackShape::Arena;
     player_->SetTrack(track_);
+    SetCamera(camera_); // back onto the arena from far along the long track
     WindowSettings().setValue(kTrackSetting,
                               longTrack ? QStringLiteral("long") : QStringLiteral("arena"));
 }
 
-void Form1::SetCamera(const Camera& camera) {
+void Form1::SetCamera(const Camera& wanted) {
+    // The view never leaves the track: a pan stops at its edges, and zooming out to 1× on the
+    // arena shows all of it.
+    const Camera camera = KeptOnTrack(wanted, track_);
     if (camera == camera_)
         return;
     camera_ = camera;

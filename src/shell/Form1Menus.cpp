@@ -259,7 +259,7 @@ void Form1::OpenOptimizeDialog() {
     // responsive but takes no input until the dialog closes, so the design it times stays the
     // one Применить writes into.
     auto* dialog = new OptimizeDialog(
-        scene(), panel_->SubStepSetting(), panel_->StiffnessText(),
+        scene(), panel_->SubStepSetting(), panel_->StiffnessText(), track_,
         [this](const TimingChoice& choice) { ApplyTiming(choice); }, this);
     dialog->setWindowModality(Qt::WindowModal);
     // What the search kept stays on offer to a race after the dialog has gone.
@@ -296,7 +296,7 @@ void Form1::OpenRaceDialog() {
     }
     // The race plays copies, so the window, which takes no input meanwhile, stays as it is.
     auto* dialog = new RaceDialog(std::move(offered), scene(), panel_->SubStepSetting(),
-                                  panel_->StiffnessText(), fileChooser_, messages_, this);
+                                  panel_->StiffnessText(), track_, fileChooser_, messages_, this);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();

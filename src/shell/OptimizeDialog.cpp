@@ -36,9 +36,10 @@ bool Plottable(double score) {
 } // namespace
 
 OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stiffness,
-                               std::function<void(const TimingChoice&)> apply, QWidget* parent)
+                               TrackShape track, std::function<void(const TimingChoice&)> apply,
+                               QWidget* parent)
     : QDialog(parent), base_(base), subStepSetting_(subStepSetting), stiffness_(stiffness),
-      muscles_(MuscleLinks(base.design)), apply_(std::move(apply)) {
+      track_(track), muscles_(MuscleLinks(base.design)), apply_(std::move(apply)) {
     setObjectName(QStringLiteral("frmOptimize"));
     setWindowTitle(QStringLiteral("Подбор мышц"));
 
@@ -79,7 +80,15 @@ OptimizeDialog::OptimizeDialog(const Scene& base, int subStepSetting, float stif
     effort_ = new QCheckBox(QStringLiteral("против усилия мышц (фронт)"), this);
     effort_->setObjectName(QStringLiteral("OptimizeEffort"));
 
+    // The track is the window's; the dialog only says which it is.
+    auto* trackText = new QLabel(track == TrackShape::Long
+                                     ? QStringLiteral("длинная дорожка (Вид → Длинная дорожка)")
+                                     : QStringLiteral("арена"),
+                                 this);
+    trackText->setObjectName(QStringLiteral("OptimizeTrack"));
+
     auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Дорожка:"), trackText);
     form->addRow(QStringLiteral("Цель:"), objective_);
     form->addRow(QStringLiteral("Длина прогона:"), seconds_);
     form->addRow(QStringLiteral("Прогонов:"), budget_);
@@ -206,6 +215,7 @@ void OptimizeDialog::Start() {
     running_.run.ticks = seconds_->value() * kTicksPerSecond;
     running_.run.subStepSetting = subStepSetting_;
     running_.run.stiffness = stiffness_;
+    running_.run.track = track_;
     running_.run.objective = static_cast<TimingObjective>(objective_->currentIndex());
     running_.run.rateToo = rateToo_->isChecked();
     running_.budget = budget_->value();

@@ -9,7 +9,9 @@
 // as one undoable step. The list beside the chart keeps the best candidate of every generation;
 // with one of them selected, Просмотр and Применить take it instead of the best found. Weighed
 // against the muscles' effort, the search ends with its front in a chart of its own; a click on
-// a point of it previews that timing, and Применить then writes it.
+// a point of it previews that timing, and Применить then writes it. The search, its replays and
+// the preview play on the window's track; on the long track the preview follows the centre of
+// mass as the window's view does.
 
 #include "optimize/TimingOptimizer.h"
 
@@ -45,8 +47,9 @@ class OptimizeDialog : public QDialog {
 
   public:
     // `base` is the window's scene in the editor (after start-up, with its settings);
-    // `subStepSetting` and `stiffness` are the panel's, as Play would use them.
-    OptimizeDialog(const Scene& base, int subStepSetting, float stiffness,
+    // `subStepSetting` and `stiffness` are the panel's, as Play would use them, and `track` the
+    // window's (Вид → Длинная дорожка).
+    OptimizeDialog(const Scene& base, int subStepSetting, float stiffness, TrackShape track,
                    std::function<void(const TimingChoice&)> apply, QWidget* parent = nullptr);
     // Stops a running search and waits for its thread; a replay ends.
     ~OptimizeDialog() override;
@@ -100,6 +103,7 @@ class OptimizeDialog : public QDialog {
     const Scene base_;
     const int subStepSetting_;
     const float stiffness_;
+    const TrackShape track_;
     const std::vector<int> muscles_;
     std::function<void(const TimingChoice&)> apply_;
 

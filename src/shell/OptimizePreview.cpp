@@ -28,10 +28,12 @@ struct OptimizePreview::Replay {
     RasterSurface pic = MakeSceneViewSurface();
     RasterSurface grafik = MakeMusclePanelSurface(); // drawn with the frame, not shown
     PolygonPixels polygonScreen;
+    // On the long track the camera follows the run from the arena's view, as the window's does.
+    FrameView view;
 
     Replay(const Scene& base, const TimingRunSettings& settings, const std::vector<int>& muscles,
            std::span<const double> x)
-        : run(base, settings, muscles, x) {}
+        : run(base, settings, muscles, x), view{Camera{}, settings.track} {}
 };
 
 OptimizePreview::OptimizePreview(QWidget* parent) : QWidget(parent) {
@@ -123,7 +125,9 @@ void OptimizePreview::Tick() {
 
 void OptimizePreview::ShowFrame() {
     Replay& replay = *replay_;
-    DrawAnimationFrame(replay.run.scene(), replay.pic, replay.grafik, replay.polygonScreen);
+    replay.view = NextFrameView(replay.view, replay.run.scene());
+    DrawAnimationFrame(replay.run.scene(), replay.pic, replay.grafik, replay.polygonScreen,
+                       replay.view);
     replay.pic.Refresh();
     // The image wraps the surface's pixels only until it is scaled into a copy.
     const QImage frame(reinterpret_cast<const uchar*>(replay.pic.ScreenPixels()),

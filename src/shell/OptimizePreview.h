@@ -3,8 +3,9 @@
 // The optimiser's preview: a chosen timing's run played from Play exactly as the search scored
 // it (CandidateRun), on a copy with surfaces of its own, in a picture at half the scene view's
 // size with one line below it that says how far the run has gone. It ends by itself where the
-// scorer ended the run, and the picture then holds its last frame. Hidden until the first
-// Start.
+// scorer ended the run, and the picture then holds its last frame. On the long track the
+// picture follows the centre of mass from the arena's view, as the window's view does during play.
+// Hidden until the first Start.
 
 #include "optimize/TimingOptimizer.h"
 

@@ -7,6 +7,7 @@
 #include "project/DesignFile.h"
 #include "project/FileCommands.h"
 #include "project/ProjectFile.h"
+#include "scene/NumberText.h"
 #include "sim/Race.h"
 #include "sim/StateHash.h"
 #include "view/RaceLanes.h"
@@ -34,9 +35,12 @@ namespace {
 // The longest race the dialog offers, in seconds.
 constexpr int kMostSeconds = 600;
 
+// A value that rounds to zero reads as no move, never "-0,00".
 QString Number(std::optional<double> value, int decimals = 2) {
-    return value && std::isfinite(*value) ? QLocale().toString(*value, 'f', decimals)
-                                          : QStringLiteral("—");
+    if (!value || !std::isfinite(*value))
+        return QStringLiteral("—");
+    return QString::fromStdString(
+        WithoutNegativeZero(QLocale().toString(*value, 'f', decimals).toStdString()));
 }
 
 enum Column { kPlace, kName, kTravel, kSpeed, kPerCycle, kStrain, kWallTouch, kHash, kColumns };
@@ -44,7 +48,8 @@ enum Column { kPlace, kName, kTravel, kSpeed, kPerCycle, kStrain, kWallTouch, kH
 } // namespace
 
 RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int subStepSetting,
-                       float stiffness, FileChooser& files, MessageSink& messages, QWidget* parent)
+                       float stiffness, TrackShape track, FileChooser& files, MessageSink& messages,
+                       QWidget* parent)
     : QDialog(parent), offered_(std::move(offered)), base_(base), subStepSetting_(subStepSetting),
       stiffness_(stiffness), files_(files), messages_(messages) {
     setObjectName(QStringLiteral("frmRace"));
@@ -76,6 +81,7 @@ RaceDialog::RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int su
     track_->setObjectName(QStringLiteral("RaceTrack"));
     // In the order of TrackShape.
     track_->addItems({QStringLiteral("арена"), QStringLiteral("длинная дорожка")});
+    track_->setCurrentIndex(static_cast<int>(track));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Длина гонки:"), seconds_);
     form->addRow(QStringLiteral("Кадр GIF каждые, тактов:"), step_);
@@ -164,7 +170,7 @@ void RaceDialog::AddFile() {
         return;
     JsonLoadResult loaded = LoadDesignFile(chosen->toStdString());
     if (!loaded) {
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QString::fromStdString(loaded.failure->reason));
         return;
     }
@@ -205,7 +211,7 @@ std::unique_ptr<Race> RaceDialog::NewRace(const std::vector<const RaceEntry*>& c
     auto race = std::make_unique<Race>(std::move(scenes), settings);
     const int refused = race->FirstRefused();
     if (refused >= 0) {
-        messages_.ShowMessage(
+        messages_.ShowWarning(
             this, QString::fromUtf8(kProgramCaption),
             QStringLiteral("Проект «%1» не может выйти на старт: в нём нечему двигаться.")
                 .arg(chosen[static_cast<std::size_t>(refused)]->name));

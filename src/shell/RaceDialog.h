@@ -43,9 +43,9 @@ class RaceDialog : public QDialog {
   public:
     // `offered` in the order the list shows them; `base` is the window's scene in the editor,
     // into which added files are loaded; `subStepSetting` and `stiffness` are the panel's, as
-    // Play would use them.
+    // Play would use them; the Дорожка box starts at `track`, the window's.
     RaceDialog(std::vector<RaceEntry> offered, const Scene& base, int subStepSetting,
-               float stiffness, FileChooser& files, MessageSink& messages,
+               float stiffness, TrackShape track, FileChooser& files, MessageSink& messages,
                QWidget* parent = nullptr);
     ~RaceDialog() override;
 

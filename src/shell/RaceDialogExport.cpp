@@ -63,12 +63,13 @@ void RaceDialog::ExportRace() {
     std::vector<const RaceEntry*> chosen;
     if (!ChooseDesigns(chosen))
         return;
-    const std::optional<QString> path = files_.ChooseAnimationToSave(this);
-    if (!path || path->isEmpty())
-        return;
-    // A race of its own from Play, so the one shown goes on where it stands.
+    // A race of its own from Play, so the one shown goes on where it stands; a design that
+    // cannot start is said before a file is asked for.
     const std::unique_ptr<Race> race = NewRace(chosen);
     if (!race)
+        return;
+    const std::optional<QString> path = files_.ChooseAnimationToSave(this);
+    if (!path || path->isEmpty())
         return;
     std::vector<QString> names;
     for (const RaceEntry* entry : chosen)
@@ -112,7 +113,7 @@ void RaceDialog::ExportRace() {
         const int error = result.failure->error;
         const std::string reason =
             error != 0 ? SystemErrorText(error, true) : std::string("ошибка записи GIF");
-        messages_.ShowMessage(this, QString::fromUtf8(kProgramCaption),
+        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
                               QStringLiteral("Не удалось записать гонку %1: %2.")
                                   .arg(*path, QString::fromStdString(reason)));
     }

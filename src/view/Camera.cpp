@@ -64,6 +64,17 @@ Camera Followed(const Camera& camera, double x, double y, TrackShape track) {
     return followed;
 }
 
+Camera KeptOnTrack(const Camera& camera, TrackShape track) {
+    const auto kept = [](double at, double spare, double pixel) {
+        return spare < pixel ? 0.0 : std::clamp(at, 0.0, spare);
+    };
+    Camera moved = camera;
+    moved.left =
+        kept(camera.left, RightWallOf(track) - camera.Width(), 1 / camera.PixelsPerUnitX());
+    moved.top = kept(camera.top, kTrackBottom - camera.Height(), 1 / camera.PixelsPerUnitY());
+    return moved;
+}
+
 Camera FollowedCentre(const Camera& camera, const SimulationState& sim, TrackShape track) {
     double x = 0, y = 0;
     int count = 0;

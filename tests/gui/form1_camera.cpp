@@ -199,6 +199,46 @@ class Form1CameraTest : public QObject {
         QCOMPARE(Shown(h), UnzoomedPicture(h));
     }
 
+    // At the arena's edges the view stays on the arena: 8× at a corner shows that corner, a
+    // pan past an edge stops at it, and the wheel back to 1× about any pixel gives the whole
+    // arena as Ctrl+0 does, during play too.
+    void theViewStaysOnTheArenaAtItsEdges() {
+        Harness h;
+        InstallChain(h);
+        const QPoint corners[] = {h.pic()->PicturePixelToWidget(0, 0),
+                                  h.pic()->PicturePixelToWidget(892, 648)};
+        for (const QPoint corner : corners) {
+            Wheel(h, corner, 120 * 12, Qt::ControlModifier);
+            const Camera atCorner = h.form().camera();
+            QVERIFY(atCorner.left >= 0 && atCorner.left + atCorner.Width() <= 130 + 1e-9);
+            QVERIFY(atCorner.top >= 0 && atCorner.top + atCorner.Height() <= 100 + 1e-9);
+            // Dragged on past the corner's walls, the view stops at them.
+            const bool topLeft = corner == corners[0];
+            const QPoint away = topLeft ? QPoint(300, 200) : QPoint(-300, -200);
+            const QPoint from = h.pic()->PicturePixelToWidget(446, 324);
+            QTest::mousePress(h.pic(), Qt::MiddleButton, Qt::NoModifier, from);
+            QTest::mouseMove(h.pic(), from + away);
+            QTest::mouseRelease(h.pic(), Qt::MiddleButton, Qt::NoModifier, from + away);
+            const Camera dragged = h.form().camera();
+            QCOMPARE(dragged.zoom, 8.0);
+            QVERIFY(std::abs(dragged.left - (topLeft ? 0 : 130 - dragged.Width())) < 1e-9);
+            QVERIFY(std::abs(dragged.top - (topLeft ? 0 : 100 - dragged.Height())) < 1e-9);
+            // Back to 1× about a pixel far from the corner.
+            Wheel(h, h.pic()->PicturePixelToWidget(100, 600), -120 * 12, Qt::ControlModifier);
+            QVERIFY(h.form().camera().IsDefault());
+            QCOMPARE(Shown(h), UnzoomedPicture(h));
+        }
+        // During play Ctrl+0 shows the whole arena at once, and the editor keeps it.
+        Wheel(h, corners[1], 120 * 8, Qt::ControlModifier);
+        h.ClickRed();
+        h.form().TimerTick();
+        QTest::keyClick(h.pic(), Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(h.form().camera().IsDefault());
+        h.ClickRed();
+        QVERIFY(h.form().camera().IsDefault());
+        QCOMPARE(Shown(h), UnzoomedPicture(h));
+    }
+
     // On the long track the view keeps the centre of mass inside it while the walker plays at
     // 4×, and when the mechanism is thrown far along the track; the status line tells where
     // along the track it is. Back in the editor the view is where it was at Play.

@@ -3,6 +3,8 @@
 
 #include "form1_support.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 
@@ -86,6 +88,27 @@ class Form1HelpTest : public QObject {
         QVERIFY(shortcuts > 0);
         for (const char* name : {"frmKeys", "frmGuide"})
             Shown(name).front()->close();
+    }
+
+    // The guide's Меню section names every item of every menu as the menu writes it.
+    void theGuideNamesEveryMenuItem() {
+        Harness h;
+        h.action("mnuGuide")->trigger();
+        QCOMPARE(Shown("frmGuide").size(), 1);
+        const QString guide =
+            Shown("frmGuide").front()->findChild<QTextBrowser*>("GuideText")->toPlainText();
+        const qsizetype from = guide.indexOf("\nМеню\n");
+        QVERIFY(from >= 0);
+        const QString menus = guide.mid(from, guide.indexOf("\nПодбор мышц\n", from) - from);
+        for (QMenu* menu : h.window->menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(menus.contains(menu->title()), qPrintable(menu->title()));
+            for (QAction* a : menu->actions()) {
+                const QString text = a->text().remove("...");
+                if (!a->isSeparator())
+                    QVERIFY2(menus.contains(text), qPrintable(menu->title() + " → " + text));
+            }
+        }
+        Shown("frmGuide").front()->close();
     }
 };
 

@@ -10,6 +10,8 @@
 #include "scene/SceneBuilders.h"
 #include "shell/OptimizeDialog.h"
 #include "shell/OptimizeFrontChart.h"
+#include "view/AnimationFrame.h"
+#include "view/RasterSurface.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -234,6 +236,62 @@ class Form1OptimizeTest : public QObject {
             applied.push_back(h.scene().design.Links[m].MuscleBias);
         }
         QCOMPARE(PlayCandidate(h.scene(), settings, muscles, applied).score, first);
+    }
+
+    // On the long track (Вид → Длинная дорожка) the dialog says so, searches there and its best
+    // replays to its score on that track; the preview follows the run as the window's view does.
+    // The walker starts near the arena's right wall, where the arena's runs end at once.
+    void onTheLongTrackTheBestReplaysItsScoreThere() {
+        Harness h;
+        InstallWalker(h);
+        for (ScenePoint& p : h.scene().design.Points)
+            p.X = p.PosX = p.GoalX = p.X + 95;
+        h.form().Draw();
+        h.OpenMenu("Вид");
+        h.action("mnuTrackLong")->trigger();
+        QVERIFY(h.action("mnuTrackLong")->isChecked());
+        QDialog* dialog = OpenOptimize(h);
+        QVERIFY(dialog);
+        auto* optimize = qobject_cast<OptimizeDialog*>(dialog);
+        QVERIFY(In<QLabel>(dialog, "OptimizeTrack")->text().startsWith("длинная дорожка"));
+        SearchBriefly(dialog, 1);
+        QPushButton* preview = In<QPushButton>(dialog, "OptimizePreview");
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->text(), QString("Просмотр"), 10000);
+
+        TimingSearchOptions options;
+        options.run.ticks = kTicksPerSecond;
+        options.budget = 128;
+        options.run.track = TrackShape::Long;
+        const TimingSearchResult outside = OptimizeTiming(h.scene(), options);
+        QVERIFY(outside.ok());
+        QCOMPARE(std::bit_cast<std::uint64_t>(optimize->ReplayScore()),
+                 std::bit_cast<std::uint64_t>(outside.bestScore));
+        options.run.track = TrackShape::Arena;
+        QVERIFY(OptimizeTiming(h.scene(), options).bestScore != outside.bestScore);
+
+        // The preview's last frame is the run's last state through the camera that followed it
+        // from the arena's view.
+        options.run.track = TrackShape::Long;
+        CandidateRun run(h.scene(), options.run, MuscleLinks(h.scene().design), outside.best);
+        FrameView view{Camera{}, TrackShape::Long};
+        view = NextFrameView(view, run.scene());
+        while (run.GoesOn()) {
+            run.Tick();
+            view = NextFrameView(view, run.scene());
+        }
+        QVERIFY(!view.camera.IsDefault());
+        RasterSurface pic = MakeSceneViewSurface();
+        RasterSurface grafik = MakeMusclePanelSurface();
+        PolygonPixels polygonScreen;
+        DrawAnimationFrame(run.scene(), pic, grafik, polygonScreen, view);
+        pic.Refresh();
+        const QImage frame(reinterpret_cast<const uchar*>(pic.ScreenPixels()), pic.PixelWidth(),
+                           pic.PixelHeight(), pic.PixelWidth() * 4, QImage::Format_RGB32);
+        const QImage shown = PreviewPicture(dialog);
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                 frame.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_RGB32));
     }
 
     // Against effort the search ends with its front drawn; a click on a point previews that

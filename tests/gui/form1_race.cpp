@@ -13,8 +13,11 @@
 #include "sim/SimulationRun.h"
 #include "sim/StateHash.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
@@ -146,6 +149,96 @@ class Form1RaceTest : public QObject {
         QCOMPARE(h.scene().Editing, kTrue);
         race->close();
         QTRY_VERIFY(race.isNull());
+    }
+
+    // The Дорожка box starts at the window's track, and the race runs there.
+    void theRaceStartsOnTheWindowsTrack() {
+        for (const bool longTrack : {true, false}) {
+            Harness h;
+            h.OpenMenu("Вид");
+            if (h.action("mnuTrackLong")->isChecked() != longTrack)
+                h.action("mnuTrackLong")->trigger();
+            QPointer<QDialog> race = OpenFromMenu(h, "mnuRace", "frmRace");
+            QVERIFY(race);
+            QCOMPARE(In<QComboBox>(race, "RaceTrack")->currentText(),
+                     longTrack ? QString("длинная дорожка") : QString("арена"));
+            race->close();
+        }
+    }
+
+    // The bridge stands still but drifts back by a hair: its row reads as no move, never
+    // "-0,00".
+    void aStillDesignReadsAsNoMove() {
+        Harness h;
+        h.scene().design = WalkerScene().design;
+        h.form().Draw();
+        QPointer<QDialog> race = OpenFromMenu(h, "mnuRace", "frmRace");
+        QVERIFY(race);
+        h.files.openAnswer = QStringLiteral(BRUSVIT_EXAMPLES_DIR "/bridge.sv2");
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        In<QSpinBox>(race, "RaceSeconds")->setValue(6);
+        QTest::mouseClick(In<QPushButton>(race, "RaceStart"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(In<QPushButton>(race, "RaceStart")->text() == "Старт", 30000);
+        auto* ranking = In<QTableWidget>(race, "RaceRanking");
+        QCOMPARE(ranking->item(1, 1)->text(), QString("bridge.sv2"));
+        for (const int column : {2, 3}) {
+            const QString cell = ranking->item(1, column)->text();
+            QVERIFY2(QLocale().toDouble(cell) == 0 && !cell.startsWith("-"), qPrintable(cell));
+        }
+        race->close();
+    }
+
+    // What the race refuses is a warning that loses nothing: a file that does not load adds no
+    // row and unticks none, a design with nothing to move starts no race and asks for no file,
+    // and a GIF that cannot be written says why.
+    void refusalsAreWarningsThatLoseNothing() {
+        Harness h;
+        h.scene().design = EmptyScene().design;
+        h.form().Draw();
+        QPointer<QDialog> race = OpenFromMenu(h, "mnuRace", "frmRace");
+        QVERIFY(race);
+        auto* designs = In<QListWidget>(race, "RaceDesigns");
+        h.files.openAnswer = QStringLiteral(BRUSVIT_EXAMPLES_DIR "/roller.sv2");
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        QCOMPARE(designs->count(), 2);
+
+        QTemporaryDir folder;
+        QFile broken(folder.filePath("broken.sv2"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a design");
+        broken.close();
+        h.files.openAnswer = broken.fileName();
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 1);
+        QVERIFY(h.messages.warnings[0].contains("broken.sv2"));
+        QCOMPARE(designs->count(), 2);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(designs->item(row)->checkState(), Qt::Checked);
+
+        // The current design has no points.
+        QTest::mouseClick(In<QPushButton>(race, "RaceStart"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 2);
+        QVERIFY(h.messages.warnings[1].contains("«Текущий проект»"));
+        QCOMPARE(In<QPushButton>(race, "RaceStart")->text(), QString("Старт"));
+        QVERIFY(designs->isEnabled());
+        h.files.animationAnswer = folder.filePath("race.gif");
+        const int asked = h.files.animations;
+        QTest::mouseClick(In<QPushButton>(race, "RaceExport"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 3);
+        QCOMPARE(h.files.animations, asked);
+
+        // Two designs that move, and a folder where the GIF should go.
+        h.files.openAnswer = QStringLiteral(BRUSVIT_EXAMPLES_DIR "/walker.sv2");
+        QTest::mouseClick(In<QPushButton>(race, "RaceAddFile"), Qt::LeftButton);
+        designs->item(0)->setCheckState(Qt::Unchecked);
+        In<QSpinBox>(race, "RaceSeconds")->setValue(1);
+        h.files.animationAnswer = folder.path();
+        QTest::mouseClick(In<QPushButton>(race, "RaceExport"), Qt::LeftButton);
+        QCOMPARE(h.messages.warnings.size(), 4);
+        QVERIFY(h.messages.warnings[3].startsWith("Не удалось записать гонку"));
+        QCOMPARE(h.messages.texts, h.messages.warnings);
+        QVERIFY(QFileInfo(folder.path()).isDir());
+        race->close();
     }
 };
 

@@ -44,7 +44,11 @@ class FakeFileChooser : public FileChooser {
     }
     std::optional<QString> animationAnswer;
     std::optional<QString> pageAnswer;
-    std::optional<QString> ChooseAnimationToSave(QWidget*) override { return animationAnswer; }
+    int animations = 0;
+    std::optional<QString> ChooseAnimationToSave(QWidget*) override {
+        ++animations;
+        return animationAnswer;
+    }
     std::optional<QString> ChoosePageToSave(QWidget*) override { return pageAnswer; }
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build folder, unpacks it into a scratch root and
 # checks what a user installing it gets: every file in its place, both programs answering
-# --version, the installed runner playing an installed example, a man page, metainfo that
-# AppStream accepts, and a desktop entry and MIME type that their validators accept.
+# --version, the installed runner playing an installed example, a man page whose every option
+# keeps its indent, metainfo that AppStream accepts, and a desktop entry and MIME type that
+# their validators accept.
 set -euo pipefail
 build=${1:?usage: tests/package/check.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
@@ -48,6 +49,15 @@ lines=$("$root/usr/bin/brusvit-sim" "$root/usr/share/brusvit/examples/walker.sv2
 [ "$lines" -gt 3 ] || { echo "the installed runner printed $lines lines" >&2; exit 1; }
 zcat "$root/usr/share/man/man1/brusvit-sim.1.gz" >"$scratch/man.txt"
 grep -q -- 'optimize' "$scratch/man.txt"
+# Every option of --help is a tagged paragraph of its own (an option whose text starts with a
+# minus sign would otherwise run into its name), and the page ends with examples and references.
+if grep -q '^\.HP' "$scratch/man.txt"; then
+    echo "an option of the man page lost its indent:" >&2
+    grep -A1 '^\.HP' "$scratch/man.txt" >&2
+    exit 1
+fi
+grep -q '^\.SH EXAMPLES' "$scratch/man.txt"
+grep -q '^\.BR brusvit (1)' "$scratch/man.txt"
 appstreamcli validate --no-net "$root/usr/share/metainfo/ru.brusvit.brusvit.metainfo.xml" >/dev/null
 desktop-file-validate "$root/usr/share/applications/brusvit.desktop"
 echo "package brusvit_${version}_amd64.deb: $(dpkg-deb --contents "$deb" | grep -vc '/$') files, checked"

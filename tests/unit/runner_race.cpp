@@ -180,6 +180,18 @@ TEST_F(RaceTest, TheExamplesRaceAlikeAtEveryThreadCount) {
 }
 
 // Two designs that travel alike keep the order they were given.
+// The bridge stands still but drifts back by a hair: its speed in the table reads as no move,
+// never as "-0.000", while the JSON keeps the value's sign.
+TEST_F(RaceTest, AStillDesignReadsAsNoMove) {
+    const RunResult run =
+        Run({"--race", "bridge.sv2", "walker.sv2", "--ticks", "512", "--metrics"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string table = run.out.substr(0, run.out.find('{'));
+    EXPECT_EQ(table.find("-0.000"), std::string::npos) << run.out;
+    EXPECT_NE(table.find(" 0.000 "), std::string::npos) << run.out;
+    EXPECT_EQ(Value(run.out, "mean_speed_x", run.out.find("bridge.sv2\"")).front(), '-') << run.out;
+}
+
 TEST_F(RaceTest, TiesRankInTheOrderGiven) {
     const fs::path copy = dir_ / "copy.sv2";
     fs::copy_file(fs::path(BRUSVIT_EXAMPLES_DIR) / "walker.sv2", copy);

@@ -136,6 +136,33 @@ TEST(Camera, FollowKeepsThePointInsideTheMargins) {
     }
 }
 
+// A view kept on the track stops at its walls, its ceiling and the floor's edge; the arena at
+// 1× is the default camera whatever the offset, the long track's length is the view's to roam.
+TEST(Camera, KeptOnTrackStopsAtTheEdges) {
+    const double w8 = Camera{0, 0, 8}.Width(), h8 = Camera{0, 0, 8}.Height();
+    struct Case {
+        Camera from;
+        TrackShape track;
+        double left, top;
+    };
+    const Case cases[] = {
+        {{50, 40, 8}, TrackShape::Arena, 50, 40},
+        {{-5, -3, 8}, TrackShape::Arena, 0, 0},
+        {{200, 95, 8}, TrackShape::Arena, 130 - w8, 100 - h8},
+        {{0.01, 0.01, 1}, TrackShape::Arena, 0, 0},
+        {{-20, 30, 1}, TrackShape::Arena, 0, 0},
+        {{200, 0, 1}, TrackShape::Long, 200, 0},
+        {{20000, 0, 2}, TrackShape::Long, 10000 - Camera{0, 0, 2}.Width(), 0},
+    };
+    for (const Case& c : cases) {
+        const Camera kept = KeptOnTrack(c.from, c.track);
+        EXPECT_NEAR(kept.left, c.left, 1e-9) << c.from.left;
+        EXPECT_NEAR(kept.top, c.top, 1e-9) << c.from.top;
+        EXPECT_EQ(kept.zoom, c.from.zoom);
+    }
+    EXPECT_TRUE(KeptOnTrack({3, 2, 1}, TrackShape::Arena).IsDefault());
+}
+
 // A walker going on and back along the long track, followed at each step, stays in view.
 TEST(Camera, FollowedWalkStaysInView) {
     Camera camera{0, 0, 2};

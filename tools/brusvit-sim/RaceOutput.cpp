@@ -1,5 +1,6 @@
 #include "RaceOutput.h"
 
+#include "scene/NumberText.h"
 #include "sim/StateHash.h"
 
 #include <algorithm>
@@ -14,8 +15,10 @@ std::string Formatted(const char* format, double value) {
     return text;
 }
 
+// A value that rounds to zero reads as no move, never "-0.000"; the JSON keeps the sign.
 std::string TableNumber(std::optional<double> value) {
-    return value && std::isfinite(*value) ? Formatted("%.3f", *value) : std::string("-");
+    return value && std::isfinite(*value) ? WithoutNegativeZero(Formatted("%.3f", *value))
+                                          : std::string("-");
 }
 
 std::string JsonNumber(std::optional<double> value) {

@@ -63,6 +63,10 @@ Camera Panned(const Camera& camera, int dx, int dy);
 // right one, from the ceiling to the floor's edge at y = 100), where a view smaller than the
 // track fits. A position that is not a number leaves the camera where it is.
 Camera Followed(const Camera& camera, double x, double y, TrackShape track);
+// The camera moved as little as it takes to keep the view within the track, as Followed keeps
+// it; where the track is less than a pixel wider or taller than the view, the view starts at
+// its left wall or its ceiling, so the arena at 1× is the default camera's view.
+Camera KeptOnTrack(const Camera& camera, TrackShape track);
 // Followed at the centre of mass of the state's points where frames draw them (the mean of
 // GoalX and GoalY, in double); a state without points leaves the camera.
 Camera FollowedCentre(const Camera& camera, const SimulationState& sim, TrackShape track);
