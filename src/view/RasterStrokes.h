@@ -82,7 +82,8 @@ inline __attribute__((always_inline)) bool FillMiddleRuns(int from, int to, doub
     double loFrom = 0, hiFrom = 0, loTo = 0, hiTo = 0;
     ends(from, loFrom, hiFrom);
     ends(to, loTo, hiTo);
-    if (!(std::min(loFrom, loTo) >= 0.0) || !(std::max(hiFrom, hiTo) <= width - 1.0)) {
+    const double last = width - 1.0;
+    if (!(loFrom >= 0.0 && loTo >= 0.0 && hiFrom <= last && hiTo <= last)) {
         return false;
     }
     // A run holds the whole numbers between its ends, which lie 2 × halfCross apart up to a few
