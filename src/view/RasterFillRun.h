@@ -7,6 +7,7 @@
 #include "view/RasterPixel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace raster {
@@ -33,5 +34,17 @@ inline __attribute__((always_inline)) void FillRun(Pixel* row, int xs, int xe, P
     }
     std::fill(d, d + n, p);
 }
+
+// A span that fills runs in one pixel value, in rows of a buffer that hold its buffer indices
+// from `first` on: buffer index i is rows[i - first]. The stroke rows know it, and fill the
+// runs along a stroke without a branch on each (FillMiddleRuns).
+struct RowFill {
+    Pixel* rows;
+    std::size_t first, stride;
+    Pixel pixel;
+
+    Pixel* Row(int y) const { return rows + (static_cast<std::size_t>(y) * stride - first); }
+    void operator()(int y, int xs, int xe) const { FillRun(Row(y), xs, xe, pixel); }
+};
 
 } // namespace raster

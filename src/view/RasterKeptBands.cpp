@@ -57,6 +57,9 @@ void KeptLayer::PaintBand(int lo, int hi, const TileDamage* damage, Pixel* layer
         start(lo, hi);
         PaintRows(lo, hi, rows->data(), nullptr, reaching);
         std::copy(rows->begin(), rows->end(), at(image, lo));
+        if (layer != nullptr) {
+            std::copy(rows->begin(), rows->end(), at(layer, lo));
+        }
         return;
     }
     // Only the rows of damaged tiles are painted; the band's other rows are the layer's.
@@ -225,8 +228,7 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
     };
     const double worthDamage = keptPixels_ * kDamageShare;
     if (damage != nullptr && damage->TooDirty()) {
-        PaintKept(nullptr, nullptr, grid);
-        return false;
+        return PaintKept(nullptr, layer, grid);
     }
     const int threads = DrawThreads();
     const double parallelPixels = workers_.Warm() ? kParallelPixelsWarm : kParallelPixels;
@@ -349,15 +351,15 @@ bool KeptLayer::PaintKeptRows(const TileDamage* damage, Pixel* layer,
             return;
         }
         PaintBand(bands_.bandRows[static_cast<std::size_t>(k)],
-                  bands_.bandRows[static_cast<std::size_t>(k) + 1] - 1, bandDamage,
-                  bandDamage != nullptr ? layer : nullptr,
+                  bands_.bandRows[static_cast<std::size_t>(k) + 1] - 1, bandDamage, layer,
                   &bands_.bandImages[static_cast<std::size_t>(k)], grid,
                   bandDamage == nullptr && prepared
                       ? &bands_.bandRecords[static_cast<std::size_t>(k)]
                       : nullptr);
     };
     team.Run(threads, 3, count, piece);
-    return bandDamage != nullptr;
+    // The bands copied what they painted to the layer, all of it or its damaged tiles.
+    return layer != nullptr;
 }
 
 } // namespace raster

@@ -159,9 +159,10 @@ void KeptLayer::KeepLayer(double unitX, double unitY, const std::vector<std::uin
     }
     lastOnThreads_ = false;
     if (!changeOnly || !PaintChange(grid)) {
-        PaintKept(nullptr, nullptr, grid);
         layer_.pixels.resize(image_.size());
-        CopyImage(image_.data(), layer_.pixels.data());
+        if (!PaintKept(nullptr, layer_.pixels.data(), grid)) {
+            CopyImage(image_.data(), layer_.pixels.data());
+        }
     }
     layer_.onThreads = lastOnThreads_;
     // The records go with the layer, and the storage of the layer's old ones to keeping.

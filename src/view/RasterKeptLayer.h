@@ -202,7 +202,8 @@ class KeptLayer {
 
     // Paints kept_ over the image and keeps the list. With a damage, only its tiles are painted
     // and the others are copied from `layer`, which gets the painted tiles, unless that would
-    // cost about as much as painting everything; true when only the tiles were.
+    // cost about as much as painting everything. Without one, `layer`, when given, may get a
+    // copy of what bands on threads painted. True when `layer` holds the image afterwards.
     bool PaintKept(const TileDamage* damage, Pixel* layer, const std::vector<std::uint32_t>& grid);
     bool PaintKeptRows(const TileDamage* damage, Pixel* layer,
                        const std::vector<std::uint32_t>& grid);
@@ -218,6 +219,9 @@ class KeptLayer {
     void CutBands(int lo, int hi, int bands);
     void PlanRecords(std::size_t begin, std::size_t end, int rowLo, int rowHi,
                      const TileDamage& damage);
+    // Paints rows lo .. hi of the image, in `rows` when given; with a damage, the rows of its
+    // tiles, the others being the layer's. Without one, the rows painted in `rows` go to
+    // `layer` too when it is given.
     void PaintBand(int lo, int hi, const TileDamage* damage, Pixel* layer, std::vector<Pixel>* rows,
                    const std::vector<std::uint32_t>& grid,
                    std::vector<std::uint32_t>* reaching = nullptr);

@@ -28,11 +28,7 @@ void KeptLayer::PaintRows(int rowLo, int rowHi, Pixel* rows, const TileDamage* d
     // Buffer index i of the image is rows[i - first] of the band.
     const std::size_t first = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(width_);
     const std::size_t stride = static_cast<std::size_t>(width_);
-    const auto fill = [rows, first, stride](Pixel p) {
-        return [rows, first, stride, p](int y, int xs, int xe) {
-            FillRun(rows + (y * stride - first), xs, xe, p);
-        };
-    };
+    const auto fill = [rows, first, stride](Pixel p) { return RowFill{rows, first, stride, p}; };
     const auto paint = [&](const KeptRecord& k, int from, int to) __attribute__((always_inline)) {
         const Pixel pixel = k.pixel;
         switch (k.kind) {

@@ -2,9 +2,12 @@
 
 // Runs of pixel centres, and wide strokes: the pixels within half a pen of a segment.
 
+#include "RasterFillRun.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -61,6 +64,91 @@ inline double StrokeCentre(int penWidth) {
     return penWidth % 2 != 0 ? 0.5 : 0.0;
 }
 
+#if defined(__SSE2__)
+// MiddleRuns into a RowFill's rows when every run of rows from .. to lies in the buffer and
+// their lengths lie in one of the ranges below: each run is then two or four stores of pixels
+// that overlap, whatever its length, and the rows take no branch. False, with nothing filled,
+// when they do not. The ends are those MiddleRuns below finds, lane for lane.
+inline __attribute__((always_inline)) bool FillMiddleRuns(int from, int to, double ax, double ay,
+                                                          double slopeCross, double halfCross,
+                                                          int width, const RowFill& fill) {
+    const auto ends = [&](int y, double& lo, double& hi) {
+        const double centre = ax + slopeCross * ((y + 0.5) - ay);
+        lo = (centre - halfCross) - 0.5;
+        hi = (centre + halfCross) - 0.5;
+    };
+    // Every operation on the way from a row to its ends keeps their order, so the first and the
+    // last row hold the extremes.
+    double loFrom = 0, hiFrom = 0, loTo = 0, hiTo = 0;
+    ends(from, loFrom, hiFrom);
+    ends(to, loTo, hiTo);
+    const double last = width - 1.0;
+    if (!(loFrom >= 0.0 && loTo >= 0.0 && hiFrom <= last && hiTo <= last)) {
+        return false;
+    }
+    // A run holds the whole numbers between its ends, which lie 2 × halfCross apart up to a few
+    // units in the last place: floor(that) of them or one more. A level stroke's rows all have
+    // the same run.
+    int shortest = 0, longest = 0;
+    if (slopeCross == 0) {
+        shortest = longest = SmallFloor(hiFrom) - SmallCeil(loFrom) + 1;
+    } else {
+        shortest = static_cast<int>(2 * halfCross - 1e-6);
+        longest = static_cast<int>(2 * halfCross + 1e-6) + 1;
+    }
+    const auto rows = [&](auto store) __attribute__((always_inline)) {
+        const __m128d vax = _mm_set1_pd(ax), vay = _mm_set1_pd(ay), vs = _mm_set1_pd(slopeCross);
+        const __m128d vh = _mm_set1_pd(halfCross), half = _mm_set1_pd(0.5);
+        const __m128i pixels = _mm_set1_epi32(static_cast<int>(fill.pixel));
+        const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(fill.stride);
+        Pixel* row = fill.Row(from);
+        int y = from;
+        __m128d yc = _mm_add_pd(_mm_cvtepi32_pd(_mm_setr_epi32(y, y + 1, 0, 0)), half);
+        const __m128d two = _mm_set1_pd(2.0);
+        for (; y < to; y += 2, yc = _mm_add_pd(yc, two), row += 2 * stride) {
+            const __m128d centre = _mm_add_pd(vax, _mm_mul_pd(vs, _mm_sub_pd(yc, vay)));
+            const __m128d lo = _mm_sub_pd(_mm_sub_pd(centre, vh), half);
+            const __m128d hi = _mm_sub_pd(_mm_add_pd(centre, vh), half);
+            // Both ends are small and not negative: truncation is the floor, and the ceiling is
+            // one more where it cut something off.
+            const __m128i lt = _mm_cvttpd_epi32(lo);
+            const __m128i up = _mm_castpd_si128(_mm_cmpgt_pd(lo, _mm_cvtepi32_pd(lt)));
+            const __m128i xs = _mm_sub_epi32(lt, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0)));
+            const __m128i xe = _mm_cvttpd_epi32(hi);
+            store(row, _mm_cvtsi128_si32(xs), _mm_cvtsi128_si32(xe), pixels);
+            store(row + stride, _mm_cvtsi128_si32(_mm_srli_si128(xs, 4)),
+                  _mm_cvtsi128_si32(_mm_srli_si128(xe, 4)), pixels);
+        }
+        if (y == to) {
+            double lo = 0, hi = 0;
+            ends(y, lo, hi);
+            store(row, SmallCeil(lo), SmallFloor(hi), pixels);
+        }
+    };
+    if (shortest >= 2 && longest <= 4) {
+        rows([](Pixel * row, int xs, int xe, __m128i p) __attribute__((always_inline)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + xs), p);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + xe - 1), p);
+        });
+    } else if (shortest >= 4 && longest <= 8) {
+        rows([](Pixel * row, int xs, int xe, __m128i p) __attribute__((always_inline)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + xs), p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + xe - 3), p);
+        });
+    } else if (shortest >= 8 && longest <= 16) {
+        rows([](Pixel * row, int xs, int xe, __m128i p) __attribute__((always_inline)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + xs), p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + xs + 4), p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + xe - 7), p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + xe - 3), p);
+        });
+    } else {
+        return false;
+    }
+    return true;
+}
+#endif
+
 // The runs of rows from .. to that are centre ± halfCross, centre = ax + slopeCross·(yc - ay)
 // at each row's centre yc: what EmitRun makes of them, bit for bit. Two rows at a time in the
 // SSE2 registers, whose lanes round as the scalar operations do; the run's ends are limited to
@@ -71,6 +159,11 @@ inline __attribute__((always_inline)) void MiddleRuns(int from, int to, double a
                                                       int width, Span& span) {
     int y = from;
 #if defined(__SSE2__)
+    if constexpr (std::is_same_v<std::remove_cv_t<Span>, RowFill>) {
+        if (FillMiddleRuns(from, to, ax, ay, slopeCross, halfCross, width, span)) {
+            return;
+        }
+    }
     const __m128d vax = _mm_set1_pd(ax), vay = _mm_set1_pd(ay), vs = _mm_set1_pd(slopeCross);
     const __m128d vh = _mm_set1_pd(halfCross), half = _mm_set1_pd(0.5);
     const __m128d last = _mm_set1_pd(width - 1.0), zero = _mm_setzero_pd();

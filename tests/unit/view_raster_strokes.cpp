@@ -1,11 +1,14 @@
 // The wide strokes' runs, row by row: the rows along a stroke are worked out two at a time, and
-// must give exactly the runs that the stroke's rows one at a time give.
+// must give exactly the runs that the stroke's rows one at a time give, and the same pixels
+// when they are filled into rows.
 
 #include "RasterStrokes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -138,6 +141,25 @@ TEST(RasterStrokes, MiddleRowsGiveTheRunsOfOneRowAtATime) {
         raster::MiddleRuns(from, to, ax, ay, slope, halfCross, width, record);
         ASSERT_EQ(actual, expected) << "case " << n << ": ax " << ax << " ay " << ay << " slope "
                                     << slope << " half " << halfCross << " width " << width;
+        // Filled into rows of pixels, where runs that lie in the buffer are written with stores
+        // that overlap: the same pixels and no other.
+        const int top = std::max(from, 0);
+        if (top > to) {
+            continue;
+        }
+        const std::size_t w = static_cast<std::size_t>(width);
+        std::vector<Pixel> filled((static_cast<std::size_t>(to - top) + 1) * w, 0);
+        std::vector<Pixel> runs = filled;
+        for (const auto& [y, xs, xe] : expected) {
+            if (y >= top) {
+                std::fill_n(runs.begin() + static_cast<std::ptrdiff_t>((y - top) * w + xs),
+                            xe - xs + 1, 7u);
+            }
+        }
+        const raster::RowFill fill{filled.data(), static_cast<std::size_t>(top) * w, w, 7u};
+        raster::MiddleRuns(top, to, ax, ay, slope, halfCross, width, fill);
+        ASSERT_EQ(filled, runs) << "case " << n << ": ax " << ax << " ay " << ay << " slope "
+                                << slope << " half " << halfCross << " width " << width;
     }
 }
 
