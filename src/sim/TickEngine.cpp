@@ -82,7 +82,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     for (int i = 0; i < pointCount_; ++i) {
         pointPlace_[static_cast<std::size_t>(pointOrder_[i])] = i;
     }
-    // Each link's ends in the arrays' order, -1 for a point that does not exist (a file not
+    // Each link's ends in the arrays' order, kNoPoint for a point that does not exist (a file not
     // written by this program), and the links placed by their lower end, a counting sort that
     // keeps the records' order among links of one lower end. A link with a missing end adds
     // nothing to any point; it is placed first, and its quotients are computed from point 0
@@ -99,8 +99,8 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
         const bool joins = p1 < pointCount && p2 < pointCount;
-        end1_[l] = joins ? pointPlace_[p1] : -1;
-        end2_[l] = joins ? pointPlace_[p2] : -1;
+        end1_[l] = joins ? static_cast<PointIndex>(pointPlace_[p1]) : kNoPoint;
+        end2_[l] = joins ? static_cast<PointIndex>(pointPlace_[p2]) : kNoPoint;
         ++linksBefore[joins ? static_cast<std::size_t>(std::min(end1_[l], end2_[l])) + 1 : 0];
     }
     for (std::size_t i = 0; i < points; ++i) {
@@ -113,8 +113,9 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         std::uint32_t missing = 0;
         for (int l = 0; l < linkCount; ++l) {
             const std::uint32_t place =
-                end1_[l] < 0 ? missing++
-                             : next[static_cast<std::size_t>(std::min(end1_[l], end2_[l]))]++;
+                end1_[l] == kNoPoint
+                    ? missing++
+                    : next[static_cast<std::size_t>(std::min(end1_[l], end2_[l]))]++;
             linkOrder_[place] = l;
             linkPlace[static_cast<std::size_t>(l)] = static_cast<std::int32_t>(place);
         }
@@ -127,7 +128,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         if (linkPlace[static_cast<std::size_t>(linkOrder_[start])] < 0) {
             continue;
         }
-        const std::int32_t first1 = end1_[start], first2 = end2_[start];
+        const PointIndex first1 = end1_[start], first2 = end2_[start];
         std::size_t place = start;
         for (;;) {
             const std::size_t from = static_cast<std::size_t>(linkOrder_[place]);
@@ -146,7 +147,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     std::vector<std::int32_t>().swap(linkPlace);
     muscles_.clear();
     for (std::size_t place = 0; place < linkSize; ++place) {
-        if (end1_[place] < 0) {
+        if (end1_[place] == kNoPoint) {
             end1_[place] = 0;
             end2_[place] = 0;
         }
@@ -229,7 +230,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     std::vector<std::vector<std::int32_t>> pointDeps(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         for (int l = pieces_[k].linkBegin; l < pieces_[k].linkEnd; ++l) {
-            for (const std::int32_t end : {end1_[l], end2_[l]}) {
+            for (const PointIndex end : {end1_[l], end2_[l]}) {
                 const std::int32_t other = pieceOf[static_cast<std::size_t>(end)];
                 if (other != k) {
                     linkDeps[k].push_back(other);
@@ -328,6 +329,11 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
 }
 
 void TickEngine::Run(SimulationState& sim, const TickInput& input) {
+    if (sim.Points.count() > kMaxPoints) {
+        // More points than the arrays can name: no file, editor or test makes such a scene.
+        RunTickReference(sim, input);
+        return;
+    }
     const bool rebuilt = !valid_ || !Matches(sim);
     if (rebuilt) {
         Rebuild(sim);

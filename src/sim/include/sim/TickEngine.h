@@ -122,7 +122,7 @@ class TickEngine {
     std::vector<float> pos_[2];
     std::vector<float> velX_, velY_, goalX_, goalY_;
     std::vector<std::int32_t> goalCount_;
-    std::vector<std::int32_t> end1_, end2_;
+    std::vector<PointIndex> end1_, end2_;
     std::vector<float> target_, stiffness_;
     std::vector<double> quotients_;
     std::vector<float> times_; // the clock at each sub-step of the tick
