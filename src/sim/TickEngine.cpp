@@ -8,13 +8,6 @@
 
 namespace {
 
-// What the adjacency depends on in a link: its two ends and whether it is a muscle.
-std::uint64_t LinkKey(const SceneLink& link) {
-    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(link.P1)) |
-           static_cast<std::uint64_t>(static_cast<std::uint16_t>(link.P2)) << 16 |
-           static_cast<std::uint64_t>(link.IsMuscle == kTrue) << 32;
-}
-
 // Sub-steps of a tick, as RunTickReference counts them: one, and one more for each step of the
 // counter from its value up to the setting.
 int SubStepsOf(int setting, std::int16_t subStep) {
@@ -56,22 +49,14 @@ int TickEngine::ThreadsFor(int links) const {
 }
 
 bool TickEngine::Matches(const SimulationState& sim) const {
-    if (sim.Points.count() != pointCount_ ||
-        static_cast<std::size_t>(sim.Links.count()) != linkKeys_.size()) {
-        return false;
-    }
-    const SceneLink* links = sim.Links.begin();
-    for (std::size_t l = 0; l < linkKeys_.size(); ++l) {
-        if (LinkKey(links[l]) != linkKeys_[l]) {
-            return false;
-        }
-    }
-    return true;
+    return sim.Points.count() == pointCount_ && sim.Links.count() == linkCount_ &&
+           DigestOfLinks(sim.Links.begin(), linkCount_) == linkDigest_;
 }
 
 void TickEngine::Rebuild(const SimulationState& sim) {
     pointCount_ = sim.Points.count();
-    const int linkCount = sim.Links.count();
+    linkCount_ = sim.Links.count();
+    const int linkCount = linkCount_;
     const unsigned pointCount = static_cast<unsigned>(pointCount_);
     const SceneLink* links = sim.Links.begin();
     const std::size_t points = static_cast<std::size_t>(pointCount_);
@@ -90,12 +75,11 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     // themselves, for the adjacency, which sums each point's slots in that order; then they are
     // moved to their places where they lie, so that building costs no second copy of them.
     std::vector<std::uint32_t> linksBefore(points + 1, 0);
-    linkKeys_.resize(linkSize);
+    linkDigest_ = DigestOfLinks(links, linkCount);
     end1_.resize(linkSize);
     end2_.resize(linkSize);
     for (int l = 0; l < linkCount; ++l) {
         const SceneLink& link = links[l];
-        linkKeys_[l] = LinkKey(link);
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
         const bool joins = p1 < pointCount && p2 < pointCount;
