@@ -22,7 +22,7 @@ namespace {
 struct PassScene {
     std::vector<float> pos, velX, velY, goalX, goalY, next; // positions x and y side by side
     std::vector<std::int32_t> goalCount;
-    std::vector<std::int32_t> end1, end2;
+    std::vector<PointIndex> end1, end2;
     std::vector<float> target, stiffness;
     std::vector<double> quotients;
     AdjacencyLists adjacency;
@@ -57,8 +57,8 @@ struct PassScene {
         const SceneLink* links = scene.sim.Links.begin();
         const int linkCount = scene.sim.Links.count();
         for (int l = 0; l < linkCount; ++l) {
-            end1.push_back(links[l].P1);
-            end2.push_back(links[l].P2);
+            end1.push_back(static_cast<PointIndex>(links[l].P1));
+            end2.push_back(static_cast<PointIndex>(links[l].P2));
             target.push_back(links[l].TargetLength);
             stiffness.push_back(links[l].Stiffness);
         }

@@ -8,13 +8,6 @@
 
 namespace {
 
-// What the adjacency depends on in a link: its two ends and whether it is a muscle.
-std::uint64_t LinkKey(const SceneLink& link) {
-    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(link.P1)) |
-           static_cast<std::uint64_t>(static_cast<std::uint16_t>(link.P2)) << 16 |
-           static_cast<std::uint64_t>(link.IsMuscle == kTrue) << 32;
-}
-
 // Sub-steps of a tick, as RunTickReference counts them: one, and one more for each step of the
 // counter from its value up to the setting.
 int SubStepsOf(int setting, std::int16_t subStep) {
@@ -56,22 +49,14 @@ int TickEngine::ThreadsFor(int links) const {
 }
 
 bool TickEngine::Matches(const SimulationState& sim) const {
-    if (sim.Points.count() != pointCount_ ||
-        static_cast<std::size_t>(sim.Links.count()) != linkKeys_.size()) {
-        return false;
-    }
-    const SceneLink* links = sim.Links.begin();
-    for (std::size_t l = 0; l < linkKeys_.size(); ++l) {
-        if (LinkKey(links[l]) != linkKeys_[l]) {
-            return false;
-        }
-    }
-    return true;
+    return sim.Points.count() == pointCount_ && sim.Links.count() == linkCount_ &&
+           DigestOfLinks(sim.Links.begin(), linkCount_) == linkDigest_;
 }
 
 void TickEngine::Rebuild(const SimulationState& sim) {
     pointCount_ = sim.Points.count();
-    const int linkCount = sim.Links.count();
+    linkCount_ = sim.Links.count();
+    const int linkCount = linkCount_;
     const unsigned pointCount = static_cast<unsigned>(pointCount_);
     const SceneLink* links = sim.Links.begin();
     const std::size_t points = static_cast<std::size_t>(pointCount_);
@@ -82,7 +67,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     for (int i = 0; i < pointCount_; ++i) {
         pointPlace_[static_cast<std::size_t>(pointOrder_[i])] = i;
     }
-    // Each link's ends in the arrays' order, -1 for a point that does not exist (a file not
+    // Each link's ends in the arrays' order, kNoPoint for a point that does not exist (a file not
     // written by this program), and the links placed by their lower end, a counting sort that
     // keeps the records' order among links of one lower end. A link with a missing end adds
     // nothing to any point; it is placed first, and its quotients are computed from point 0
@@ -90,17 +75,16 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     // themselves, for the adjacency, which sums each point's slots in that order; then they are
     // moved to their places where they lie, so that building costs no second copy of them.
     std::vector<std::uint32_t> linksBefore(points + 1, 0);
-    linkKeys_.resize(linkSize);
+    linkDigest_ = DigestOfLinks(links, linkCount);
     end1_.resize(linkSize);
     end2_.resize(linkSize);
     for (int l = 0; l < linkCount; ++l) {
         const SceneLink& link = links[l];
-        linkKeys_[l] = LinkKey(link);
         const unsigned p1 = static_cast<unsigned>(link.P1);
         const unsigned p2 = static_cast<unsigned>(link.P2);
         const bool joins = p1 < pointCount && p2 < pointCount;
-        end1_[l] = joins ? pointPlace_[p1] : -1;
-        end2_[l] = joins ? pointPlace_[p2] : -1;
+        end1_[l] = joins ? static_cast<PointIndex>(pointPlace_[p1]) : kNoPoint;
+        end2_[l] = joins ? static_cast<PointIndex>(pointPlace_[p2]) : kNoPoint;
         ++linksBefore[joins ? static_cast<std::size_t>(std::min(end1_[l], end2_[l])) + 1 : 0];
     }
     for (std::size_t i = 0; i < points; ++i) {
@@ -113,8 +97,9 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         std::uint32_t missing = 0;
         for (int l = 0; l < linkCount; ++l) {
             const std::uint32_t place =
-                end1_[l] < 0 ? missing++
-                             : next[static_cast<std::size_t>(std::min(end1_[l], end2_[l]))]++;
+                end1_[l] == kNoPoint
+                    ? missing++
+                    : next[static_cast<std::size_t>(std::min(end1_[l], end2_[l]))]++;
             linkOrder_[place] = l;
             linkPlace[static_cast<std::size_t>(l)] = static_cast<std::int32_t>(place);
         }
@@ -127,7 +112,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
         if (linkPlace[static_cast<std::size_t>(linkOrder_[start])] < 0) {
             continue;
         }
-        const std::int32_t first1 = end1_[start], first2 = end2_[start];
+        const PointIndex first1 = end1_[start], first2 = end2_[start];
         std::size_t place = start;
         for (;;) {
             const std::size_t from = static_cast<std::size_t>(linkOrder_[place]);
@@ -146,7 +131,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     std::vector<std::int32_t>().swap(linkPlace);
     muscles_.clear();
     for (std::size_t place = 0; place < linkSize; ++place) {
-        if (end1_[place] < 0) {
+        if (end1_[place] == kNoPoint) {
             end1_[place] = 0;
             end2_[place] = 0;
         }
@@ -229,7 +214,7 @@ void TickEngine::Rebuild(const SimulationState& sim) {
     std::vector<std::vector<std::int32_t>> pointDeps(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         for (int l = pieces_[k].linkBegin; l < pieces_[k].linkEnd; ++l) {
-            for (const std::int32_t end : {end1_[l], end2_[l]}) {
+            for (const PointIndex end : {end1_[l], end2_[l]}) {
                 const std::int32_t other = pieceOf[static_cast<std::size_t>(end)];
                 if (other != k) {
                     linkDeps[k].push_back(other);
@@ -328,6 +313,11 @@ void TickEngine::RunPiece(const Tick& tick, int phase, int k) {
 }
 
 void TickEngine::Run(SimulationState& sim, const TickInput& input) {
+    if (sim.Points.count() > kMaxPoints) {
+        // More points than the arrays can name: no file, editor or test makes such a scene.
+        RunTickReference(sim, input);
+        return;
+    }
     const bool rebuilt = !valid_ || !Matches(sim);
     if (rebuilt) {
         Rebuild(sim);

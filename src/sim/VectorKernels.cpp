@@ -94,7 +94,7 @@ Singles SinglesAt(const float* base, const std::uint32_t* index) {
 
 // The x and the y of the four points at `index`, from positions side by side: a load of each
 // pair and two shuffles.
-void PairsAt(const float* pos, const std::uint32_t* index, Singles& x, Singles& y) {
+void PairsAt(const float* pos, const PointIndex* index, Singles& x, Singles& y) {
     const auto low = [pos](std::uint32_t k) {
         return _mm_castsi128_ps(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pos + 2 * std::size_t{k})));
@@ -190,15 +190,15 @@ void ProposeLinksOf(const LinkArrays& links, const float* pos, const ProposalArr
     auto notANumber = hn::FirstN(d, 0);
     // The arrays in locals: the vector stores may alias anything, and through `links` and `out`
     // every pointer would be read again after each of them.
-    const std::int32_t* const end1 = links.end1;
-    const std::int32_t* const end2 = links.end2;
+    const PointIndex* const end1 = links.end1;
+    const PointIndex* const end2 = links.end2;
     const float* const target = links.target;
     const float* const stiffnesses = links.stiffness;
     double* const quotients = out.quotients;
     int l = begin;
     for (; l + kLanes <= end; l += kLanes) {
-        const auto* first = reinterpret_cast<const std::uint32_t*>(end1 + l);
-        const auto* second = reinterpret_cast<const std::uint32_t*>(end2 + l);
+        const auto* first = end1 + l;
+        const auto* second = end2 + l;
         Singles ax, ay, bx, by;
         PairsAt(pos, first, ax, ay);
         PairsAt(pos, second, bx, by);
@@ -270,7 +270,7 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
     Singles sumX[kGroups], sumY[kGroups];
     hn::Vec<IndexTag> count[kGroups];
     const std::uint32_t* entries[kGroups];
-    const std::uint32_t* others[kGroups];
+    const PointIndex* others[kGroups];
     std::uint32_t longest[kGroups];
     bool even[kGroups];
     std::uint32_t steps = 0;
@@ -295,7 +295,7 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
                 continue;
             }
             const std::uint32_t* const listed = entries[g] + kLaneGroup * step;
-            const std::uint32_t* const other = others[g] + kLaneGroup * step;
+            const PointIndex* const other = others[g] + kLaneGroup * step;
             // The starts are the other ends' positions; each link's pair of quotients comes in
             // one load, and a second end's are negated by its entry's top bit. Where the two
             // coordinates are the same bits OtherQuotient keeps the zeros as they are instead;
@@ -541,11 +541,9 @@ HWY_EXPORT(FinishPoints);
 } // namespace vector_kernels
 #endif
 
-void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const std::int32_t* place,
+void BuildAdjacency(const PointIndex* end1, const PointIndex* end2, const std::int32_t* place,
                     int linkCount, int points, AdjacencyLists& out) {
-    const auto joins = [&](int l) {
-        return end1[l] >= 0 && end1[l] < points && end2[l] >= 0 && end2[l] < points;
-    };
+    const auto joins = [&](int l) { return end1[l] < points && end2[l] < points; };
     out.counts.assign(static_cast<std::size_t>(points), 0);
     for (int l = 0; l < linkCount; ++l) {
         if (joins(l)) {
@@ -572,7 +570,7 @@ void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const st
     const auto add = [&](int point, std::uint32_t entry, int other) {
         const std::uint32_t e = EntryIndex(view, point, filled[static_cast<std::size_t>(point)]++);
         out.entries[e] = entry;
-        out.others[e] = static_cast<std::uint32_t>(other);
+        out.others[e] = static_cast<PointIndex>(other);
     };
     for (int l = 0; l < linkCount; ++l) {
         if (joins(l)) {

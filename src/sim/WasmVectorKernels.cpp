@@ -93,7 +93,7 @@ Singles Select(Singles mask, Singles yes, Singles no) {
 }
 
 // The x and the y of the four points at `index`, from positions side by side.
-void PairsAt(const float* pos, const std::uint32_t* index, Singles& x, Singles& y) {
+void PairsAt(const float* pos, const PointIndex* index, Singles& x, Singles& y) {
     const auto pair = [pos](std::uint32_t k) { return pos + 2 * std::size_t{k}; };
     const v128_t front =
         wasm_v128_load64_lane(pair(index[1]), wasm_v128_load64_zero(pair(index[0])), 1);
@@ -139,16 +139,16 @@ void ProposeLinksOf(const LinkArrays& links, const float* pos, const ProposalArr
     const Singles uniformStiffness = wasm_f32x4_splat(kUniform ? links.stiffness[begin] : 0.0f);
     const Doubles reciprocal = SetDoubles(links.blendReciprocal);
     Doubles notANumber = SetDoubles(0.0);
-    const std::int32_t* const end1 = links.end1;
-    const std::int32_t* const end2 = links.end2;
+    const PointIndex* const end1 = links.end1;
+    const PointIndex* const end2 = links.end2;
     const float* const target = links.target;
     const float* const stiffnesses = links.stiffness;
     double* const quotients = out.quotients;
     int l = begin;
     for (; l + kLanes <= end; l += kLanes) {
         Singles ax, ay, bx, by;
-        PairsAt(pos, reinterpret_cast<const std::uint32_t*>(end1 + l), ax, ay);
-        PairsAt(pos, reinterpret_cast<const std::uint32_t*>(end2 + l), bx, by);
+        PairsAt(pos, end1 + l, ax, ay);
+        PairsAt(pos, end2 + l, bx, by);
         const Singles length = wasm_v128_load(target + l);
         const Singles stiffness = kUniform ? uniformStiffness : wasm_v128_load(stiffnesses + l);
 
@@ -185,7 +185,7 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
     Singles sumX[kGroups], sumY[kGroups];
     v128_t count[kGroups];
     const std::uint32_t* entries[kGroups];
-    const std::uint32_t* others[kGroups];
+    const PointIndex* others[kGroups];
     std::uint32_t longest[kGroups];
     bool even[kGroups];
     std::uint32_t steps = 0;
@@ -208,7 +208,7 @@ void SumSlots(const PointArrays& p, const ProposalArrays& proposals, const Adjac
                 continue;
             }
             const std::uint32_t* const listed = entries[g] + kLaneGroup * step;
-            const std::uint32_t* const other = others[g] + kLaneGroup * step;
+            const PointIndex* const other = others[g] + kLaneGroup * step;
             Singles startX, startY;
             PairsAt(pos, other, startX, startY);
             const auto pair = [&](int k) {

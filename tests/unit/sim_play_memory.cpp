@@ -58,8 +58,8 @@ TEST(PlayMemory, ATickOfALargeFileHoldsItsDesignOnce) {
     EXPECT_LE(static_cast<double>(handedOver), static_cast<double>(kept) - 0.95 * designBytes)
         << "handing the records over saves the design's copy";
     // The simulation's records (0.75 of the file) and the engine's arrays with what it builds
-    // them from (1.5 of it with this many points: 2.26 in all).
-    EXPECT_LE(static_cast<double>(handedOver), 2.4 * fileBytes)
+    // them from (1.31 of it with this many points: 2.06 in all).
+    EXPECT_LE(static_cast<double>(handedOver), 2.1 * fileBytes)
         << handedOver / fileBytes << " x the file";
 }
 

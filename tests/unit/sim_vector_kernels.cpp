@@ -51,7 +51,7 @@ struct Points {
 };
 
 struct Links {
-    std::vector<std::int32_t> end1, end2;
+    std::vector<PointIndex> end1, end2;
     std::vector<float> target, stiffness;
 
     int size() const { return static_cast<int>(end1.size()); }
@@ -62,8 +62,8 @@ struct Links {
                 stiffness.data(), size(),      BlendReciprocal(stiffness.data(), 0, size())};
     }
     void add(int a, int b, float length, float s) {
-        end1.push_back(a);
-        end2.push_back(b);
+        end1.push_back(static_cast<PointIndex>(a));
+        end2.push_back(static_cast<PointIndex>(b));
         target.push_back(length);
         stiffness.push_back(s);
     }

@@ -10,6 +10,7 @@
 #include "FrameSchedule.h"     // which ticks a run shows and for how long
 #include "Geometry.h"          // distances in double from singles
 #include "Kernels.h"           // one record's arithmetic of a sub-step
+#include "LinkDigest.h"        // whether the links changed, in two words
 #include "LocomotionMetrics.h" // how far and how well a mechanism moves
 #include "PaceChooser.h"       // whether a tick runs on the team or one thread
 #include "PlayedStateQueue.h"  // played states consumed beside the run

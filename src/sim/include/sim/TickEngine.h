@@ -40,6 +40,7 @@
 // tick runs on the team or on the calling thread alone, whichever recent ticks found faster
 // (PaceChooser.h), so a busy machine never makes a tick slower than one thread would.
 
+#include "LinkDigest.h"
 #include "PaceChooser.h"
 #include "Tick.h"
 #include "VectorKernels.h"
@@ -103,9 +104,11 @@ class TickEngine {
     std::unique_ptr<WorkerPool> pool_; // made when a scene first needs more than one thread
     bool valid_ = false;
 
-    // What the adjacency was built from: the number of points and every link's ends and flag.
+    // What the adjacency was built from: the number of points and of links, and a digest of
+    // every link's ends and flag (LinkDigest.h), which a change of the links shows in.
     int pointCount_ = 0;
-    std::vector<std::uint64_t> linkKeys_;
+    int linkCount_ = 0;
+    LinkDigest linkDigest_;
 
     // The arrays' order: the record of each place (points, links) and the place of each record.
     std::vector<std::int32_t> pointOrder_, pointPlace_, linkOrder_;
@@ -122,7 +125,7 @@ class TickEngine {
     std::vector<float> pos_[2];
     std::vector<float> velX_, velY_, goalX_, goalY_;
     std::vector<std::int32_t> goalCount_;
-    std::vector<std::int32_t> end1_, end2_;
+    std::vector<PointIndex> end1_, end2_;
     std::vector<float> target_, stiffness_;
     std::vector<double> quotients_;
     std::vector<float> times_; // the clock at each sub-step of the tick

@@ -22,6 +22,12 @@
 #include <limits>
 #include <vector>
 
+// A point of the arrays: a scene holds at most kMaxPoints points, so 16 bits name every one,
+// which halves the links' ends and the adjacency's other ends. kNoPoint lies beyond them all.
+using PointIndex = std::uint16_t;
+static_assert(kMaxPoints <= 0xFFFF, "every point and kNoPoint fit a PointIndex");
+inline constexpr PointIndex kNoPoint = 0xFFFF;
+
 // The simulation fields of the points, one array per field, but for the predicted positions:
 // a point's x and y lie side by side (pos[2 i], pos[2 i + 1]), since every pass that reads
 // another point's position reads both. The point pass reads the positions from pos and writes
@@ -41,8 +47,8 @@ struct PointArrays {
 // out of the arrays' adjacency by the caller, and its ends here are 0), target lengths and
 // stiffnesses. blendReciprocal, when not 0, is BlendReciprocal of the links a pass is given.
 struct LinkArrays {
-    const std::int32_t* end1;
-    const std::int32_t* end2;
+    const PointIndex* end1;
+    const PointIndex* end2;
     const float* target;
     const float* stiffness;
     int count;
@@ -80,7 +86,7 @@ struct Adjacency {
     const std::uint32_t* counts; // per point
     const std::uint32_t* starts; // per group, and one past the last: where its entries begin
     const std::uint32_t* entries;
-    const std::uint32_t* others;
+    const PointIndex* others;
 };
 
 // The place of point i's entry `step`.
@@ -91,14 +97,16 @@ inline std::uint32_t EntryIndex(const Adjacency& adjacency, int i, std::uint32_t
 
 // The arrays behind an Adjacency.
 struct AdjacencyLists {
-    std::vector<std::uint32_t> counts, starts, entries, others;
+    std::vector<std::uint32_t> counts, starts, entries;
+    std::vector<PointIndex> others;
     Adjacency View() const { return {counts.data(), starts.data(), entries.data(), others.data()}; }
 };
 
 // The adjacency of the links end1[l] to end2[l], l < linkCount, among `points` points, listed
-// in the order of l; a link with an end outside 0 .. points - 1 is left out. Its entries name
+// in the order of l; a link with an end outside 0 .. points - 1 (kNoPoint, say) is left out.
+// Its entries name
 // link l as place[l], where the link pass keeps that link's quotients.
-void BuildAdjacency(const std::int32_t* end1, const std::int32_t* end2, const std::int32_t* place,
+void BuildAdjacency(const PointIndex* end1, const PointIndex* end2, const std::int32_t* place,
                     int linkCount, int points, AdjacencyLists& out);
 
 // What the point pass needs besides the arrays.
@@ -187,7 +195,7 @@ inline void EntryProposal(const PointArrays& p, const LinkArrays& links,
         quotientY = second ? full.quotientBy : full.quotientAy;
         return;
     }
-    const std::uint32_t other = adjacency.others[e];
+    const PointIndex other = adjacency.others[e];
     startX = p.pos[2 * other];
     startY = p.pos[2 * other + 1];
     if (second) {
