@@ -1,19 +1,21 @@
 // Файл → Экспорт анимации: the current design played headless with the current bar settings
 // on the window's track, as the runner plays a file, its frames written as one animated GIF.
 
+#include "AnimationEnding.h"
 #include "ExportDialog.h"
 #include "Form1.h"
 #include "app/Document.h"
 #include "app/Player.h"
 #include "widgets/ParameterPanel.h"
 
-#include "base/SystemErrors.h"
 #include "encode/GifWriter.h"
 #include "sim/FrameSchedule.h"
 #include "sim/SimulationRun.h"
 #include "view/AnimationFrame.h"
 
 #include <QProgressDialog>
+
+#include <utility>
 
 void Form1::ExportAnimation() {
     if (scene().Editing != kTrue || document_->IsReading())
@@ -79,20 +81,9 @@ void Form1::ExportAnimation() {
     });
     run.Observe(frames);
     run.PlayTo(ticks);
-    if (canceled) {
-        gif.Abandon(); // nothing of the animation is left
-        return;
-    }
-    if (result)
-        result = gif.Finish();
     progress.close();
-    if (!result) {
-        gif.Abandon();
-        const int error = result.failure->error;
-        const std::string reason =
-            error != 0 ? SystemErrorText(error, true) : std::string("ошибка записи GIF");
-        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
-                              QStringLiteral("Не удалось записать анимацию %1: %2.")
-                                  .arg(*chosen, QString::fromStdString(reason)));
-    }
+    if (const std::optional<QString> reason = EndAnimation(gif, std::move(result), canceled))
+        messages_.ShowWarning(
+            this, QString::fromUtf8(kProgramCaption),
+            QStringLiteral("Не удалось записать анимацию %1: %2.").arg(*chosen, *reason));
 }

@@ -1,10 +1,10 @@
 // The race's picture, lanes with their names and places, and its export as an animated GIF.
 
+#include "AnimationEnding.h"
 #include "RaceDialog.h"
 
 #include "widgets/Platform.h"
 
-#include "base/SystemErrors.h"
 #include "encode/GifWriter.h"
 #include "project/FileCommands.h"
 #include "sim/FrameSchedule.h"
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 QImage RaceDialog::LanesPicture(const Race& race, const std::vector<QString>& names,
                                 RaceLanes& lanes, FrameView& view, bool halfSize) const {
@@ -101,20 +102,9 @@ void RaceDialog::ExportRace() {
         if (tick == ticks)
             break;
     }
-    if (canceled) {
-        gif.Abandon(); // nothing of the animation is left
-        return;
-    }
-    if (result)
-        result = gif.Finish();
     progress.close();
-    if (!result) {
-        gif.Abandon();
-        const int error = result.failure->error;
-        const std::string reason =
-            error != 0 ? SystemErrorText(error, true) : std::string("ошибка записи GIF");
-        messages_.ShowWarning(this, QString::fromUtf8(kProgramCaption),
-                              QStringLiteral("Не удалось записать гонку %1: %2.")
-                                  .arg(*path, QString::fromStdString(reason)));
-    }
+    if (const std::optional<QString> reason = EndAnimation(gif, std::move(result), canceled))
+        messages_.ShowWarning(
+            this, QString::fromUtf8(kProgramCaption),
+            QStringLiteral("Не удалось записать гонку %1: %2.").arg(*path, *reason));
 }
